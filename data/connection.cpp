@@ -1,0 +1,111 @@
+#include "connection.h"
+
+#include "dberror.h"
+#include "like1251.h"
+
+#include <QFileInfo>
+#include <atomic>
+
+namespace vg::data {
+namespace {
+
+// The engine whose value accessors the registered like() uses. Every connection of the
+// process loads the same library, so one pointer is enough.
+std::atomic<const Engine*> likeEngine{nullptr};
+
+QByteArrayView valueBytes(const Engine& e, sqlite3_value* v) {
+    const auto* text = e.value_text(v);
+    return QByteArrayView(reinterpret_cast<const char*>(text), e.value_bytes(v));
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const Engine& e = *likeEngine.load();
+    for (int i = 0; i < argc; ++i) {
+        if (e.value_type(argv[i]) == SQLITE_NULL) {
+            e.result_null(ctx);
+            return;
+        }
+    }
+    int escape = -1;
+    if (argc == 3) {
+        const QByteArrayView esc = valueBytes(e, argv[2]);
+        if (esc.size() != 1) {
+            static const char msg[] = "ESCAPE expression must be a single character";
+            e.result_error(ctx, msg, -1);
+            return;
+        }
+        escape = static_cast<unsigned char>(esc[0]);
+    }
+    // like(pattern, text): SQLite passes "X LIKE Y" as like(Y, X).
+    const QByteArrayView pattern = valueBytes(e, argv[0]);
+    const QByteArrayView text = valueBytes(e, argv[1]);
+    e.result_int(ctx, like1251(pattern, text, escape) ? 1 : 0);
+}
+
+} // namespace
+
+Connection::Connection(QString name) : name_(std::move(name)) {}
+
+Connection::~Connection() { disconnect(); }
+
+void Connection::setDatabaseFile(const QString& path) {
+    disconnect();
+    databaseFile_ = path;
+}
+
+void Connection::setEngineFile(const QString& path) {
+    disconnect();
+    engineFile_ = path;
+    engine_.reset();
+}
+
+void Connection::connect() {
+    if (db_)
+        return;
+    if (!engine_)
+        engine_ = Engine::load(engineFile_);
+    if (databaseFile_.isEmpty() || !QFileInfo(databaseFile_).isFile())
+        throw DbError(QStringLiteral("Не найден файл базы данных: %1").arg(databaseFile_));
+
+    sqlite3* db = nullptr;
+    const QByteArray path = databaseFile_.toUtf8();
+    const int rc = engine_->open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = db ? QString::fromUtf8(engine_->errmsg(db))
+                               : QStringLiteral("недостаточно памяти");
+        if (db)
+            engine_->close_v2(db);
+        throw DbError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(databaseFile_, why));
+    }
+    engine_->busy_timeout(db, 0);
+    likeEngine.store(engine_.get());
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    engine_->create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr,
+                                nullptr);
+    engine_->create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
+                                nullptr);
+    db_ = db;
+}
+
+void Connection::disconnect() {
+    if (db_) {
+        engine_->close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+sqlite3* Connection::handle() {
+    connect();
+    return db_;
+}
+
+const Engine& Connection::engine() {
+    connect();
+    return *engine_;
+}
+
+QString Connection::lastError() const {
+    return db_ ? QString::fromUtf8(engine_->errmsg(db_)) : QString();
+}
+
+} // namespace vg::data

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine.h"
+
+#include <QString>
+#include <memory>
+
+namespace vg::data {
+
+// One database file reached through the installation's engine library. Both paths are set
+// before the first query; the file must exist (it is never created) and is opened by the
+// first query that runs on the connection.
+class Connection {
+public:
+    explicit Connection(QString name = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& name() const { return name_; }
+    void setDatabaseFile(const QString& path);
+    void setEngineFile(const QString& path);
+    const QString& databaseFile() const { return databaseFile_; }
+
+    bool isConnected() const { return db_ != nullptr; }
+    void connect();    // throws DbError
+    void disconnect(); // safe when not connected
+
+    // Connects on first use.
+    sqlite3* handle();
+    const Engine& engine();
+    QString lastError() const;
+
+private:
+    QString name_;
+    QString databaseFile_;
+    QString engineFile_;
+    std::shared_ptr<const Engine> engine_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace vg::data

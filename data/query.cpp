@@ -1,0 +1,348 @@
+#include "query.h"
+
+#include "cp1251.h"
+#include "dberror.h"
+#include "yesno.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vg::data {
+namespace {
+
+QString engineMessage(const Engine& e, sqlite3* db) { return fromCp1251(e.errmsg(db)); }
+
+struct Statement {
+    const Engine& e;
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() {
+        if (stmt)
+            e.finalize(stmt);
+    }
+};
+
+} // namespace
+
+Query::Query(Connection& connection, QString name)
+    : connection_(&connection), name_(std::move(name)) {}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString& text) {
+    close();
+    sql_ = text;
+}
+
+void Query::setSql(const QStringList& lines) { setSql(lines.join(u'\n')); }
+
+void Query::setParam(int position, qint64 value) {
+    for (Param& p : params_) {
+        if (p.name.isEmpty() && p.position == position) {
+            p.isText = false;
+            p.integer = value;
+            return;
+        }
+    }
+    params_.push_back({QString(), position, false, value, QString()});
+}
+
+void Query::setParam(const QString& name, qint64 value) {
+    for (Param& p : params_) {
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.isText = false;
+            p.integer = value;
+            return;
+        }
+    }
+    params_.push_back({name, 0, false, value, QString()});
+}
+
+void Query::setParam(const QString& name, const QString& value) {
+    for (Param& p : params_) {
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.isText = true;
+            p.text = value;
+            return;
+        }
+    }
+    params_.push_back({name, 0, true, 0, value});
+}
+
+void Query::clearParams() { params_.clear(); }
+
+void Query::close() {
+    open_ = false;
+    eof_ = true;
+    row_ = 0;
+    rows_ = 0;
+    columns_.clear();
+    cells_.clear();
+    arena_.clear();
+}
+
+void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const {
+    const int count = e.bind_parameter_count(stmt);
+    for (int index = 1; index <= count; ++index) {
+        const char* raw = e.bind_parameter_name(stmt, index);
+        const QString name = raw ? QString::fromLatin1(raw + 1) : QString(); // skip ':'
+        const Param* found = nullptr;
+        for (const Param& p : params_) {
+            const bool match = p.name.isEmpty() ? p.position == index
+                                                : p.name.compare(name, Qt::CaseInsensitive) == 0;
+            if (match)
+                found = &p;
+        }
+        int rc = SQLITE_OK;
+        if (!found) {
+            rc = e.bind_null(stmt, index);
+        } else if (found->isText) {
+            const QByteArray bytes = toCp1251(found->text);
+            rc = e.bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        } else {
+            rc = e.bind_int64(stmt, index, found->integer);
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("Не удалось передать параметр %1 в запрос: %2")
+                              .arg(name, statementText.left(200)));
+    }
+}
+
+void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
+    const int ncol = e.column_count(stmt);
+    if (ncol > 0) {
+        // A later SELECT of a batch replaces what an earlier one returned.
+        hasColumns = true;
+        columns_.clear();
+        cells_.clear();
+        arena_.clear();
+        rows_ = 0;
+        for (int c = 0; c < ncol; ++c)
+            columns_.push_back(QString::fromUtf8(e.column_name(stmt, c)));
+    }
+    sqlite3* db = connection_->handle();
+    for (;;) {
+        if (ncol > 0 && rowLimit_ > 0 && rows_ >= rowLimit_)
+            return;
+        const int rc = e.step(stmt);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            throw DbError(engineMessage(e, db));
+        if (ncol == 0)
+            continue;
+        for (int c = 0; c < ncol; ++c) {
+            Cell cell;
+            cell.type = quint8(e.column_type(stmt, c));
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                cell.integer = e.column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                cell.real = e.column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const void* data = cell.type == SQLITE_TEXT
+                                       ? static_cast<const void*>(e.column_text(stmt, c))
+                                       : e.column_blob(stmt, c);
+                const int size = e.column_bytes(stmt, c);
+                cell.offset = quint64(arena_.size());
+                cell.size = quint32(size);
+                if (size > 0)
+                    arena_.append(static_cast<const char*>(data), size);
+                break;
+            }
+            default:
+                break;
+            }
+            cells_.push_back(cell);
+        }
+        ++rows_;
+    }
+}
+
+void Query::run() {
+    close();
+    const Engine& e = connection_->engine();
+    sqlite3* db = connection_->handle();
+    const QByteArray text = toCp1251(sql_);
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    bool hasColumns = false;
+    changes_ = 0;
+    try {
+        while (tail < end) {
+            Statement st{e};
+            const char* next = nullptr;
+            if (e.prepare_v2(db, tail, int(end - tail), &st.stmt, &next) != SQLITE_OK)
+                throw DbError(engineMessage(e, db));
+            tail = next;
+            if (!st.stmt) // only blanks or a comment were left
+                break;
+            bindParams(e, st.stmt, sql_);
+            fetch(e, st.stmt, hasColumns);
+            changes_ = e.changes(db);
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+    open_ = true;
+    row_ = rows_ > 0 ? 1 : 0;
+    eof_ = rows_ == 0;
+    if (afterOpen_)
+        afterOpen_(*this);
+}
+
+void Query::first() {
+    row_ = rows_ > 0 ? 1 : 0;
+    eof_ = rows_ == 0;
+}
+
+void Query::next() {
+    // Past the last row the cursor stays on it and reports the end.
+    if (row_ < rows_)
+        ++row_;
+    else
+        eof_ = true;
+}
+
+void Query::setRecNo(int row) {
+    if (rows_ == 0)
+        return;
+    row_ = std::clamp(row, 1, rows_);
+    eof_ = false;
+}
+
+int Query::fieldIndex(QStringView field) const {
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (QStringView(columns_[c]).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+const Query::Cell& Query::cell(int row, int column) const {
+    return cells_[std::size_t(row - 1) * columns_.size() + std::size_t(column)];
+}
+
+const Query::Cell& Query::current(QStringView field) const {
+    const int column = fieldIndex(field);
+    if (column < 0)
+        throw DbError(QStringLiteral("Поле %1 не найдено").arg(field));
+    if (!open_ || row_ < 1 || row_ > rows_) {
+        static const Cell empty;
+        return empty;
+    }
+    return cell(row_, column);
+}
+
+QByteArrayView Query::cellBytes(const Cell& c) const {
+    if (c.type != SQLITE_TEXT && c.type != SQLITE_BLOB)
+        return {};
+    return QByteArrayView(arena_.constData() + c.offset, c.size);
+}
+
+qint64 Query::cellInteger(const Cell& c, const QByteArray& arena) {
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        return c.integer;
+    case SQLITE_FLOAT:
+        return qint64(std::llround(c.real));
+    case SQLITE_TEXT: {
+        const QByteArray t = QByteArray(arena.constData() + c.offset, c.size).trimmed();
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok);
+        if (ok)
+            return v;
+        const double d = t.toDouble(&ok);
+        return ok ? qint64(std::llround(d)) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+static QString cellText(const QByteArrayView bytes, qint64 integer, double real, int type,
+                        int width) {
+    switch (type) {
+    case SQLITE_INTEGER:
+        return QString::number(integer).left(width > 0 ? width : -1);
+    case SQLITE_FLOAT:
+        return QString::number(real).left(width > 0 ? width : -1);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        return fromCp1251(width > 0 && bytes.size() > width ? bytes.first(width) : bytes);
+    default:
+        return {};
+    }
+}
+
+qint64 Query::integer(QStringView field) const { return cellInteger(current(field), arena_); }
+
+QString Query::text(QStringView field, int width) const {
+    const Cell& c = current(field);
+    return cellText(cellBytes(c), c.integer, c.real, c.type, width);
+}
+
+QString Query::longText(QStringView field) const { return text(field, 0); }
+
+bool Query::yesNo(QStringView field) const {
+    const Cell& c = current(field);
+    if (c.type == SQLITE_INTEGER)
+        return c.integer != 0;
+    if (c.type == SQLITE_FLOAT)
+        return c.real != 0.0;
+    return readYesNo(fromCp1251(cellBytes(c)));
+}
+
+double Query::real(QStringView field) const {
+    const Cell& c = current(field);
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        return double(c.integer);
+    case SQLITE_FLOAT:
+        return c.real;
+    case SQLITE_TEXT:
+        return QByteArray(cellBytes(c).toByteArray()).trimmed().toDouble();
+    default:
+        return 0.0;
+    }
+}
+
+QDateTime Query::dateTime(QStringView field) const {
+    const QString t = text(field, 0).trimmed();
+    static const char* const formats[] = {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "dd.MM.yyyy",
+                                          "d.M.yyyy",           "yyyy-MM-dd HH:mm:ss",
+                                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+    for (const char* f : formats) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+QByteArray Query::bytes(QStringView field) const {
+    return cellBytes(current(field)).toByteArray();
+}
+
+bool Query::isNull(QStringView field) const { return current(field).type == SQLITE_NULL; }
+
+qint64 Query::integerAt(int row, int column) const { return cellInteger(cell(row, column), arena_); }
+
+QString Query::textAt(int row, int column, int width) const {
+    const Cell& c = cell(row, column);
+    return cellText(cellBytes(c), c.integer, c.real, c.type, width);
+}
+
+bool Query::yesNoAt(int row, int column) const {
+    const Cell& c = cell(row, column);
+    if (c.type == SQLITE_INTEGER)
+        return c.integer != 0;
+    return readYesNo(fromCp1251(cellBytes(c)));
+}
+
+QByteArrayView Query::rawAt(int row, int column) const { return cellBytes(cell(row, column)); }
+
+} // namespace vg::data

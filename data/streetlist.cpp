@@ -1,0 +1,27 @@
+#include "streetlist.h"
+
+#include "query.h"
+
+namespace vg::data {
+
+QString removeStreetAbbreviation(const QString& name) {
+    QString s = name;
+    return s.remove(QStringLiteral("ул."), Qt::CaseInsensitive);
+}
+
+std::vector<StreetEntry> readStreetList(Connection& base) {
+    Query q(base, QStringLiteral("Query_Search_STREETS"));
+    q.setSql(QStringList{QStringLiteral("SELECT DISTINCT(STREET.ID), STREET.NAME, ADDRESS.CITY_ID"),
+                         QStringLiteral("FROM STREET, ADDRESS"),
+                         QStringLiteral("where STREET.ID = ADDRESS.street_id"),
+                         QStringLiteral("Order by name asc")});
+    q.run();
+    std::vector<StreetEntry> out;
+    out.reserve(std::size_t(q.rowCount()));
+    for (q.first(); !q.eof(); q.next())
+        out.push_back({q.integer(u"ID"), removeStreetAbbreviation(q.text(u"NAME", 50)),
+                       q.integer(u"CITY_ID")});
+    return out;
+}
+
+} // namespace vg::data
