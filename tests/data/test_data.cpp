@@ -1,4 +1,414 @@
+#include "data/connection.h"
+#include "data/cp1251.h"
+#include "data/dberror.h"
+#include "data/filenames.h"
+#include "data/like1251.h"
+#include "data/query.h"
+#include "data/streetlist.h"
+#include "data/streetname.h"
+#include "data/yesno.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QtTest>
-class TestData : public QObject { Q_OBJECT private slots: void nothing() {} };
+
+using namespace vg::data;
+
+namespace {
+
+QString makeEmptyDb(const QTemporaryDir& dir, const QString& name = QStringLiteral("t.dat")) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly); // an empty file is an empty SQLite database
+    return path;
+}
+
+struct Db {
+    QTemporaryDir dir;
+    Connection conn{QStringLiteral("BaseOrt")};
+    Db() {
+        conn.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+        conn.setDatabaseFile(makeEmptyDb(dir));
+    }
+    void exec(const QString& sql) {
+        Query q(conn);
+        q.setSql(sql);
+        q.run();
+    }
+};
+
+} // namespace
+
+class TestData : public QObject {
+    Q_OBJECT
+private slots:
+    void cp1251MatchesIcu();
+    void cp1251Edges();
+    void like_data();
+    void like();
+    void yesNo_data();
+    void yesNo();
+    void streetNormalisation_data();
+    void streetNormalisation();
+    void stripAbbreviation();
+    void queryCursorAndFields();
+    void queryTextBoundaryIn1251();
+    void queryParameters();
+    void queryRowLimitAndAfterOpen();
+    void queryBatchAndChanges();
+    void likeInStatementsIsCyrillicAware();
+    void failingStatementThrowsAndCloses();
+    void badFilesGiveClearErrors();
+    void streetList();
+    void fileNamesIgnoreCase();
+};
+
+void TestData::cp1251MatchesIcu() {
+    QStringDecoder icu("windows-1251");
+    if (!icu.isValid())
+        QSKIP("no ICU 1251 codec");
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x98)
+            continue;
+        const char byte = char(b);
+        const QString ours = fromCp1251(QByteArrayView(&byte, 1));
+        const QString theirs = icu.decode(QByteArrayView(&byte, 1));
+        QCOMPARE(ours, theirs);
+        QCOMPARE(toCp1251(ours), QByteArray(1, byte));
+    }
+}
+
+void TestData::cp1251Edges() {
+    QCOMPARE(fromCp1251("\x98"), QString(QChar(0xFFFD)));
+    QCOMPARE(toCp1251(u"Ёё"), QByteArray("\xA8\xB8"));
+    QCOMPARE(fromCp1251("\xC0\xFF"), QStringLiteral("Ая"));
+    QCOMPARE(toCp1251(u"日"), QByteArray("?"));
+    QCOMPARE(toCp1251(QString(QChar(0xFFFD))), QByteArray("?"));
+}
+
+void TestData::like_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("cyrillic fragment") << "%ОВ%" << "ИВАНОВ И К" << true;
+    QTest::newRow("other cyrillic letters") << "%ОВ%" << "АЛМАЗ" << false;
+    QTest::newRow("cyrillic is case-exact") << "%ов%" << "ИВАНОВ" << false;
+    QTest::newRow("latin ignores case") << "%abc%" << "XABCX" << true;
+    QTest::newRow("underscore is one letter") << "А_Б" << "АЯБ" << true;
+    QTest::newRow("underscore needs one") << "А_Б" << "АБ" << false;
+    QTest::newRow("percent empty") << "%" << "" << true;
+    QTest::newRow("anchored start") << "ОВ%" << "ИВАНОВ" << false;
+    QTest::newRow("anchored end") << "%ОВ" << "ИВАНОВ" << true;
+    QTest::newRow("backtracking") << "%А%Б%В" << "ААБББВВ" << true;
+    QTest::newRow("yo exact") << "%Ё%" << "ЕЛЬ" << false;
+    QTest::newRow("yo small") << "%ё%" << "ёлка" << true;
+    QTest::newRow("quote") << "%'%" << "О'КЕЙ" << true;
+    QTest::newRow("trailing text") << "АБ" << "АБВ" << false;
+}
+
+void TestData::like() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(bool, match);
+    QCOMPARE(like1251(toCp1251(pattern), toCp1251(text)), match);
+}
+
+void TestData::yesNo_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("True") << "True" << true;
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("TRUE") << "TRUE" << true;
+    QTest::newRow("False") << "False" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("-1") << "-1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("other") << "yes" << false;
+}
+
+void TestData::yesNo() {
+    QFETCH(QString, text);
+    QFETCH(bool, yes);
+    QCOMPARE(readYesNo(text), yes);
+}
+
+void TestData::streetNormalisation_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("search");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("short name") << "мира" << true << "мира" << "ул.";
+    QTest::newRow("lane") << "Садовый пер." << false << "садовый" << "пер.";
+    QTest::newRow("highway short") << "Ленинское шос." << false << "ленинское" << "шоссе";
+    QTest::newRow("highway long") << "ленинское шоссе" << false << "ленинское" << "шоссе";
+    QTest::newRow("avenue") << "Мира пр." << false << "мира" << "проспект";
+    QTest::newRow("boulevard") << "Амурский б-р" << false << "амурский" << "бульвар";
+    QTest::newRow("square in address") << "Комсомольская пл." << false << "комсомольская" << "пл";
+    QTest::newRow("square in search") << "Комсомольская пл." << true << "комсомольская" << "пл.";
+    QTest::newRow("plain street") << "  Ленина " << false << "ленина" << "ул.";
+    QTest::newRow("cut to 20") << "Очень длинное название улицы" << false
+                               << "очень длинное назван" << "ул.";
+}
+
+void TestData::streetNormalisation() {
+    QFETCH(QString, text);
+    QFETCH(bool, search);
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    const StreetParts p =
+        normaliseStreet(text, search ? StreetUse::StreetSearch : StreetUse::FirmAddress);
+    QCOMPARE(p.name, name);
+    QCOMPARE(p.type, type);
+}
+
+void TestData::stripAbbreviation() {
+    QCOMPARE(stripStreetAbbreviation(QStringLiteral("Ленина УЛ.")), QStringLiteral("ленина"));
+    QCOMPARE(stripStreetAbbreviation(QStringLiteral("ул. Мира")), QStringLiteral("мира"));
+    QCOMPARE(removeStreetAbbreviation(QStringLiteral("Ленина ул.")), QStringLiteral("Ленина "));
+    QCOMPARE(mapStreetKey({QStringLiteral("ленина"), QStringLiteral("ул.")}),
+             QStringLiteral("ул. ленина"));
+}
+
+void TestData::queryCursorAndFields() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME TEXT, FLAG TEXT, R REAL, D TEXT, B BLOB);"
+                           "INSERT INTO T VALUES (1, 'ОДИН', 'True', 1.5, '01.02.2030', x'FFD8');"
+                           "INSERT INTO T VALUES (2, 'ДВА', 'false', NULL, '', NULL);"
+                           "INSERT INTO T VALUES ('3', 'ТРИ', '1', 2, '2031-05-06', NULL)"));
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT ID, NAME, FLAG, R, D, B FROM T ORDER BY ID"));
+    q.run();
+    QVERIFY(q.isOpen());
+    QCOMPARE(q.rowCount(), 3);
+    QCOMPARE(q.recNo(), 1);
+    QVERIFY(!q.eof());
+    QCOMPARE(q.integer(u"id"), 1);
+    QCOMPARE(q.text(u"NAME", 2), QStringLiteral("ОД"));
+    QVERIFY(q.yesNo(u"FLAG"));
+    QCOMPARE(q.real(u"R"), 1.5);
+    QCOMPARE(q.dateTime(u"D").date(), QDate(2030, 2, 1));
+    QCOMPARE(q.bytes(u"B"), QByteArray("\xFF\xD8"));
+    q.next();
+    QVERIFY(!q.yesNo(u"FLAG"));
+    QVERIFY(q.isNull(u"R"));
+    QCOMPARE(q.real(u"R"), 0.0);
+    QVERIFY(!q.dateTime(u"D").isValid());
+    q.next();
+    QCOMPARE(q.integer(u"ID"), 3); // integer stored as text
+    QVERIFY(q.yesNo(u"FLAG"));
+    QCOMPARE(q.dateTime(u"D").date(), QDate(2031, 5, 6));
+    QVERIFY(!q.eof());
+    q.next();
+    QVERIFY(q.eof());
+    QCOMPARE(q.recNo(), 3);
+    q.setRecNo(2);
+    QVERIFY(!q.eof());
+    QCOMPARE(q.text(u"NAME", 50), QStringLiteral("ДВА"));
+    QCOMPARE(q.textAt(3, 1), QStringLiteral("ТРИ"));
+    q.first();
+    QCOMPARE(q.recNo(), 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, q.integer(u"NOPE"));
+    q.close();
+    QVERIFY(!q.isOpen());
+    QVERIFY(q.eof());
+}
+
+void TestData::queryTextBoundaryIn1251() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (NAME TEXT)"));
+    // Spliced literal with a doubled quote, and a bound parameter.
+    db.exec(QStringLiteral("INSERT INTO T VALUES ('ЁЛКА О''НИЛ ё')"));
+    Query ins(db.conn);
+    ins.setSql(QStringLiteral("INSERT INTO T VALUES (:NAME)"));
+    ins.setParam(QStringLiteral("NAME"), QStringLiteral("Д'АРТАНЬЯН №1"));
+    ins.run();
+
+    // The bytes on disk are 1251, one byte per character.
+    Query raw(db.conn);
+    raw.setSql(QStringLiteral("SELECT length(CAST(NAME AS BLOB)) AS N, NAME FROM T ORDER BY rowid"));
+    raw.run();
+    QCOMPARE(raw.integer(u"N"), 12);
+    QCOMPARE(raw.text(u"NAME", 0), QStringLiteral("ЁЛКА О'НИЛ ё"));
+    QCOMPARE(raw.rawAt(1, 1).first(1), QByteArrayView("\xA8"));
+    raw.next();
+    QCOMPARE(raw.text(u"NAME", 0), QStringLiteral("Д'АРТАНЬЯН №1"));
+
+    Query find(db.conn);
+    find.setSql(QStringLiteral("SELECT NAME FROM T WHERE NAME = :N"));
+    find.setParam(QStringLiteral("n"), QStringLiteral("ЁЛКА О'НИЛ ё"));
+    find.run();
+    QCOMPARE(find.rowCount(), 1);
+}
+
+void TestData::queryParameters() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME TEXT);"
+                           "INSERT INTO T VALUES (1, 'А'); INSERT INTO T VALUES (2, 'Б')"));
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT NAME FROM T WHERE ID = :ID_FIRM"));
+    q.run(); // unset parameter: NULL, no rows
+    QCOMPARE(q.rowCount(), 0);
+    QVERIFY(q.eof());
+    q.setParam(1, 2);
+    q.run();
+    QCOMPARE(q.text(u"NAME", 10), QStringLiteral("Б"));
+    q.setParam(1, 1); // replaces the earlier value
+    q.run();
+    QCOMPARE(q.text(u"NAME", 10), QStringLiteral("А"));
+}
+
+void TestData::queryRowLimitAndAfterOpen() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER);"
+                           "INSERT INTO T VALUES (1); INSERT INTO T VALUES (2); INSERT INTO T VALUES (3)"));
+    Query q(db.conn);
+    int opened = 0;
+    q.setAfterOpen([&](Query& self) {
+        ++opened;
+        QCOMPARE(self.recNo(), self.rowCount() > 0 ? 1 : 0);
+    });
+    q.setSql(QStringLiteral("SELECT ID FROM T ORDER BY ID"));
+    q.setRowLimit(1);
+    q.run();
+    QCOMPARE(q.rowCount(), 1);
+    q.setRowLimit(0);
+    q.run();
+    QCOMPARE(q.rowCount(), 3);
+    QCOMPARE(opened, 2);
+}
+
+void TestData::queryBatchAndChanges() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    Query q(db.conn);
+    q.setSql(QStringLiteral("INSERT INTO T VALUES (1); INSERT INTO T VALUES (2); SELECT count(*) AS C FROM T"));
+    q.run();
+    QCOMPARE(q.integer(u"C"), 2);
+    q.setSql(QStringLiteral("UPDATE T SET ID = ID + 1"));
+    q.run();
+    QCOMPARE(q.changes(), 2);
+    QCOMPARE(q.rowCount(), 0);
+}
+
+void TestData::likeInStatementsIsCyrillicAware() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE FIRM (NAME TEXT);"
+                           "INSERT INTO FIRM VALUES ('ИВАНОВ И К'); INSERT INTO FIRM VALUES ('АЛМАЗ');"
+                           "INSERT INTO FIRM VALUES ('ПЕТРОВ'); INSERT INTO FIRM VALUES ('ABC ltd')"));
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT NAME FROM FIRM WHERE NAME LIKE :P ORDER BY NAME"));
+    q.setParam(QStringLiteral("P"), QStringLiteral("%ОВ%"));
+    q.run();
+    QCOMPARE(q.rowCount(), 2);
+    QCOMPARE(q.text(u"NAME", 100), QStringLiteral("ИВАНОВ И К"));
+    q.setParam(QStringLiteral("P"), QStringLiteral("%LTD%"));
+    q.run();
+    QCOMPARE(q.rowCount(), 1);
+    q.setSql(QStringLiteral("SELECT NAME FROM FIRM WHERE NAME LIKE '%!%%' ESCAPE '!'"));
+    q.run();
+    QCOMPARE(q.rowCount(), 0);
+
+    // The user database gets the same like() through its own connection.
+    QTemporaryDir dir;
+    Connection user(QStringLiteral("FavoreBase"));
+    user.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    user.setDatabaseFile(makeEmptyDb(dir, QStringLiteral("User.dat")));
+    Query u(user);
+    u.setSql(QStringLiteral("CREATE TABLE Favore_Tab (ID INTEGER, NAME TEXT);"
+                            "INSERT INTO Favore_Tab VALUES (0, 'По умолчанию');"
+                            "INSERT INTO Favore_Tab VALUES (1, 'Работа');"
+                            "SELECT NAME FROM Favore_Tab WHERE NAME LIKE '%умолч%'"));
+    u.run();
+    QCOMPARE(u.rowCount(), 1);
+}
+
+void TestData::failingStatementThrowsAndCloses() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER); INSERT INTO T VALUES (1)"));
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT ID FROM T"));
+    q.run();
+    QVERIFY(q.isOpen());
+    q.setSql(QStringLiteral("SELECT ID FROM NO_SUCH_TABLE"));
+    try {
+        q.run();
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("no such table")), qPrintable(e.message()));
+    }
+    QVERIFY(!q.isOpen());
+    QCOMPARE(q.rowCount(), 0);
+    QVERIFY(q.eof());
+}
+
+void TestData::badFilesGiveClearErrors() {
+    QTemporaryDir dir;
+    auto errorOf = [](Connection& c) -> QString {
+        try {
+            Query q(c);
+            q.setSql(QStringLiteral("SELECT * FROM FIRM"));
+            q.run();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return {};
+    };
+
+    Connection missingDb;
+    missingDb.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    missingDb.setDatabaseFile(dir.filePath(QStringLiteral("none.dat")));
+    QVERIFY(errorOf(missingDb).contains(QStringLiteral("none.dat")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.dat")))); // never created
+
+    QFile junk(dir.filePath(QStringLiteral("junk.dat")));
+    junk.open(QIODevice::WriteOnly);
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    Connection notADb;
+    notADb.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    notADb.setDatabaseFile(junk.fileName());
+    QVERIFY(errorOf(notADb).contains(QStringLiteral("not a database")));
+
+    Connection noEngine;
+    noEngine.setEngineFile(dir.filePath(QStringLiteral("Data.dll")));
+    noEngine.setDatabaseFile(junk.fileName());
+    QVERIFY(errorOf(noEngine).contains(QStringLiteral("Data.dll")));
+
+    Connection badEngine;
+    badEngine.setEngineFile(junk.fileName());
+    badEngine.setDatabaseFile(junk.fileName());
+    QVERIFY(!errorOf(badEngine).isEmpty());
+}
+
+void TestData::streetList() {
+    Db db;
+    db.exec(QStringLiteral(
+        "CREATE TABLE STREET (ID INTEGER, NAME TEXT);"
+        "CREATE TABLE ADDRESS (ID INTEGER, STREET_ID INTEGER, CITY_ID INTEGER);"
+        "INSERT INTO STREET VALUES (1, 'Ленина ул.'); INSERT INTO STREET VALUES (2, 'Садовый пер.');"
+        "INSERT INTO STREET VALUES (3, 'Пустая ул.');"
+        "INSERT INTO ADDRESS VALUES (1, 1, 1); INSERT INTO ADDRESS VALUES (2, 1, 1);"
+        "INSERT INTO ADDRESS VALUES (3, 1, 2); INSERT INTO ADDRESS VALUES (4, 2, 1)"));
+    const auto list = readStreetList(db.conn);
+    QCOMPARE(list.size(), std::size_t(3)); // Ленина in two towns, Садовый; Пустая has no address
+    QCOMPARE(list[0].text, QStringLiteral("Ленина "));
+    QCOMPARE(list[2].id, 2);
+}
+
+void TestData::fileNamesIgnoreCase() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Banners"));
+    QFile(dir.filePath(QStringLiteral("User.dat"))).open(QIODevice::WriteOnly);
+    QFile(dir.filePath(QStringLiteral("Banners/7.JPG"))).open(QIODevice::WriteOnly);
+    QCOMPARE(findFileNoCase(dir.path(), QStringLiteral("User.Dat")),
+             QDir::cleanPath(dir.filePath(QStringLiteral("User.dat"))));
+    QCOMPARE(findFileNoCase(dir.path(), QStringLiteral("banners\\7.jpg")),
+             QDir::cleanPath(dir.filePath(QStringLiteral("Banners/7.JPG"))));
+    QVERIFY(findFileNoCase(dir.path(), QStringLiteral("Data.dll")).isEmpty());
+    QVERIFY(findFileNoCase(dir.path(), QStringLiteral("../User.dat")).isEmpty());
+}
+
 QTEST_GUILESS_MAIN(TestData)
 #include "test_data.moc"
