@@ -1,0 +1,28 @@
+#include "errordialog.h"
+
+#include <QMessageBox>
+
+namespace vg::app {
+
+QString startupErrorTitle() { return QStringLiteral("Ортис 2008"); }
+
+QString startupErrorText() {
+    return QStringLiteral("Программа установлена неверно!\nПожалуйста переустановите программу заново!");
+}
+
+void showStartupErrorDialog(QWidget* parent, const QString& details) {
+    QMessageBox box(QMessageBox::Critical, startupErrorTitle(), startupErrorText(), QMessageBox::Ok,
+                    parent);
+    box.setObjectName(QStringLiteral("Error_Dialog"));
+    box.setInformativeText(QStringLiteral(
+        "<small>ООО «Ортис», справочные системы<br>"
+        "680000, г. Вестград, ул. Ленина, 10, офис 5<br>"
+        "Телефон: (4212) 30-40-50, факс: (4212) 30-40-51<br>"
+        "E-mail: support@ortis-vestgrad.ru, www.ortis-vestgrad.ru</small>"));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace vg::app

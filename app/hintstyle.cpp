@@ -1,0 +1,18 @@
+#include "hintstyle.h"
+
+#include <QStyleFactory>
+
+namespace vg::app {
+
+HintStyle::HintStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+int HintStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const {
+    if (hint == SH_ToolTip_WakeUpDelay)
+        return 750;
+    if (hint == SH_ToolTip_FallAsleepDelay)
+        return 300;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+} // namespace vg::app

@@ -1,0 +1,303 @@
+#include "mainwindow.h"
+
+#include "aboutbox.h"
+#include "errordialog.h"
+#include "helpwindow.h"
+#include "icons.h"
+#include "maintoolbar.h"
+#include "pendingupdate.h"
+#include "referencepage.h"
+#include "splash.h"
+#include "startupchecks.h"
+#include "windowstate.h"
+
+#include "data/dberror.h"
+#include "data/filenames.h"
+#include "data/query.h"
+#include "data/timers.h"
+#include "reports/reportbuttons.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vg::app {
+namespace {
+
+enum TabIndex { FirmsTabIndex, ActivityTabIndex, SprawTabIndex, GosOrgTabIndex, FavoritTabIndex };
+
+QWidget* placeholderTab(const char* name, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    new QVBoxLayout(w);
+    return w;
+}
+
+QTimer* makeTimer(QObject* owner, const char* name, int interval) {
+    auto* t = new QTimer(owner);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(interval);
+    return t;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QString appDir, QWidget* parent)
+    : QMainWindow(parent), appDir_(std::move(appDir)), help_(std::make_unique<HelpLauncher>(appDir_)) {
+    setObjectName(QStringLiteral("TForm_Main"));
+    setWindowTitle(QStringLiteral("Вестград 2008"));
+    dialogs_.startupError = [](QWidget* p, const QString& details) { showStartupErrorDialog(p, details); };
+    dialogs_.message = [](QWidget* p, const QString& text) {
+        QMessageBox::information(p, QStringLiteral("Вестград 2008"), text);
+    };
+    dialogs_.exec = [](QDialog& d) { d.exec(); };
+    buildFrame();
+}
+
+MainWindow::~MainWindow() {
+    // Shutdown: the directory database is disconnected with the window.
+    baseOrt_.disconnect();
+    if (splash_)
+        delete splash_.data();
+}
+
+void MainWindow::buildFrame() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QWidget(central);
+    top->setObjectName(QStringLiteral("Panel_Main_Top"));
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 3, 0);
+    toolbar_ = new MainToolbar(top);
+    topLayout->addWidget(toolbar_);
+    column->addWidget(top);
+    toolbar_->podlojka()->installEventFilter(this);
+
+    pages_ = new QTabWidget(central);
+    pages_->setObjectName(QStringLiteral("Main_Page_Control"));
+    firmsTab_ = placeholderTab("Firms_Tab", pages_);
+    activityTab_ = placeholderTab("Activity_Tab", pages_);
+    auto* spraw = placeholderTab("Spraw_Tab", pages_);
+    auto* gos = placeholderTab("GosOrg_Tab", pages_);
+    favoritTab_ = placeholderTab("Favorit_Tab", pages_);
+    sprawPage_ = new ReferencePage(QStringLiteral("HTML_SPR"),
+                                   QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Spravka.html")), spraw);
+    gosPage_ = new ReferencePage(QStringLiteral("HTML_GOS"),
+                                 QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Gosorgany.html")), gos);
+    for (auto [tab, page] : {std::pair{spraw, sprawPage_}, std::pair{gos, gosPage_}}) {
+        tab->layout()->setContentsMargins(0, 0, 0, 0);
+        tab->layout()->addWidget(page);
+    }
+    pages_->addTab(firmsTab_, icons::tab(0), QStringLiteral("Предприятия по алфавиту"));
+    pages_->addTab(activityTab_, icons::tab(1), QStringLiteral("Предприятия по видам деятельности"));
+    pages_->addTab(spraw, icons::tab(2), QStringLiteral("Справочные службы"));
+    pages_->addTab(gos, icons::tab(3), QStringLiteral("Государственные органы"));
+    pages_->addTab(favoritTab_, icons::tab(4), QStringLiteral("Избранное  "));
+    column->addWidget(pages_, 1);
+    setCentralWidget(central);
+    connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::tabShown);
+
+    aboutBox_ = new AboutBox(this);
+
+    connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
+    connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::About_Open_ButtonClick);
+    connect(toolbar_->searchOpen(), &QToolButton::clicked, this, &MainWindow::Search_Open_ButtonClick);
+    // Window-wide keys: reached from whichever control has the focus.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, &MainWindow::Help_ButtonClick);
+    auto* ctrlF = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    ctrlF->setContext(Qt::WindowShortcut);
+    connect(ctrlF, &QShortcut::activated, this, &MainWindow::Search_Open_ButtonClick);
+
+    setMinimumSize(800, 600);
+    resize(892, 613);
+}
+
+bool MainWindow::fail(const QString& details) {
+    startFailed_ = true;
+    dialogs_.startupError(this, details);
+    return false;
+}
+
+bool MainWindow::create() {
+    // Required files, checked before anything is opened.
+    splash_ = new Splash;
+    splash_->showNow();
+    const QString missing = firstMissingRequiredFile(appDir_);
+    if (!missing.isEmpty()) {
+        splash_->setStartFailed();
+        startFailed_ = true;
+        dialogs_.startupError(splash_, QStringLiteral("Не найден файл %1").arg(missing));
+        return false;
+    }
+    const QString engine = data::findFileNoCase(appDir_, QStringLiteral("Data.dll"));
+
+    // A downloaded database update replaces the directory database.
+    const PendingUpdateResult update = applyPendingUpdate(appDir_, engine);
+    baseUpdated_ = update.applied;
+    updateError_ = update.error;
+
+    baseOrt_.setEngineFile(engine);
+    baseOrt_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("Data.dat")));
+
+    try {
+        if (const QString bad = checkBanners(baseOrt_, appDir_); !bad.isEmpty())
+            return fail(bad);
+        if (const QString bad = checkMainBanners(baseOrt_); !bad.isEmpty())
+            return fail(bad);
+    } catch (const data::DbError& e) {
+        return fail(e.message());
+    }
+
+    try {
+        favoreBase_.setEngineFile(engine);
+        favoreBase_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("User.Dat")));
+        data::Query favore(favoreBase_, QStringLiteral("Query_Favore"));
+        favore.setSql(QStringLiteral("SELECT ID, NAME FROM Favore_Tab ORDER BY ID"));
+        favore.run();
+        buildTimers();
+    } catch (const data::DbError& e) {
+        return fail(e.message());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void MainWindow::buildTimers() {
+    // Created in this order, each enabled: the one-shot handlers run once after the loop starts.
+    timerFirm_ = makeTimer(this, "Timer_Firm", 100);
+    timerActivity_ = makeTimer(this, "Timer_Activity", 200);
+    timerFavoreFirm_ = makeTimer(this, "Timer_Favore_Firm", 100);
+    timerBanner_ = makeTimer(this, "Timer_Banner", 11000);
+    for (QTimer* t : {timerFirm_, timerActivity_, timerFavoreFirm_})
+        connect(t, &QTimer::timeout, t, &QTimer::stop);
+    for (QTimer* t : {timerFirm_, timerActivity_, timerFavoreFirm_, timerBanner_})
+        t->start();
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        WindowState state(QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")));
+        if (state.saved()) {
+            state.restore(*this);
+        } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+            move(s->availableGeometry().center() - rect().center());
+        }
+    }
+    QMainWindow::showEvent(e);
+    if (!formShown_) {
+        formShown_ = true;
+        QTimer::singleShot(0, this, &MainWindow::FormShow);
+    }
+}
+
+void MainWindow::FormShow() {
+    if (splash_)
+        splash_->close();
+    pages_->setCurrentIndex(FirmsTabIndex);
+    tabShown(FirmsTabIndex);
+    if (timerFirm_)
+        data::switchOn(*timerFirm_);
+    if (!updateError_.isEmpty())
+        dialogs_.message(this, updateError_);
+    if (baseUpdated_)
+        dialogs_.message(this, QStringLiteral("База данных успешно обновлена."));
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    WindowState state(QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")));
+    if (const QString err = state.save(*this); !err.isEmpty())
+        dialogs_.message(this, err);
+    QMainWindow::closeEvent(e);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void MainWindow::FormResize() { placeMainBanner(); }
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toolbar_->podlojka() && event->type() == QEvent::Resize)
+        placeMainBanner();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::placeMainBanner() {
+    QWidget* host = toolbar_->podlojka();
+    QLabel* banner = toolbar_->mainBanner();
+    banner->move(host->width() / 2 - 225, (host->height() - banner->height()) / 2);
+}
+
+void MainWindow::tabShown(int index) {
+    switch (index) {
+    case FirmsTabIndex:
+        reportSource_ = reports::FirmList;
+        break;
+    case ActivityTabIndex:
+        reportSource_ = reports::RubricFirms;
+        break;
+    case FavoritTabIndex:
+        reportSource_ = reports::BookmarkFirms;
+        break;
+    case SprawTabIndex:
+        reportSource_ = reports::ServicesPage;
+        sprawPage_->loadOnce();
+        break;
+    case GosOrgTabIndex:
+        reportSource_ = reports::StateBodiesPage;
+        gosPage_->loadOnce();
+        break;
+    default:
+        break;
+    }
+    ProverkaOtcheta();
+}
+
+int MainWindow::reportedRows() const { return 0; }
+
+void MainWindow::ProverkaOtcheta() {
+    const reports::ReportButtons b = reports::reportButtonsFor(reportSource_, reportedRows());
+    // Each button is switched only when its state must change.
+    if (toolbar_->print()->isEnabled() != b.print)
+        toolbar_->print()->setEnabled(b.print);
+    if (toolbar_->save()->isEnabled() != b.save)
+        toolbar_->save()->setEnabled(b.save);
+}
+
+void MainWindow::pauseBanner() {
+    if (bannerPause_++ == 0 && timerBanner_)
+        timerBanner_->stop();
+}
+
+void MainWindow::resumeBanner() {
+    if (--bannerPause_ == 0 && timerBanner_)
+        data::switchOn(*timerBanner_);
+}
+
+void MainWindow::Help_ButtonClick() { help_->open(this); }
+
+void MainWindow::Search_Open_ButtonClick() { emit searchRequested(); }
+
+void MainWindow::About_Open_ButtonClick() {
+    pauseBanner();
+    dialogs_.exec(*aboutBox_);
+    resumeBanner();
+}
+
+} // namespace vg::app

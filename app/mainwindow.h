@@ -1,0 +1,110 @@
+#pragma once
+
+#include "data/connection.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QTabWidget;
+class QTimer;
+
+namespace vg::app {
+
+class AboutBox;
+class HelpLauncher;
+class MainToolbar;
+class ReferencePage;
+class Splash;
+
+// The program's one permanent window. It composes the tool bar and the tab widgets, owns
+// the two database connections and the timers, and runs the start-up sequence (create()).
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Dialog hooks; tests replace them so nothing blocks.
+    struct Dialogs {
+        std::function<void(QWidget* parent, const QString& details)> startupError;
+        std::function<void(QWidget* parent, const QString& text)> message;
+        std::function<void(QDialog& dialog)> exec;
+    };
+
+    explicit MainWindow(QString appDir, QWidget* parent = nullptr);
+    ~MainWindow() override;
+    void setDialogs(Dialogs d) { dialogs_ = std::move(d); }
+
+    // The start-up sequence; false when it failed (the error dialog has been shown and the
+    // program is to end).
+    bool create();
+    bool startFailed() const { return startFailed_; }
+    bool baseUpdated() const { return baseUpdated_; }
+
+    const QString& appDir() const { return appDir_; }
+    data::Connection& baseOrt() { return baseOrt_; }
+    data::Connection& favoreBase() { return favoreBase_; }
+    int reportSource() const { return reportSource_; }
+    QTimer* timerFirm() const { return timerFirm_; }
+    QTimer* timerActivity() const { return timerActivity_; }
+    QTimer* timerFavoreFirm() const { return timerFavoreFirm_; }
+    QTimer* timerBanner() const { return timerBanner_; }
+    ReferencePage* servicesPage() const { return sprawPage_; }
+    ReferencePage* stateBodiesPage() const { return gosPage_; }
+    AboutBox* aboutBox() const { return aboutBox_; }
+    HelpLauncher& help() { return *help_; }
+
+    void Help_ButtonClick();
+    void Search_Open_ButtonClick();
+    void About_Open_ButtonClick();
+    void ProverkaOtcheta();
+
+signals:
+    void searchRequested();
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFrame();
+    void buildTimers();
+    void FormShow();
+    void FormResize();
+    void tabShown(int index);
+    void placeMainBanner();
+    bool fail(const QString& details);
+    int reportedRows() const;
+    void pauseBanner();
+    void resumeBanner();
+
+    QString appDir_;
+    Dialogs dialogs_;
+    data::Connection baseOrt_{QStringLiteral("BaseOrt")};
+    data::Connection favoreBase_{QStringLiteral("FavoreBase")};
+    bool startFailed_ = false;
+    bool baseUpdated_ = false;
+    bool shownOnce_ = false;
+    bool formShown_ = false;
+    QString updateError_;
+    int reportSource_ = 0;
+    int bannerPause_ = 0;
+
+    QPointer<Splash> splash_;
+    MainToolbar* toolbar_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QWidget* firmsTab_ = nullptr;
+    QWidget* activityTab_ = nullptr;
+    QWidget* favoritTab_ = nullptr;
+    ReferencePage* sprawPage_ = nullptr;
+    ReferencePage* gosPage_ = nullptr;
+    AboutBox* aboutBox_ = nullptr;
+    std::unique_ptr<HelpLauncher> help_;
+    QTimer* timerFirm_ = nullptr;
+    QTimer* timerActivity_ = nullptr;
+    QTimer* timerFavoreFirm_ = nullptr;
+    QTimer* timerBanner_ = nullptr;
+};
+
+} // namespace vg::app

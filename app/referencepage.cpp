@@ -1,0 +1,34 @@
+#include "referencepage.h"
+
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vg::app {
+
+ReferencePage::ReferencePage(const QString& viewerName, QString filePath, QWidget* parent)
+    : QWidget(parent), viewer_(new QTextBrowser(this)), filePath_(std::move(filePath)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(viewer_);
+    viewer_->setObjectName(viewerName);
+    viewer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewer_->setOpenLinks(false); // the pages are fixed; no navigation away from them
+    QFont font(QStringLiteral("Arial"));
+    viewer_->document()->setDefaultFont(font);
+    viewer_->document()->setDefaultStyleSheet(
+        QStringLiteral("pre, code, tt { font-family: 'Courier New', monospace; }"));
+}
+
+void ReferencePage::loadOnce() {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    ++loadCount_;
+    if (!QFileInfo(filePath_).isFile())
+        return; // a missing page leaves the viewer empty
+    viewer_->setSource(QUrl::fromLocalFile(filePath_), QTextDocument::HtmlResource);
+}
+
+} // namespace vg::app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QTextBrowser;
+
+namespace vg::app {
+
+// A reference tab: one fixed HTML page of the installation, loaded the first time the tab is
+// shown and kept for the run.
+class ReferencePage : public QWidget {
+    Q_OBJECT
+public:
+    ReferencePage(const QString& viewerName, QString filePath, QWidget* parent = nullptr);
+    void loadOnce();
+    bool loaded() const { return loaded_; }
+    int loadCount() const { return loadCount_; }
+    QTextBrowser* viewer() const { return viewer_; }
+
+private:
+    QTextBrowser* viewer_;
+    QString filePath_;
+    bool loaded_ = false;
+    int loadCount_ = 0;
+};
+
+} // namespace vg::app
