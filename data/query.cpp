@@ -76,8 +76,8 @@ void Query::close() {
     row_ = 0;
     rows_ = 0;
     columns_.clear();
-    cells_.clear();
-    arena_.clear();
+    std::vector<Cell>().swap(cells_); // a closed list gives its memory back
+    std::string().swap(arena_);
 }
 
 void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const {
@@ -118,6 +118,10 @@ void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
         rows_ = 0;
         for (int c = 0; c < ncol; ++c)
             columns_.push_back(QString::fromUtf8(e.column_name(stmt, c)));
+        // Lists run to hundreds of thousands of rows; start with room to avoid early regrowth.
+        cells_.reserve(std::size_t(ncol) * (rowLimit_ > 0 ? std::size_t(rowLimit_) : 4096));
+        if (rowLimit_ == 0)
+            arena_.reserve(64 * 1024);
     }
     sqlite3* db = connection_->handle();
     for (;;) {
@@ -149,7 +153,7 @@ void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
                 cell.offset = quint64(arena_.size());
                 cell.size = quint32(size);
                 if (size > 0)
-                    arena_.append(static_cast<const char*>(data), size);
+                    arena_.append(static_cast<const char*>(data), std::size_t(size));
                 break;
             }
             default:
@@ -240,17 +244,17 @@ const Query::Cell& Query::current(QStringView field) const {
 QByteArrayView Query::cellBytes(const Cell& c) const {
     if (c.type != SQLITE_TEXT && c.type != SQLITE_BLOB)
         return {};
-    return QByteArrayView(arena_.constData() + c.offset, c.size);
+    return QByteArrayView(arena_.data() + c.offset, qsizetype(c.size));
 }
 
-qint64 Query::cellInteger(const Cell& c, const QByteArray& arena) {
+qint64 Query::cellInteger(const Cell& c, const std::string& arena) {
     switch (c.type) {
     case SQLITE_INTEGER:
         return c.integer;
     case SQLITE_FLOAT:
         return qint64(std::llround(c.real));
     case SQLITE_TEXT: {
-        const QByteArray t = QByteArray(arena.constData() + c.offset, c.size).trimmed();
+        const QByteArray t = QByteArray(arena.data() + c.offset, qsizetype(c.size)).trimmed();
         bool ok = false;
         const qint64 v = t.toLongLong(&ok);
         if (ok)

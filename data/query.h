@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vg::data {
@@ -99,7 +100,7 @@ private:
 
     const Cell& cell(int row, int column) const;
     const Cell& current(QStringView field) const;
-    static qint64 cellInteger(const Cell& c, const QByteArray& arena);
+    static qint64 cellInteger(const Cell& c, const std::string& arena);
     QByteArrayView cellBytes(const Cell& c) const;
     void bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const;
     void fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns);
@@ -118,7 +119,7 @@ private:
     int changes_ = 0;
     QStringList columns_;
     std::vector<Cell> cells_;
-    QByteArray arena_;
+    std::string arena_; // text and byte values of all rows, back to back
 };
 
 } // namespace vg::data
