@@ -1,0 +1,3 @@
+#include "bannerlog.h"
+
+Q_LOGGING_CATEGORY(lcBanners, "vg.banners")

@@ -1,0 +1,179 @@
+#include "bannerrotation.h"
+
+#include "banners/bannerfiles.h"
+#include "banners/bannerlog.h"
+#include "banners/bannerplacement.h"
+#include "banners/timerswitch.h"
+
+#include <QEvent>
+
+namespace vg::banners {
+
+BannerRotation::BannerRotation(data::Connection& directory, BannerPlayer* player, QString appDir,
+                               QObject* parent)
+    : QObject(parent), chooser_(directory),
+      firmIdQuery_(directory, QStringLiteral("Query_Banner_FirmID")), player_(player),
+      appDir_(std::move(appDir)) {
+    firmIdQuery_.setSql(QStringList{QStringLiteral("SELECT FIRM_ID"), QStringLiteral("FROM ADDRESS"),
+                                    QStringLiteral("WHERE ID = :ADDRESS_ID")});
+    timer_.setObjectName(QStringLiteral("Timer_Banner"));
+    timer_.setInterval(bannerInterval);
+    connect(&timer_, &QTimer::timeout, this, &BannerRotation::Timer_Read_Banner);
+    if (player_) {
+        connect(player_, &BannerPlayer::clicked, this, &BannerRotation::Banner_Ort_ShowClick);
+        connect(player_, &BannerPlayer::stopped, this, &BannerRotation::Banner_Ort_ShowStop);
+    }
+    // A timer runs from its creation.
+    applyTimer();
+}
+
+void BannerRotation::setTimerWanted(bool on) {
+    timerWanted_ = on;
+    applyTimer();
+}
+
+void BannerRotation::applyTimer() {
+    if (timerWanted_ && pauses_ == 0)
+        switchOn(timer_);
+    else
+        timer_.stop();
+}
+
+void BannerRotation::pause() {
+    ++pauses_;
+    applyTimer();
+}
+
+void BannerRotation::resume() {
+    if (pauses_ > 0)
+        --pauses_;
+    applyTimer();
+}
+
+void BannerRotation::startRotation() {
+    chooser_.startRubricRotation();
+    RapidLoadNextImage();
+}
+
+bool BannerRotation::LoadNextImage() {
+    const bool hadBanner = chooser_.hasCurrentBanner();
+    const qint64 number = chooser_.currentBannerNumber();
+    const qint64 address = chooser_.currentBannerAddress();
+    chooser_.BannerChoose(reportSource());
+    if (!chooser_.hasCurrentBanner())
+        return false;
+    const QString path = bannerPicturePath(appDir_, chooser_.currentBannerName());
+    if (player_ && player_->loadPicture(path))
+        return true;
+    qCWarning(lcBanners) << "banner picture cannot be shown:" << chooser_.currentBannerName()
+                         << (path.isEmpty() ? QStringLiteral("(no file)") : path);
+    // The picture on screen stays, and so does the firm a click on it opens.
+    chooser_.restoreCurrentBanner(hadBanner, number, address);
+    return false;
+}
+
+void BannerRotation::ShowNextImage() {
+    const bool hadBanner = chooser_.hasCurrentBanner();
+    const qint64 number = chooser_.currentBannerNumber();
+    LoadNextImage();
+    const bool changed =
+        chooser_.hasCurrentBanner() && (!hadBanner || number != chooser_.currentBannerNumber());
+    if (changed && player_)
+        player_->execute();
+}
+
+void BannerRotation::RapidLoadNextImage() {
+    setTimerWanted(false);
+    if (LoadNextImage() && player_) {
+        player_->execute(); // its end switches the timer on
+        return;
+    }
+    setTimerWanted(true);
+}
+
+void BannerRotation::showFirmBanners(qint64 addressId) {
+    chooser_.setFirmBanners(addressId);
+    RapidLoadNextImage();
+}
+
+void BannerRotation::Banner_Ort_ShowStop() { setTimerWanted(true); }
+
+void BannerRotation::Banner_ON() {
+    if (!player_ || !player_->isHidden())
+        return;
+    player_->show();
+    setTimerWanted(true);
+    Banner_POSITION();
+}
+
+void BannerRotation::Banner_OFF() {
+    if (!player_ || player_->isHidden())
+        return;
+    player_->hide();
+    setTimerWanted(false);
+}
+
+void BannerRotation::watch(QWidget* widget) {
+    if (widget)
+        widget->installEventFilter(this);
+}
+
+void BannerRotation::setBannerPanels(int reportSource, QWidget* bannerPanel,
+                                     QWidget* referencePanel) {
+    if (reportSource < 0 || reportSource >= int(panels_.size()))
+        return;
+    panels_[reportSource] = {bannerPanel, referencePanel};
+    watch(bannerPanel);
+    watch(referencePanel);
+}
+
+void BannerRotation::setMainBanner(QWidget* panel, QWidget* mainBanner) {
+    mainPanel_ = panel;
+    mainBanner_ = mainBanner;
+    watch(panel);
+}
+
+void BannerRotation::Banner_POSITION() {
+    if (mainPanel_ && mainBanner_)
+        mainBanner_->move(mainBannerLeft(mainPanel_->width()), mainBanner_->y());
+    const int source = reportSource();
+    if (!player_ || source < 0 || source >= int(panels_.size()))
+        return;
+    const Panels& p = panels_[source];
+    if (!p.banner || !p.reference)
+        return;
+    player_->move(bannerPosition(player_->parentWidget(), p.banner, p.reference));
+    player_->raise();
+}
+
+bool BannerRotation::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        const int source = reportSource();
+        const bool current = source >= 0 && source < int(panels_.size()) &&
+                             (watched == panels_[source].banner ||
+                              watched == panels_[source].reference);
+        if (current || watched == mainPanel_)
+            Banner_POSITION();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BannerRotation::Banner_Ort_ShowClick() {
+    const qint64 address = chooser_.currentBannerAddress();
+    if (address == 0)
+        return;
+    if (reportSource() != BannerChooser::FirmList)
+        emit switchToFirmListRequested();
+    chooser_.setBannerClicked(true);
+    firmIdQuery_.setParam(QStringLiteral("ADDRESS_ID"), address);
+    firmIdQuery_.run();
+    const qint64 firm = firmIdQuery_.rowCount() > 0 ? firmIdQuery_.integer(u"FIRM_ID") : 0;
+    firmIdQuery_.close();
+    chooser_.setCurrentBannerAddress(firm);
+    if (firm != 0)
+        emit openFirmRequested(firm);
+    // A second click on the same picture does nothing.
+    chooser_.setCurrentBannerAddress(0);
+}
+
+} // namespace vg::banners

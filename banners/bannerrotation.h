@@ -1,0 +1,114 @@
+#pragma once
+
+#include "banners/bannerchooser.h"
+#include "banners/bannerplayer.h"
+#include "data/connection.h"
+#include "data/query.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+namespace vg::banners {
+
+// Drives the firm banner: the 11-second turn of Timer_Banner, the immediate change a firm
+// card asks for, showing and hiding with the tabs, placing the player over the current tab's
+// banner panel, pauses for modal dialogs, and the click that opens the advertised firm.
+class BannerRotation : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int bannerInterval = 11000;
+
+    // The player is a direct child of the main window; appDir is the program folder.
+    BannerRotation(data::Connection& directory, BannerPlayer* player, QString appDir,
+                   QObject* parent = nullptr);
+
+    BannerChooser& chooser() { return chooser_; }
+    BannerPlayer* player() const { return player_; }
+    QTimer* timerBanner() { return &timer_; }
+
+    // The main window's Report_Source, read at each choice, placement and click.
+    void setReportSourceFunction(std::function<int()> source) { reportSource_ = std::move(source); }
+    int reportSource() const { return reportSource_ ? reportSource_() : 0; }
+
+    // The first banner after start-up: the rubric tab's cycle begins at level 4.
+    void startRotation();
+    // A timer tick: the next banner, faded in when it differs from the one on screen.
+    void ShowNextImage();
+    // Chooses and loads the next picture. A picture that cannot be read keeps the banner on
+    // screen (and its address) and returns false.
+    bool LoadNextImage();
+    // An immediate change: the timer waits until the fade has ended.
+    void RapidLoadNextImage();
+    // A firm card whose firm has banners: its banners come next, at once.
+    void showFirmBanners(qint64 addressId);
+
+    // Tab handlers: the list tabs show the banner, the reference pages hide it.
+    void Banner_ON();
+    void Banner_OFF();
+
+    // Panels the player is placed by, for Report_Source 0, 1 and 2: the player is centred on
+    // the banner panel, its top 118 pixels above the bottom of the reference panel. Resizes of
+    // the current tab's panels place it again by themselves.
+    void setBannerPanels(int reportSource, QWidget* bannerPanel, QWidget* referencePanel);
+    // The tool-bar panel Podlojka and the main banner centred on it.
+    void setMainBanner(QWidget* panel, QWidget* mainBanner);
+    void Banner_POSITION();
+
+    // Modal dialogs (search, About, report, save): the banner does not change while any is
+    // open. Pauses nest; the timer goes on as before once the last one has ended.
+    void pause();
+    void resume();
+    bool isPaused() const { return pauses_ > 0; }
+
+    class ScopedPause {
+    public:
+        explicit ScopedPause(BannerRotation& rotation) : rotation_(rotation) { rotation_.pause(); }
+        ~ScopedPause() { rotation_.resume(); }
+        ScopedPause(const ScopedPause&) = delete;
+        ScopedPause& operator=(const ScopedPause&) = delete;
+
+    private:
+        BannerRotation& rotation_;
+    };
+
+public slots:
+    void Timer_Read_Banner() { ShowNextImage(); }
+    void Banner_Ort_ShowClick();
+    void Banner_Ort_ShowStop();
+
+signals:
+    // The click, for the main window: show the firm list (sent first, when another tab is
+    // current), then select the firm there and open its card.
+    void switchToFirmListRequested();
+    void openFirmRequested(qint64 firmId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setTimerWanted(bool on);
+    void applyTimer();
+    void watch(QWidget* widget);
+
+    BannerChooser chooser_;
+    data::Query firmIdQuery_;
+    QPointer<BannerPlayer> player_;
+    QString appDir_;
+    QTimer timer_;
+    std::function<int()> reportSource_;
+    bool timerWanted_ = true; // the timer's own on/off, apart from pauses
+    int pauses_ = 0;
+
+    struct Panels {
+        QPointer<QWidget> banner;
+        QPointer<QWidget> reference;
+    };
+    std::array<Panels, 3> panels_;
+    QPointer<QWidget> mainPanel_;
+    QPointer<QWidget> mainBanner_;
+};
+
+} // namespace vg::banners

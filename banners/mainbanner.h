@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/connection.h"
+
+#include <QList>
+
+class QLabel;
+
+namespace vg::banners {
+
+// The main banner takes its turn once per start: the row after the one marked Last is shown;
+// after the last row, or when no row is marked, the first. Given the Last flags of the rows in
+// table order, returns the row to show, from 1 (0 for no rows).
+int chooseMainBannerRow(const QList<bool>& last);
+
+struct MainBannerResult {
+    int rows = 0;       // rows of Banners_Main_Tab
+    bool chosen = false; // a row was chosen and marked
+    qint64 id = 0;      // its ID
+    bool decoded = false; // its picture decoded and is on the label
+};
+
+// Chooses, shows and marks the main banner of this start (Query_LoadMainBanner). With fewer
+// rows than requiredRows nothing is shown or marked (the caller reports the installation
+// error). A picture that does not decode leaves the label empty; the row still takes its turn.
+// DbError propagates.
+MainBannerResult loadMainBanner(data::Connection& directory, QLabel* mainBanner,
+                                int requiredRows = 0);
+
+} // namespace vg::banners
