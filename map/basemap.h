@@ -1,0 +1,34 @@
+#pragma once
+
+#include "map/layerfile.h"
+#include "map/style.h"
+
+#include <QCursor>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace vg::map {
+
+class GisViewer;
+
+// One layer of the city map as the program styles it.
+struct BaseLayer {
+    QString name;
+    QString path; // relative to the program folder
+    LayerFormat format;
+    LayerStyle style;
+    QStringList fields; // attributes the labels and the building callout read
+};
+
+// The eight layers in drawing order, the first at the bottom.
+const std::vector<BaseLayer>& baseLayers();
+
+// Reads every layer (in parallel) and adds them to the viewer in order. A layer that cannot
+// be read throws LayerError naming the first such layer in the order; nothing is added then.
+void loadBaseMap(GisViewer& viewer, const QString& appDir);
+
+// A Windows cursor file (.cur) with its hot spot; the fallback when it cannot be loaded.
+QCursor loadCursorFile(const QString& path, const QCursor& fallback);
+
+} // namespace vg::map

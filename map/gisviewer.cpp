@@ -1,0 +1,480 @@
+#include "map/gisviewer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace vg::map {
+
+namespace {
+
+const QColor background(0xF8, 0xF8, 0xF8);
+constexpr double maxZoom = 1e6;
+
+Qt::BrushStyle brushOf(int pattern) {
+    switch (pattern) {
+    case 0: return Qt::SolidPattern;
+    case 1: return Qt::NoBrush;
+    case 2: return Qt::HorPattern;
+    case 3: return Qt::VerPattern;
+    case 4: return Qt::FDiagPattern;
+    case 5: return Qt::BDiagPattern;
+    case 6: return Qt::CrossPattern;
+    case 7: return Qt::DiagCrossPattern;
+    default: return Qt::SolidPattern;
+    }
+}
+
+Qt::PenStyle penOf(int style) {
+    switch (style) {
+    case 0: return Qt::SolidLine;
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+// Screen transform of the current view: x' = (x - ox) * z, y' = (oy - y) * z.
+struct ViewTransform {
+    double ox, oy, z;
+    QPointF operator()(QPointF p) const { return {(p.x() - ox) * z, (oy - p.y()) * z}; }
+};
+
+void transformInto(const QPolygonF& part, const ViewTransform& t, QPolygonF& out) {
+    out.resize(part.size());
+    QPointF* d = out.data();
+    for (const QPointF& p : part)
+        *d++ = t(p);
+}
+
+} // namespace
+
+GisViewer::GisViewer(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("GIS"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(cursorForDrag_);
+}
+
+GisViewer::~GisViewer() = default;
+
+int GisViewer::addLayer(std::unique_ptr<VectorLayer> layer) {
+    if (!layer)
+        throw std::invalid_argument("null layer");
+    if (this->layer(layer->name()))
+        throw std::invalid_argument(("duplicate layer name " + layer->name()).toStdString());
+    layers_.push_back(std::move(layer));
+    ++ownRevision_;
+    update();
+    return int(layers_.size()) - 1;
+}
+
+void GisViewer::clearLayers() {
+    layers_.clear();
+    ++ownRevision_;
+    update();
+}
+
+VectorLayer* GisViewer::layer(const QString& name) {
+    for (auto& l : layers_)
+        if (l->name().compare(name, Qt::CaseInsensitive) == 0)
+            return l.get();
+    return nullptr;
+}
+
+QRectF GisViewer::extent() const {
+    QRectF all;
+    bool any = false;
+    for (const auto& l : layers_) {
+        if (l->shapeCount() == 0)
+            continue;
+        const QRectF e = l->extent();
+        if (!any) {
+            all = e;
+            any = true;
+        } else {
+            all = QRectF(QPointF(std::min(all.left(), e.left()), std::min(all.top(), e.top())),
+                         QPointF(std::max(all.right(), e.right()), std::max(all.bottom(), e.bottom())));
+        }
+    }
+    return all;
+}
+
+double GisViewer::dpi() const {
+    const int d = logicalDpiX();
+    return d > 0 ? d : 96;
+}
+
+double GisViewer::zoomLevel() const {
+    // Rounded to nine decimals so that a level set exactly compares exactly.
+    const double level = zoom_ * 1440.0 / dpi();
+    return std::round(level * 1e9) / 1e9;
+}
+
+double GisViewer::levelToZoom(double level) const { return level * dpi() / 1440.0; }
+
+double GisViewer::fitZoom() const {
+    const QRectF e = extent();
+    const double w = std::max(1, width()), h = std::max(1, height());
+    if (e.width() <= 0 && e.height() <= 0)
+        return 1;
+    double z = maxZoom;
+    if (e.width() > 0)
+        z = std::min(z, w / e.width());
+    if (e.height() > 0)
+        z = std::min(z, h / e.height());
+    return z;
+}
+
+QPointF GisViewer::constrained(QPointF c, double zoom) const {
+    const QRectF e = extent();
+    if (e.width() <= 0 && e.height() <= 0)
+        return c;
+    const double halfW = std::max(1, width()) / zoom / 2;
+    const double halfH = std::max(1, height()) / zoom / 2;
+    auto axis = [this](double v, double lo, double hi, double half) {
+        if (2 * half >= hi - lo)
+            return autoCenter_ ? (lo + hi) / 2 : std::clamp(v, lo, hi);
+        return std::clamp(v, lo + half, hi - half);
+    };
+    return {axis(c.x(), e.left(), e.right(), halfW), axis(c.y(), e.top(), e.bottom(), halfH)};
+}
+
+void GisViewer::applyZoom(double zoom, std::optional<QPointF> newCenter) {
+    if (!std::isfinite(zoom) || zoom <= 0)
+        return;
+    zoom_ = std::clamp(zoom, fitZoom(), std::max(fitZoom(), maxZoom));
+    center_ = constrained(newCenter.value_or(center_), zoom_);
+    atFullExtent_ = false;
+    emit zoomChanged();
+    emit viewChanged();
+    update();
+}
+
+void GisViewer::setZoom(double zoom) { applyZoom(zoom, std::nullopt); }
+
+void GisViewer::fullExtent() {
+    zoom_ = fitZoom();
+    center_ = constrained(extent().center(), zoom_);
+    atFullExtent_ = true;
+    emit zoomChanged();
+    emit viewChanged();
+    update();
+}
+
+void GisViewer::setCenter(QPointF mapPoint) {
+    const QPointF c = constrained(mapPoint, zoom_);
+    if (c == center_)
+        return;
+    center_ = c;
+    atFullExtent_ = false;
+    emit viewChanged();
+    update();
+}
+
+QRectF GisViewer::visibleExtent() const {
+    const QPointF a = screenToMap(QPointF(0, height()));
+    const QPointF b = screenToMap(QPointF(width(), 0));
+    return QRectF(a, b);
+}
+
+QPointF GisViewer::mapToScreen(QPointF p) const {
+    return {(p.x() - center_.x()) * zoom_ + width() / 2.0, (center_.y() - p.y()) * zoom_ + height() / 2.0};
+}
+
+QPointF GisViewer::screenToMap(QPointF s) const {
+    return {(s.x() - width() / 2.0) / zoom_ + center_.x(), center_.y() - (s.y() - height() / 2.0) / zoom_};
+}
+
+std::optional<ShapeHit> GisViewer::locate(QPointF mapPoint, double tolerance) const {
+    std::optional<ShapeHit> best;
+    for (int i = layerCount() - 1; i >= 0; --i) {
+        const VectorLayer& l = *layers_[std::size_t(i)];
+        if (!l.isVisible())
+            continue;
+        if (const auto hit = l.nearest(mapPoint, tolerance); hit && (!best || hit->second < best->distance))
+            best = ShapeHit{i, hit->first, l.name(), hit->second};
+    }
+    return best;
+}
+
+void GisViewer::setMode(Mode mode) {
+    mode_ = mode;
+    setCursor(mode == Mode::Drag ? cursorForDrag_ : cursorForZoom_);
+}
+
+void GisViewer::setCursorForDrag(const QCursor& c) {
+    cursorForDrag_ = c;
+    setMode(mode_);
+}
+
+void GisViewer::setCursorForZoom(const QCursor& c) {
+    cursorForZoom_ = c;
+    setMode(mode_);
+}
+
+void GisViewer::setAutoCenter(bool on) {
+    autoCenter_ = on;
+    center_ = constrained(center_, zoom_);
+    update();
+}
+
+void GisViewer::setAntialiasing(bool on) {
+    antialiasing_ = on;
+    invalidate();
+}
+
+void GisViewer::repaintNow() { repaint(); }
+
+void GisViewer::invalidate() {
+    ++ownRevision_;
+    update();
+}
+
+quint64 GisViewer::revisions() const {
+    quint64 sum = ownRevision_;
+    for (const auto& l : layers_)
+        sum += l->revision();
+    return sum;
+}
+
+GisViewer::PictureKey GisViewer::currentKey() const {
+    return {size(), devicePixelRatioF(), zoom_, center_, revisions()};
+}
+
+void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const LayerStyle& style) const {
+    const VectorLayer& l = *layers_[std::size_t(layerIndex)];
+    const Shape& s = l.shape(shapeIndex);
+    const ViewTransform t{center_.x() - width() / 2.0 / zoom_, center_.y() + height() / 2.0 / zoom_, zoom_};
+    const double onScreen = (s.bounds.width() + s.bounds.height()) * zoom_;
+    const double d = dpi();
+    thread_local QPolygonF buffer;
+    switch (s.kind) {
+    case ShapeKind::Area: {
+        const AreaStyle& a = style.area;
+        if (a.smartSize != 0 && onScreen <= map::sizeToPixels(a.smartSize, d))
+            return;
+        const double ow = map::sizeToPixels(a.outlineWidth, d);
+        p.setPen(ow > 0 ? QPen(a.outlineColor, ow, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin) : QPen(Qt::NoPen));
+        p.setBrush(QBrush(a.color, brushOf(a.pattern)));
+        if (s.parts.size() == 1) {
+            transformInto(s.parts.front(), t, buffer);
+            p.drawPolygon(buffer, Qt::OddEvenFill);
+        } else {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const QPolygonF& part : s.parts) {
+                transformInto(part, t, buffer);
+                path.addPolygon(buffer);
+                path.closeSubpath();
+            }
+            p.drawPath(path);
+        }
+        break;
+    }
+    case ShapeKind::Line: {
+        const LineStyle& ls = style.line;
+        if (ls.smartSize != 0 && onScreen <= map::sizeToPixels(ls.smartSize, d))
+            return;
+        const double w = map::sizeToPixels(ls.width, d);
+        const double ow = map::sizeToPixels(ls.outlineWidth, d);
+        p.setBrush(Qt::NoBrush);
+        // The outline runs along both sides of the line, under it.
+        const Qt::PenStyle outlineStyle = penOf(ls.outlineStyle);
+        if (ow > 0 && outlineStyle != Qt::NoPen) {
+            p.setPen(QPen(ls.outlineColor, w + 2 * ow, outlineStyle, Qt::FlatCap, Qt::RoundJoin));
+            for (const QPolygonF& part : s.parts) {
+                transformInto(part, t, buffer);
+                p.drawPolyline(buffer);
+            }
+        }
+        const Qt::BrushStyle pattern = brushOf(ls.pattern);
+        if (w > 0 && pattern != Qt::NoBrush) {
+            p.setPen(QPen(QBrush(ls.color, pattern), w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            for (const QPolygonF& part : s.parts) {
+                transformInto(part, t, buffer);
+                p.drawPolyline(buffer);
+            }
+        }
+        break;
+    }
+    case ShapeKind::Point: {
+        const double size = map::sizeToPixels(style.marker.size, d);
+        if (size <= 0)
+            return;
+        p.setPen(QPen(style.marker.outlineColor, 1));
+        p.setBrush(style.marker.color);
+        for (const QPolygonF& part : s.parts) {
+            const QPointF c = t(part.front());
+            p.drawRect(QRectF(c.x() - size / 2, c.y() - size / 2, size, size));
+        }
+        break;
+    }
+    }
+}
+
+void GisViewer::paintLabels(QPainter& p, int layerIndex) const {
+    const VectorLayer& l = *layers_[std::size_t(layerIndex)];
+    if (!l.isVisible() || !l.labelPainter())
+        return;
+    std::vector<int> ids;
+    l.query(visibleExtent(), ids);
+    for (int i : ids)
+        l.labelPainter()(p, ShapeView(l, i));
+}
+
+void GisViewer::render(QPainter& p) const {
+    p.setRenderHint(QPainter::Antialiasing, antialiasing_);
+    const QRectF view = visibleExtent();
+    std::vector<int> ids;
+    for (int li = 0; li < layerCount(); ++li) {
+        const VectorLayer& l = *layers_[std::size_t(li)];
+        const int opacity = l.style().transparency;
+        if (!l.isVisible() || opacity <= 0)
+            continue;
+        p.setOpacity(std::min(opacity, 100) / 100.0);
+        l.query(view, ids);
+        for (int i : ids)
+            drawShape(p, li, i, l.styleOf(i));
+    }
+    p.setOpacity(1);
+    for (int li = 0; li < layerCount(); ++li)
+        paintLabels(p, li);
+}
+
+void GisViewer::updatePicture() {
+    const PictureKey key = currentKey();
+    if (pictureValid_ && key == pictureKey_)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (picture_.size() != pixels)
+        picture_ = QImage(pixels, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(background);
+    if (!picture_.isNull()) {
+        QPainter p(&picture_);
+        render(p);
+    }
+    pictureKey_ = key;
+    pictureValid_ = true;
+}
+
+void GisViewer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const PictureKey key = currentKey();
+    // While the map is dragged the picture is shifted, and redrawn when the drag ends.
+    const bool shifting = pressed_ && mode_ == Mode::Drag && pictureValid_
+                          && key.size == pictureKey_.size && key.zoom == pictureKey_.zoom
+                          && key.revisions == pictureKey_.revisions;
+    if (shifting) {
+        const QPointF shift((pictureKey_.center.x() - center_.x()) * zoom_,
+                            (center_.y() - pictureKey_.center.y()) * zoom_);
+        p.fillRect(rect(), background);
+        p.drawImage(shift, picture_);
+    } else {
+        updatePicture();
+        p.drawImage(0, 0, picture_);
+    }
+    if (pressed_ && mode_ == Mode::Zoom && moved_) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(pressPos_, lastPos_).normalized());
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+    emit afterPaint(p);
+}
+
+void GisViewer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (atFullExtent_) {
+        fullExtent();
+    } else if (zoom_ < fitZoom()) {
+        applyZoom(fitZoom(), std::nullopt);
+    } else {
+        center_ = constrained(center_, zoom_);
+    }
+}
+
+void GisViewer::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        moved_ = false;
+        pressPos_ = lastPos_ = event->position().toPoint();
+        pressCenter_ = center_;
+    }
+    emit mouseDown(event);
+}
+
+void GisViewer::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (pressed_ && (event->buttons() & Qt::LeftButton)) {
+        if (pos != pressPos_)
+            moved_ = true;
+        lastPos_ = pos;
+        if (mode_ == Mode::Drag && moved_) {
+            const QPoint d = pos - pressPos_;
+            setCenter(QPointF(pressCenter_.x() - d.x() / zoom_, pressCenter_.y() + d.y() / zoom_));
+        } else if (mode_ == Mode::Zoom) {
+            update();
+        }
+    }
+    emit mouseMoved(event);
+}
+
+void GisViewer::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    lastPos_ = event->position().toPoint();
+    if (mode_ == Mode::Zoom)
+        finishZoomRectangle(lastPos_);
+    pressed_ = false;
+    moved_ = false;
+    update();
+}
+
+void GisViewer::finishZoomRectangle(QPoint end) {
+    const QPoint start = pressPos_;
+    const double minSide = sizeToPixels(minZoomSize_);
+    const int w = std::abs(end.x() - start.x()), h = std::abs(end.y() - start.y());
+    if (w < std::max(1.0, minSide) || h < std::max(1.0, minSide)) {
+        // A click (or a rectangle too small to mean one) zooms in on that point.
+        applyZoom(zoom_ * 2, screenToMap(end));
+        return;
+    }
+    const QRectF r = QRectF(QPointF(start), QPointF(end)).normalized();
+    const QPointF middle = screenToMap(r.center());
+    if (end.x() < start.x() && end.y() < start.y()) {
+        // Dragged from bottom right to top left: zoom out by the diagonals' ratio.
+        const double ratio = std::hypot(r.width(), r.height()) / std::hypot(width(), height());
+        applyZoom(zoom_ * ratio, middle);
+    } else {
+        const double factor = std::min(width() / r.width(), height() / r.height());
+        applyZoom(zoom_ * factor, middle);
+    }
+}
+
+void GisViewer::wheelEvent(QWheelEvent* event) {
+    wheelRest_ += event->angleDelta().y();
+    while (wheelRest_ >= 120) {
+        wheelRest_ -= 120;
+        emit wheelUp();
+    }
+    while (wheelRest_ <= -120) {
+        wheelRest_ += 120;
+        emit wheelDown();
+    }
+    event->accept();
+}
+
+} // namespace vg::map

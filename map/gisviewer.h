@@ -1,0 +1,141 @@
+#pragma once
+
+#include "map/vectorlayer.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vg::map {
+
+// The shape nearest to a point, with its layer.
+struct ShapeHit {
+    int layer = -1;
+    int shape = -1;
+    QString layerName;
+    double distance = 0;
+};
+
+// The map viewer: vector layers drawn in the order added (the first at the bottom) over the
+// background #F8F8F8. Zoom is in screen pixels per map unit and never goes below the zoom that
+// shows the whole map. The base layers and their labels are drawn into a cached picture that is
+// redrawn only when the view or a style changes; after-paint overlays are drawn over it on every
+// paint.
+class GisViewer : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { Drag, Zoom }; // gisDrag, gisZoom
+
+    explicit GisViewer(QWidget* parent = nullptr);
+    ~GisViewer() override;
+
+    // Layers. Names are unique; adding a second layer of a name throws std::invalid_argument.
+    int addLayer(std::unique_ptr<VectorLayer> layer);
+    void clearLayers();
+    int layerCount() const { return int(layers_.size()); }
+    VectorLayer* layer(int i) { return layers_[std::size_t(i)].get(); }
+    const VectorLayer* layer(int i) const { return layers_[std::size_t(i)].get(); }
+    VectorLayer* layer(const QString& name);
+    QRectF extent() const; // of every layer
+
+    // View.
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom); // raises zoomChanged, repaints
+    double zoomLevel() const; // zoom * 1440 / logical DPI
+    double levelToZoom(double level) const;
+    double fitZoom() const;
+    void fullExtent(); // fit the whole map; raises zoomChanged
+    QPointF center() const { return center_; }
+    void setCenter(QPointF mapPoint);
+    QRectF visibleExtent() const;
+    double dpi() const;
+    double sizeToPixels(int size) const { return map::sizeToPixels(size, dpi()); }
+
+    QPointF mapToScreen(QPointF mapPoint) const;
+    QPointF screenToMap(QPointF screenPoint) const;
+
+    // Nearest shape over the visible layers within tolerance (map units); on a tie the upper
+    // layer wins.
+    std::optional<ShapeHit> locate(QPointF mapPoint, double tolerance) const;
+
+    Mode mode() const { return mode_; }
+    void setMode(Mode mode);
+    void setCursorForDrag(const QCursor& c);
+    void setCursorForZoom(const QCursor& c);
+    void setMinZoomSize(int size) { minZoomSize_ = size; }
+    int minZoomSize() const { return minZoomSize_; }
+    void setAutoCenter(bool on);
+    bool autoCenter() const { return autoCenter_; }
+    void setAntialiasing(bool on);
+
+    void repaintNow(); // synchronous
+    void invalidate(); // the picture is redrawn at the next paint
+
+    // For after-paint drawing: one shape in a given style, and one layer's label pass.
+    void drawShape(QPainter& p, int layer, int shape, const LayerStyle& style) const;
+    void paintLabels(QPainter& p, int layer) const;
+    // Draws the layers and labels of the current view, as the cached picture holds them.
+    void render(QPainter& p) const;
+
+signals:
+    void afterPaint(QPainter& painter); // OnAfterPaint
+    void zoomChanged();                 // OnZoomChange
+    void viewChanged();                 // zoom or centre moved
+    void mouseDown(QMouseEvent* event); // OnMouseDown
+    void mouseMoved(QMouseEvent* event); // OnMouseMove
+    void wheelUp();   // OnMouseWheelUp, once per notch away from the user
+    void wheelDown(); // OnMouseWheelDown, once per notch towards the user
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    struct PictureKey {
+        QSize size;
+        qreal ratio = 0;
+        double zoom = 0;
+        QPointF center;
+        quint64 revisions = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey currentKey() const;
+    quint64 revisions() const;
+    void updatePicture();
+    void applyZoom(double zoom, std::optional<QPointF> newCenter);
+    QPointF constrained(QPointF c, double zoom) const;
+    void finishZoomRectangle(QPoint end);
+
+    std::vector<std::unique_ptr<VectorLayer>> layers_;
+    double zoom_ = 1;
+    QPointF center_;
+    bool atFullExtent_ = true;
+    Mode mode_ = Mode::Drag;
+    QCursor cursorForDrag_{Qt::OpenHandCursor};
+    QCursor cursorForZoom_{Qt::CrossCursor};
+    int minZoomSize_ = 0;
+    bool autoCenter_ = false;
+    bool antialiasing_ = true;
+    quint64 ownRevision_ = 0;
+
+    QImage picture_;
+    PictureKey pictureKey_;
+    bool pictureValid_ = false;
+
+    // Mouse gesture in progress.
+    bool pressed_ = false;
+    bool moved_ = false;
+    QPoint pressPos_;
+    QPoint lastPos_;
+    QPointF pressCenter_;
+    int wheelRest_ = 0;
+};
+
+} // namespace vg::map

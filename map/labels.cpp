@@ -1,0 +1,99 @@
+#include "map/labels.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+
+namespace vg::map {
+
+namespace {
+
+// The original sizes fonts by cell height (ascent + descent); Qt by em size.
+int pixelSizeForCell(int cellHeight) {
+    static QHash<int, int> cache;
+    if (const auto it = cache.constFind(cellHeight); it != cache.constEnd())
+        return *it;
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(std::max(1, cellHeight));
+    const double height = QFontMetricsF(f).height();
+    const int px = height > 0 ? std::max(1, int(std::lround(cellHeight * cellHeight / height))) : cellHeight;
+    cache.insert(cellHeight, px);
+    return px;
+}
+
+} // namespace
+
+QFont mapFont(int cellHeight, int weight) {
+    QFont f(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixelSizeForCell(cellHeight));
+    f.setWeight(QFont::Weight(weight));
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+void drawMapText(QPainter& p, const MapText& t, const QColor& background) {
+    const QFont font = mapFont(t.cellHeight, t.weight);
+    p.save();
+    p.setFont(font);
+    p.translate(t.topLeft);
+    if (t.angle != 0)
+        p.rotate(-t.angle / 10.0); // counter-clockwise on screen
+    const QFontMetricsF fm(font);
+    if (background.isValid())
+        p.fillRect(QRectF(0, 0, fm.horizontalAdvance(t.text), fm.height()), background);
+    p.setPen(t.color);
+    p.drawText(QPointF(0, fm.ascent()), t.text);
+    p.restore();
+}
+
+bool isPlaceholderNumber(const QString& n) {
+    return n == u"0" || n == u"0 б/" || n == u"0  у";
+}
+
+int rotationTenths(double degrees) {
+    if (!std::isfinite(degrees))
+        return 0;
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(std::fmod(degrees * 10, 65536.0));
+    std::fesetround(saved);
+    // Wraps like a 16-bit integer.
+    return int(std::int16_t(std::uint16_t(std::int32_t(r) & 0xFFFF)));
+}
+
+std::optional<MapText> streetLabel(const QString& tabLabel, double rotation, double zoomLevel,
+                                   QPointF at, int cellHeight) {
+    if (zoomLevel <= 3)
+        return std::nullopt;
+    const QString label = tabLabel.trimmed().toLower();
+    if (label.isEmpty())
+        return std::nullopt;
+    MapText t;
+    t.angle = rotationTenths(rotation);
+    t.text = label.left(100);
+    t.topLeft = t.angle <= 2500 ? QPointF(at.x() - 1, at.y() - 7) : QPointF(at.x() + 1, at.y() - 7);
+    t.cellHeight = cellHeight;
+    t.color = QColor(0x81, 0x81, 0x81);
+    return t;
+}
+
+std::optional<MapText> houseLabel(const QString& number, double zoomLevel, QPointF at, int cellHeight) {
+    if (zoomLevel <= 7)
+        return std::nullopt;
+    const QString n = number.trimmed();
+    if (isPlaceholderNumber(n))
+        return std::nullopt;
+    MapText t;
+    t.text = n.toLower();
+    t.topLeft = QPointF(at.x() - 7, at.y() - 4);
+    t.cellHeight = cellHeight;
+    t.color = zoomLevel > 10 ? QColor(0x55, 0x55, 0x55) : QColor(0x9B, 0x9B, 0x9B);
+    return t;
+}
+
+} // namespace vg::map

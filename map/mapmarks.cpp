@@ -1,0 +1,154 @@
+// The firm's flags, the street search and the building callout of the map page.
+#include "map/mappage.h"
+
+#include "data/streetname.h"
+
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include "map/mapicons.h"
+
+namespace vg::map {
+
+void MapPage::clearMapAddresses() {
+    addresses_.reset();
+    firmOnMap_ = false;
+}
+
+void MapPage::SearchAddress() {
+    firmOnMap_ = false;
+    if (!base_)
+        return;
+    firmOnMap_ = searchAddresses(*base_, addresses_);
+}
+
+void MapPage::fillStreets(const std::vector<vg::data::StreetEntry>& streets) {
+    const QSignalBlocker block(streetsCombo_);
+    streetsCombo_->clear();
+    streetsCombo_->addItem(QString());
+    for (const auto& s : streets)
+        if (s.cityId == 1)
+            streetsCombo_->addItem(s.text, QVariant::fromValue<qint64>(s.id));
+    streetsCombo_->setCurrentIndex(0);
+    lastStreetIndex_ = 0;
+    searchButton_->setEnabled(false);
+}
+
+void MapPage::Streets_ComboSelect(int index) {
+    if (index == lastStreetIndex_)
+        return;
+    lastStreetIndex_ = index;
+    searchButton_->setEnabled(index > 0);
+    setSearchButtonImage(0);
+    if (streetMarkerOn_) {
+        searchStreetName_.clear();
+        searchStreetType_.clear();
+        streetMarkerOn_ = false;
+        repaintNow();
+    }
+}
+
+void MapPage::Streets_ComboKeyPress() {
+    if (streetsCombo_->currentIndex() <= 0)
+        return;
+    searchButton_->setFocus(Qt::OtherFocusReason);
+    searchButton_->click();
+}
+
+void MapPage::setSearchButtonImage(int index) {
+    searchButtonImage_ = index;
+    searchButton_->setIcon(mapIcon(index == 0 ? MapIcon::SearchStreet : MapIcon::CancelSearch));
+}
+
+void MapPage::RzBitBtn1Click() {
+    if (searchButtonImage_ == 1) {
+        setSearchButtonImage(0);
+        searchButton_->setToolTip(QStringLiteral("Поиск улицы на карте"));
+        searchStreetName_.clear();
+        searchStreetType_.clear();
+        streetMarkerOn_ = false;
+        repaintNow();
+        return;
+    }
+    searchButton_->setToolTip(QStringLiteral("Отменить поиск улицы"));
+    setSearchButtonImage(1);
+    if (gis_->zoomLevel() > 0.2)
+        gis_->fullExtent();
+    searchStreetName_.clear();
+    searchStreetType_.clear();
+    const QString text = streetsCombo_->currentText();
+    if (text.isEmpty())
+        return;
+    streetMarkerOn_ = false;
+    const auto parts = vg::data::normaliseStreet(text, vg::data::StreetUse::StreetSearch);
+    searchStreetName_ = parts.name.left(20);
+    searchStreetType_ = parts.type.left(10);
+    if (!base_)
+        return;
+    const StreetPoint point = searchStreetPoint(*base_, searchStreetName_, searchStreetType_);
+    if (point.found) {
+        streetMarkerOn_ = true;
+        streetMarkerX_ = point.x;
+        streetMarkerY_ = point.y;
+        repaintNow();
+    }
+}
+
+void MapPage::GISAfterPaint(QPainter& p) {
+    marks_ = PaintedMarks{};
+    if (firmOnMap_) {
+        for (int i = 1; i <= addresses_.count(); ++i) {
+            const MapAddress& e = addresses_.at(i);
+            if (!e.located())
+                continue;
+            const QPoint at = gis_->mapToScreen(QPointF(e.x, e.y)).toPoint();
+            drawFlag(p, at);
+            marks_.flags.push_back(at);
+        }
+    }
+    if (streetMarkerOn_ && (streetMarkerX_ != 0 || streetMarkerY_ != 0)) {
+        const QPoint at = gis_->mapToScreen(QPointF(streetMarkerX_, streetMarkerY_)).toPoint();
+        drawStreetMarker(p, at);
+        marks_.streetMarker = at;
+        if (gis_->zoomLevel() < 18) {
+            const QString text = searchStreetType_.trimmed() + u' ' + searchStreetName_.trimmed();
+            Balloon b = makeBalloon(at, text.toLower(), gis_->width(), 500, QColor(0x51, 0x4D, 0x00));
+            drawBalloon(p, b);
+            marks_.streetBalloon = std::move(b);
+        }
+    }
+    if (callout_ && callout_->layer < gis_->layerCount()) {
+        LayerStyle highlight = gis_->layer(callout_->layer)->styleOf(callout_->shape);
+        highlight.area.color = QColor(0xFF, 0xBA, 0x1A);
+        highlight.area.outlineColor = QColor(0xE9, 0x8F, 0x36);
+        highlight.area.smartSize = 0;
+        highlight.line.smartSize = 0;
+        gis_->drawShape(p, callout_->layer, callout_->shape, highlight);
+        gis_->paintLabels(p, callout_->layer);
+        Balloon b = makeBalloon(callout_->at, callout_->text, gis_->width(), 400, QColor(0x3C, 0x00, 0x00));
+        drawBalloon(p, b);
+        marks_.buildingBalloon = std::move(b);
+        marks_.highlightedShape = callout_->shape;
+    }
+}
+
+void MapPage::GISMouseDown(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || gis_->mode() != GisViewer::Mode::Drag || gis_->zoomLevel() <= 7)
+        return;
+    const QPoint at = event->position().toPoint();
+    const auto hit = gis_->locate(gis_->screenToMap(QPointF(at)), 5 / gis_->zoom());
+    const VectorLayer* houses = gis_->layer(buildingsName_);
+    if (!hit || !houses || hit->layerName != houses->name())
+        return;
+    callout_.reset(); // the repaint below removes an earlier callout
+    const QString number = houses->field(hit->shape, u"Number").trimmed().left(10);
+    const QString type = houses->field(hit->shape, u"TypeStreet").left(20);
+    const QString name = houses->field(hit->shape, u"NameStreet").left(100);
+    if (!number.isEmpty() && !isPlaceholderNumber(number))
+        callout_ = Callout{hit->layer, hit->shape, at, type + u' ' + name + u'-' + number};
+    gis_->repaintNow();
+}
+
+} // namespace vg::map

@@ -1,0 +1,300 @@
+#include "map/mappage.h"
+
+#include "map/basemap.h"
+#include "map/mapicons.h"
+#include "map/zoomrule.h"
+
+#include "data/filenames.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vg::map {
+
+namespace {
+
+const QColor mapFrameIdle(0xFF, 0xFF, 0xCC);
+const QColor mapFrameFocused(0xFF, 0xE2, 0x7D);
+const QColor streetsFrameIdle(0xE6, 0xE6, 0x00);
+const QColor streetsFrameFocused(0xFE, 0xEB, 0x41);
+
+QToolButton* toolButton(QToolBar* bar, const char* name, const char* hint, MapIcon icon) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setIcon(mapIcon(icon));
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
+}
+
+void setFrameBorder(QFrame* frame, const QColor& c, int width) {
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: %2px solid %3; }")
+                             .arg(frame->objectName())
+                             .arg(width)
+                             .arg(c.name()));
+}
+
+} // namespace
+
+MapPage::MapPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Tab_MAP_Page"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    toolbarPanel_ = new QFrame(this);
+    toolbarPanel_->setObjectName(QStringLiteral("Map_Toolbar_Panel"));
+    auto* panelLayout = new QHBoxLayout(toolbarPanel_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    toolbar_ = new QToolBar(toolbarPanel_); // takes the panel's width through the layout
+    toolbar_->setObjectName(QStringLiteral("Map_Toolbar"));
+    toolbar_->setIconSize(QSize(22, 22));
+    panelLayout->addWidget(toolbar_);
+
+    btnFullExtent_ = toolButton(toolbar_, "btnFullExtent", "Отобразить всю карту", MapIcon::FullExtent);
+    btnZoomOut_ = toolButton(toolbar_, "btnZoomOut", "Уменьшить масштаб", MapIcon::ZoomOut);
+    btnZoom_ = toolButton(toolbar_, "btnZoom", "Увеличивать и уменьшать масштаб", MapIcon::ZoomRectangle);
+    btnMoveMap_ = toolButton(toolbar_, "btnMoveMap", "Передвигать карту", MapIcon::MoveMap);
+    btnZoomIn_ = toolButton(toolbar_, "btnZoomIn", "Увеличить масштаб", MapIcon::ZoomIn);
+    for (QToolButton* b : {btnZoomOut_, btnZoomIn_}) {
+        b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(300);
+    }
+    btnZoom_->setCheckable(true);
+    btnMoveMap_->setCheckable(true);
+    btnMoveMap_->setChecked(true);
+    toolbar_->addSeparator();
+
+    streetsFrame_ = new QFrame(toolbar_);
+    streetsFrame_->setObjectName(QStringLiteral("Streets_Combo_Frame"));
+    auto* streetsLayout = new QHBoxLayout(streetsFrame_);
+    streetsLayout->setContentsMargins(1, 1, 1, 1);
+    streetsCombo_ = new QComboBox(streetsFrame_);
+    streetsCombo_->setObjectName(QStringLiteral("Streets_Combo"));
+    streetsCombo_->setToolTip(QStringLiteral("Укажите улицу"));
+    streetsCombo_->setEditable(false);
+    streetsCombo_->setMinimumContentsLength(24);
+    streetsCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    streetsCombo_->installEventFilter(this);
+    streetsLayout->addWidget(streetsCombo_);
+    toolbar_->addWidget(streetsFrame_);
+    setStreetsFrameColour(streetsFrameIdle);
+
+    searchButton_ = new QToolButton(toolbar_);
+    searchButton_->setObjectName(QStringLiteral("Search_On_Map_Button"));
+    searchButton_->setToolTip(QStringLiteral("Поиск на карте"));
+    searchButton_->setAutoRaise(true);
+    searchButton_->setEnabled(false);
+    toolbar_->addWidget(searchButton_);
+    setSearchButtonImage(0);
+
+    panelForMap_ = new QFrame(this);
+    panelForMap_->setObjectName(QStringLiteral("Panel_For_Map"));
+    auto* mapLayout = new QVBoxLayout(panelForMap_);
+    mapLayout->setContentsMargins(2, 2, 2, 2);
+    gis_ = new GisViewer(panelForMap_);
+    mapLayout->addWidget(gis_);
+    setMapFrameColour(mapFrameIdle);
+
+    labelGeo_ = new QLabel(this);
+    labelGeo_->setObjectName(QStringLiteral("Label_Geo"));
+    labelGeo_->setText(QStringLiteral("Картографическая основа © ГИС-центр «Вестград», 2008. "
+                                      "Схема носит справочный характер."));
+    labelGeo_->setStyleSheet(QStringLiteral("color: #707070;"));
+
+    layout->addWidget(toolbarPanel_);
+    layout->addWidget(panelForMap_, 1);
+    layout->addWidget(labelGeo_);
+
+    connect(btnFullExtent_, &QToolButton::clicked, this, &MapPage::btnFullExtentClick);
+    connect(btnZoomOut_, &QToolButton::clicked, this, &MapPage::btnZoomOutClick);
+    connect(btnZoom_, &QToolButton::clicked, this, &MapPage::btnZoomClick);
+    connect(btnMoveMap_, &QToolButton::clicked, this, &MapPage::btnMoveMapClick);
+    connect(btnZoomIn_, &QToolButton::clicked, this, &MapPage::btnZoomInClick);
+    connect(searchButton_, &QToolButton::clicked, this, &MapPage::RzBitBtn1Click);
+    connect(streetsCombo_, &QComboBox::currentIndexChanged, this, &MapPage::Streets_ComboSelect);
+
+    connect(gis_, &GisViewer::zoomChanged, this, &MapPage::GISZoomChange);
+    connect(gis_, &GisViewer::viewChanged, this, [this] { callout_.reset(); });
+    connect(gis_, &GisViewer::wheelUp, this, &MapPage::GISMouseWheelUp);
+    connect(gis_, &GisViewer::wheelDown, this, &MapPage::GISMouseWheelDown);
+    connect(gis_, &GisViewer::mouseMoved, this, &MapPage::GISMouseMove);
+    connect(gis_, &GisViewer::mouseDown, this, &MapPage::GISMouseDown);
+    connect(gis_, &GisViewer::afterPaint, this, &MapPage::GISAfterPaint);
+}
+
+MapPage::~MapPage() = default;
+
+void MapPage::setup(const QString& appDir) {
+    const QCursor zoomCursor = loadCursorFile(vg::data::findFileNoCase(appDir, QStringLiteral("Cursors/zoom.cur")),
+                                              QCursor(Qt::CrossCursor));
+    const QCursor moveCursor = loadCursorFile(vg::data::findFileNoCase(appDir, QStringLiteral("Cursors/move.cur")),
+                                              QCursor(Qt::OpenHandCursor));
+    gis_->setCursorForZoom(zoomCursor);
+    gis_->setCursorForDrag(moveCursor);
+
+    gis_->clearLayers();
+    loadBaseMap(*gis_, appDir);
+    if (VectorLayer* names = gis_->layer(QStringLiteral("Street_Names")))
+        names->setLabelPainter([this](QPainter& p, const ShapeView& s) { PaintStreetLabel(p, s); });
+    if (VectorLayer* houses = gis_->layer(buildingsName_))
+        houses->setLabelPainter([this](QPainter& p, const ShapeView& s) { PaintHouseLabel(p, s); });
+
+    gis_->setAutoCenter(true);
+    gis_->fullExtent();
+    gis_->setMinZoomSize(15);
+    gis_->setMode(GisViewer::Mode::Drag);
+    btnMoveMap_->setChecked(true);
+    btnZoom_->setChecked(false);
+}
+
+void MapPage::repaintNow() {
+    callout_.reset();
+    gis_->repaintNow();
+}
+
+// Navigation ----------------------------------------------------------------------------------
+
+void MapPage::btnFullExtentClick() {
+    // The fit raises the zoom rule, which gives the buildings their transparency back.
+    if (VectorLayer* houses = gis_->layer(buildingsName_))
+        houses->setTransparency(0);
+    gis_->fullExtent();
+}
+
+void MapPage::btnZoomOutClick() {
+    if (gis_->zoomLevel() < 0.245)
+        return;
+    gis_->setZoom(gis_->zoom() / 2);
+    if (gis_->zoomLevel() < 0.3)
+        repaintNow();
+}
+
+void MapPage::btnZoomClick() {
+    gis_->setMode(GisViewer::Mode::Zoom);
+    btnZoom_->setChecked(true);
+    btnMoveMap_->setChecked(false);
+}
+
+void MapPage::btnMoveMapClick() {
+    gis_->setMode(GisViewer::Mode::Drag);
+    btnMoveMap_->setChecked(true);
+    btnZoom_->setChecked(false);
+}
+
+void MapPage::btnZoomInClick() {
+    if (gis_->zoomLevel() >= 40)
+        gis_->setZoom(8);
+    else
+        gis_->setZoom(gis_->zoom() * 2);
+}
+
+void MapPage::GISMouseWheelUp() {
+    if (gis_->zoomLevel() >= 40)
+        return;
+    gis_->setZoom(gis_->zoom() + gis_->zoom() / 200);
+}
+
+void MapPage::GISMouseWheelDown() {
+    if (gis_->zoomLevel() < 0.245)
+        return;
+    gis_->setZoom(gis_->zoom() - gis_->zoom() / 200);
+}
+
+void MapPage::GISZoomChange() {
+    const auto rule = zoomRule(gis_->zoomLevel());
+    if (!rule)
+        return;
+    if (VectorLayer* l = gis_->layer(buildingsName_))
+        l->setTransparency(rule->buildings);
+    if (VectorLayer* l = gis_->layer(QStringLiteral("Yellow_mask")))
+        l->setTransparency(rule->yellowMask);
+    if (VectorLayer* l = gis_->layer(QStringLiteral("Roads")))
+        l->setTransparency(rule->roads);
+    if (streetLabelSize_ != rule->streetLabelSize || houseLabelSize_ != rule->houseLabelSize) {
+        streetLabelSize_ = rule->streetLabelSize;
+        houseLabelSize_ = rule->houseLabelSize;
+        gis_->invalidate();
+    }
+}
+
+void MapPage::GISMouseMove(QMouseEvent*) {
+    if (gis_->hasFocus())
+        return;
+    gis_->setFocus(Qt::MouseFocusReason);
+    setMapFrameColour(mapFrameFocused);
+    emit mapTookFocus();
+}
+
+void MapPage::releaseFocusFrame() { setMapFrameColour(mapFrameIdle); }
+
+void MapPage::setMapFrameColour(const QColor& c) {
+    mapFrameColour_ = c;
+    setFrameBorder(panelForMap_, c, 2);
+}
+
+void MapPage::setStreetsFrameColour(const QColor& c) {
+    streetsFrameColour_ = c;
+    setFrameBorder(streetsFrame_, c, 1);
+}
+
+bool MapPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == streetsCombo_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            setStreetsFrameColour(streetsFrameFocused);
+            break;
+        case QEvent::FocusOut:
+            setStreetsFrameColour(streetsFrameIdle);
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                Streets_ComboKeyPress();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Labels --------------------------------------------------------------------------------------
+
+void MapPage::drawLabel(QPainter& p, const MapText& t) {
+    if (recordLabels_)
+        labels_.push_back(t);
+    drawMapText(p, t);
+}
+
+void MapPage::PaintStreetLabel(QPainter& p, const ShapeView& shape) {
+    const double level = gis_->zoomLevel();
+    if (level <= 3)
+        return;
+    const auto t = streetLabel(shape.field(u"Tab_label"), shape.field(u"ROTATION").trimmed().toDouble(), level,
+                               gis_->mapToScreen(shape.centroid()), streetLabelSize_);
+    if (t)
+        drawLabel(p, *t);
+}
+
+void MapPage::PaintHouseLabel(QPainter& p, const ShapeView& shape) {
+    const double level = gis_->zoomLevel();
+    if (level <= 7)
+        return;
+    const auto t = houseLabel(shape.field(u"Number"), level, gis_->mapToScreen(shape.centroid()), houseLabelSize_);
+    if (t)
+        drawLabel(p, *t);
+}
+
+} // namespace vg::map

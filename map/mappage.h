@@ -1,0 +1,153 @@
+#pragma once
+
+#include "map/gisviewer.h"
+#include "map/labels.h"
+#include "map/mapaddresses.h"
+#include "map/marks.h"
+
+#include "data/streetlist.h"
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QToolBar;
+class QToolButton;
+
+namespace vg::data {
+class Connection;
+}
+
+namespace vg::map {
+
+// The map page ("Схема города") of the firm card: tool bar with navigation and the street
+// search, the viewer in its focus frame, the copyright line. It owns the map state of the main
+// window: the label sizes, the firm's map addresses and the street marker.
+class MapPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MapPage(QWidget* parent = nullptr);
+    ~MapPage() override;
+
+    // Cursors, the eight layers, AutoCenter, fit, MinZoomSize 15, drag mode. Throws LayerError
+    // (a std::runtime_error) when a layer file is missing or broken; the map is then empty.
+    void setup(const QString& appDir);
+
+    GisViewer* viewer() const { return gis_; }
+
+    // The directory database the address and street searches read (not owned).
+    void setDirectory(vg::data::Connection* base) { base_ = base; }
+
+    // Map_Addresses / Map_Address_Count, filled by the firm card.
+    MapAddresses& mapAddresses() { return addresses_; }
+    const MapAddresses& mapAddresses() const { return addresses_; }
+    bool firmOnMap() const { return firmOnMap_; }
+    // Empties the used entries (count 0) and clears Firm_On_Map.
+    void clearMapAddresses();
+    // Locates every entry; throws DbError.
+    void SearchAddress();
+
+    // The map's street box: an empty first item, then the streets of city 1 (item data = ID).
+    void fillStreets(const std::vector<vg::data::StreetEntry>& streets);
+
+    void repaintNow(); // repaint at once; drops a building callout
+    void releaseFocusFrame(); // the firm list took the focus back
+
+    int streetLabelSize() const { return streetLabelSize_; }
+    int houseLabelSize() const { return houseLabelSize_; }
+    bool streetMarkerOn() const { return streetMarkerOn_; }
+    QPointF streetMarker() const { return {streetMarkerX_, streetMarkerY_}; }
+    const QString& searchStreetName() const { return searchStreetName_; }
+    const QString& searchStreetType() const { return searchStreetType_; }
+    int searchButtonImage() const { return searchButtonImage_; }
+    QColor mapFrameColour() const { return mapFrameColour_; }
+    QColor streetsFrameColour() const { return streetsFrameColour_; }
+
+    // What the last repaint drew: overlays always, labels while recording is on.
+    const PaintedMarks& paintedMarks() const { return marks_; }
+    void setRecordLabels(bool on) { recordLabels_ = on; }
+    const std::vector<MapText>& paintedLabels() const { return labels_; }
+    void clearPaintedLabels() { labels_.clear(); }
+
+signals:
+    void mapTookFocus(); // the viewer took the focus from the mouse hovering it
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Navigation.
+    void btnFullExtentClick();
+    void btnZoomOutClick();
+    void btnZoomClick();
+    void btnMoveMapClick();
+    void btnZoomInClick();
+    void GISZoomChange();
+    void GISMouseWheelUp();
+    void GISMouseWheelDown();
+    void GISMouseMove(QMouseEvent* event);
+    void setMapFrameColour(const QColor& c);
+
+    // Labels.
+    void PaintStreetLabel(QPainter& p, const ShapeView& shape);
+    void PaintHouseLabel(QPainter& p, const ShapeView& shape);
+    void drawLabel(QPainter& p, const MapText& t);
+
+    // Marks.
+    void GISAfterPaint(QPainter& p);
+    void GISMouseDown(QMouseEvent* event);
+    void Streets_ComboSelect(int index);
+    void Streets_ComboKeyPress();
+    void setStreetsFrameColour(const QColor& c);
+    void RzBitBtn1Click();
+    void setSearchButtonImage(int index);
+
+    GisViewer* gis_ = nullptr;
+    QFrame* toolbarPanel_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QToolButton* btnFullExtent_ = nullptr;
+    QToolButton* btnZoomOut_ = nullptr;
+    QToolButton* btnZoom_ = nullptr;
+    QToolButton* btnMoveMap_ = nullptr;
+    QToolButton* btnZoomIn_ = nullptr;
+    QFrame* streetsFrame_ = nullptr;
+    QComboBox* streetsCombo_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
+    QFrame* panelForMap_ = nullptr;
+    QLabel* labelGeo_ = nullptr;
+
+    vg::data::Connection* base_ = nullptr;
+    QString buildingsName_ = QStringLiteral("buildings");
+    int streetLabelSize_ = 11;
+    int houseLabelSize_ = 11;
+
+    MapAddresses addresses_;
+    bool firmOnMap_ = false;
+
+    QString searchStreetName_;
+    QString searchStreetType_;
+    float streetMarkerX_ = 0;
+    float streetMarkerY_ = 0;
+    bool streetMarkerOn_ = false;
+    int lastStreetIndex_ = -1;
+    int searchButtonImage_ = 0;
+
+    struct Callout {
+        int layer = -1;
+        int shape = -1;
+        QPoint at;
+        QString text;
+    };
+    std::optional<Callout> callout_;
+
+    QColor mapFrameColour_;
+    QColor streetsFrameColour_;
+    PaintedMarks marks_;
+    bool recordLabels_ = false;
+    std::vector<MapText> labels_;
+};
+
+} // namespace vg::map

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "map/labels.h"
+
+#include <QPolygon>
+#include <QRect>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace vg::map {
+
+// The name balloon of the street marker and of a clicked building.
+struct Balloon {
+    QPolygon outline;
+    bool opensRight = true;
+    MapText text;
+};
+
+// A balloon of n characters at screen point (x, y): to the right when x + 7n + 3 is less than
+// the viewer's width, else to the left.
+Balloon makeBalloon(QPoint at, const QString& text, int viewerWidth, int weight, const QColor& colour);
+
+// A flag on a two-pixel pole, its foot at the address.
+QPolygon flagPolygon(QPoint foot);
+// The street marker's rounded box around the point.
+QRect streetMarkerRect(QPoint at);
+
+void drawFlag(QPainter& p, QPoint foot);
+void drawStreetMarker(QPainter& p, QPoint at);
+void drawBalloon(QPainter& p, const Balloon& b);
+
+// What the last repaint drew over the map, for the firm card's flags and the street search.
+struct PaintedMarks {
+    std::vector<QPoint> flags;
+    std::optional<QPoint> streetMarker;
+    std::optional<Balloon> streetBalloon;
+    std::optional<Balloon> buildingBalloon;
+    int highlightedShape = -1;
+};
+
+} // namespace vg::map

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "map/shape.h"
+#include "map/style.h"
+
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace vg::map {
+
+class VectorLayer;
+class ShapeIndex;
+
+// A shape as a label painter sees it: its attributes by field name and its centroid.
+class ShapeView {
+public:
+    ShapeView(const VectorLayer& layer, int index) : layer_(&layer), index_(index) {}
+    const VectorLayer& layer() const { return *layer_; }
+    int index() const { return index_; }
+    const Shape& shape() const;
+    QString field(QStringView name) const; // empty when the layer has no such field
+    QPointF centroid() const { return shape().centroid; }
+
+private:
+    const VectorLayer* layer_;
+    int index_;
+};
+
+// Draws the label of one shape; with one set the viewer draws no labels of its own.
+using LabelPainter = std::function<void(QPainter&, const ShapeView&)>;
+
+// One vector layer held in memory: shapes in file order, the attribute columns that were
+// asked for, a layer-wide style with optional per-shape copies, and an R-tree of the shapes.
+class VectorLayer {
+public:
+    VectorLayer(QString name, std::vector<Shape> shapes, QStringList fieldNames,
+                std::vector<std::vector<QString>> columns);
+    ~VectorLayer();
+    VectorLayer(const VectorLayer&) = delete;
+    VectorLayer& operator=(const VectorLayer&) = delete;
+
+    const QString& name() const { return name_; }
+    const QString& path() const { return path_; }
+    void setPath(const QString& path) { path_ = path; }
+
+    bool isVisible() const { return visible_; }
+    void setVisible(bool on) { visible_ = on; ++revision_; }
+
+    const LayerStyle& style() const { return style_; }
+    LayerStyle& editStyle() { ++revision_; return style_; } // marks the picture stale
+    void setTransparency(int percent);
+    const LayerStyle& styleOf(int shape) const;
+    void setShapeStyle(int shape, const LayerStyle& style);
+    void clearShapeStyle(int shape);
+
+    const LabelPainter& labelPainter() const { return labelPainter_; }
+    void setLabelPainter(LabelPainter painter) { labelPainter_ = std::move(painter); ++revision_; }
+
+    // Grows with every change that alters the drawing.
+    quint64 revision() const { return revision_; }
+
+    int shapeCount() const { return int(shapes_.size()); }
+    const Shape& shape(int i) const { return shapes_[std::size_t(i)]; }
+    QRectF extent() const { return extent_; }
+
+    const QStringList& fieldNames() const { return fieldNames_; }
+    int fieldIndex(QStringView name) const; // -1 when absent
+    QString fieldAt(int shape, int field) const { return columns_[std::size_t(field)][std::size_t(shape)]; }
+    QString field(int shape, QStringView name) const;
+
+    // Shapes whose bounds meet the rectangle, in file order.
+    void query(const QRectF& area, std::vector<int>& out) const;
+    // Nearest shape within tolerance (map units) and its distance.
+    std::optional<std::pair<int, double>> nearest(QPointF p, double tolerance) const;
+
+private:
+    QString name_;
+    QString path_;
+    std::vector<Shape> shapes_;
+    QStringList fieldNames_;
+    std::vector<std::vector<QString>> columns_;
+    QRectF extent_;
+    std::unique_ptr<ShapeIndex> index_;
+    LayerStyle style_;
+    std::unordered_map<int, LayerStyle> shapeStyles_;
+    LabelPainter labelPainter_;
+    bool visible_ = true;
+    quint64 revision_ = 1;
+};
+
+} // namespace vg::map
