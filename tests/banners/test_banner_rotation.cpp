@@ -1,0 +1,440 @@
+#include "bannerfixture.h"
+#include "banners/bannerplacement.h"
+#include "banners/bannerplayer.h"
+#include "banners/bannerrotation.h"
+
+#include <QSignalSpy>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+
+using vg::banners::BannerPlayer;
+using vg::banners::BannerRotation;
+
+namespace {
+
+// A main window with the player over it, the rotation on the fixture's folder, fast fades.
+struct Rig {
+    BannerFixture f;
+    QWidget window;
+    BannerPlayer* player = nullptr;
+    std::unique_ptr<BannerRotation> rotation;
+    int source = 0;
+
+    Rig() {
+        window.resize(900, 620);
+        player = new BannerPlayer(&window);
+        player->setFrameDelay(1);
+        player->setStep(25);
+    }
+    // Banners with pictures; (name, counter) pairs.
+    void banners(const QList<int>& rows) {
+        for (int i = 0; i < rows.size(); i += 2) {
+            f.addBanner(rows[i], 1, 4, rows[i + 1]);
+            f.writePicture(rows[i]);
+        }
+    }
+    BannerRotation& start() {
+        rotation = std::make_unique<BannerRotation>(f.db, player, f.appDir());
+        rotation->setReportSourceFunction([this] { return source; });
+        rotation->startRotation();
+        return *rotation;
+    }
+    bool showing(qint64 name) const {
+        return sameColour(centreOf(player->shownPicture()), BannerFixture::colourOf(name));
+    }
+    QString name() const { return rotation->chooser().currentBannerName(); }
+};
+
+bool waitForFade(BannerPlayer* player) {
+    QSignalSpy stopped(player, &BannerPlayer::stopped);
+    return !player->isBusy() || stopped.wait(3000);
+}
+
+} // namespace
+
+class TestBannerRotation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void playerLooks();
+    void playerFades();
+    void playerFadeInterrupted();
+
+    void startFadesInFirstBanner();
+    void tickFadesOnlyOnChange();
+    void sameBannerReloadsPicture();
+    void pausesStopTheTimer();
+    void fadeEndDuringPauseWaits();
+    void hideAndShow();
+    void unreadablePictureKeepsCurrent_data();
+    void unreadablePictureKeepsCurrent();
+    void unreadableFirstPicture();
+    void firmBannersAtOnce();
+
+    void click_data();
+    void click();
+
+    void halfToEven_data();
+    void halfToEven();
+    void placement_data();
+    void placement();
+    void placementFollowsResize();
+};
+
+void TestBannerRotation::playerLooks() {
+    BannerPlayer player;
+    QCOMPARE(player.objectName(), QStringLiteral("Banner_Ort_Show"));
+    QCOMPARE(player.size(), QSize(454, 208));
+    QCOMPARE(player.minimumSize(), player.maximumSize());
+    QCOMPARE(player.toolTip(), QStringLiteral("Открыть информацию"));
+    QCOMPARE(player.cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestBannerRotation::playerFades() {
+    BannerPlayer player;
+    player.setFrameDelay(1);
+    const QColor red(220, 20, 20), blue(20, 20, 220);
+    player.setPicture(BannerFixture::pictureOf(red));
+    player.execute();
+    QVERIFY(waitForFade(&player));
+
+    QSignalSpy stopped(&player, &BannerPlayer::stopped);
+    player.setPicture(BannerFixture::pictureOf(blue));
+    // Loading alone changes nothing on screen.
+    QCOMPARE(centreOf(player.frame(player.progress())), red);
+    player.execute();
+    QVERIFY(player.isBusy());
+    QCOMPARE(centreOf(player.frame(0)), red);
+    QVERIFY(sameColour(centreOf(player.frame(50)), QColor(120, 20, 120), 3));
+    QCOMPARE(centreOf(player.frame(100)), blue);
+    QVERIFY(stopped.wait(3000));
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(player.progress(), 100);
+    QCOMPARE(centreOf(player.grab().toImage()), blue);
+}
+
+void TestBannerRotation::playerFadeInterrupted() {
+    BannerPlayer player;
+    player.setFrameDelay(1000);
+    player.setStep(50);
+    const QColor red(220, 20, 20), blue(20, 20, 220), green(20, 220, 20);
+    player.setPicture(BannerFixture::pictureOf(red));
+    player.execute();
+    QSignalSpy stopped(&player, &BannerPlayer::stopped);
+    player.setPicture(BannerFixture::pictureOf(blue));
+    player.execute(); // before the first fade has moved: it starts from the empty area
+    QVERIFY(!sameColour(centreOf(player.frame(0)), red, 40));
+    player.setFrameDelay(1);
+    player.setPicture(BannerFixture::pictureOf(green));
+    player.execute();
+    QVERIFY(stopped.wait(3000));
+    QTest::qWait(20);
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(centreOf(player.shownPicture()), green);
+}
+
+void TestBannerRotation::startFadesInFirstBanner() {
+    Rig rig;
+    rig.banners({10, 3, 20, 1, 30, 1});
+    BannerRotation& rotation = rig.start();
+    QCOMPARE(rig.name(), QStringLiteral("20"));
+    QCOMPARE(rotation.timerBanner()->objectName(), QStringLiteral("Timer_Banner"));
+    QCOMPARE(rotation.timerBanner()->interval(), 11000);
+    // The next change comes a full interval after the fade has ended.
+    QVERIFY(rig.player->isBusy());
+    QVERIFY(!rotation.timerBanner()->isActive());
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rotation.timerBanner()->isActive());
+    QVERIFY(rig.showing(20));
+    QCOMPARE(rotation.chooser().rubricLevels().currentLevel, 4);
+}
+
+void TestBannerRotation::tickFadesOnlyOnChange() {
+    Rig rig;
+    rig.banners({10, 0, 20, 0});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    QSignalSpy started(rig.player, &BannerPlayer::started);
+    for (int name : {20, 10, 20}) {
+        rotation.Timer_Read_Banner();
+        QCOMPARE(rig.name(), QString::number(name));
+        QVERIFY(waitForFade(rig.player));
+        QVERIFY(rig.showing(name));
+    }
+    QCOMPARE(started.count(), 3);
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+void TestBannerRotation::sameBannerReloadsPicture() {
+    Rig rig;
+    rig.banners({10, 0});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    QSignalSpy started(rig.player, &BannerPlayer::started);
+    const QColor changed(10, 200, 10);
+    rig.f.writePicture(10, changed);
+
+    rotation.Timer_Read_Banner();
+    QCOMPARE(started.count(), 0);
+    QVERIFY(sameColour(centreOf(rig.player->picture()), changed));
+    QVERIFY(rig.showing(10));
+    QCOMPARE(rig.f.counter(10), 1);
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+void TestBannerRotation::pausesStopTheTimer() {
+    Rig rig;
+    rig.banners({10, 0, 20, 0});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    QTimer* timer = rotation.timerBanner();
+    timer->setInterval(20);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+
+    rotation.pause();
+    rotation.pause(); // the report window opens the save dialog, say
+    QVERIFY(!timer->isActive());
+    rotation.resume();
+    QVERIFY(!timer->isActive());
+    QTest::qWait(120);
+    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+
+    {
+        BannerRotation::ScopedPause outer(rotation);
+        rotation.resume();
+        QVERIFY(!timer->isActive());
+    }
+    QVERIFY(timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() > 0, 3000);
+}
+
+void TestBannerRotation::fadeEndDuringPauseWaits() {
+    Rig rig;
+    rig.banners({10, 0});
+    BannerRotation& rotation = rig.start();
+    rotation.pause();
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(!rotation.timerBanner()->isActive());
+    rotation.resume();
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+void TestBannerRotation::hideAndShow() {
+    Rig rig;
+    rig.banners({10, 0});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    rotation.Banner_OFF();
+    QVERIFY(rig.player->isHidden());
+    QVERIFY(!rotation.timerBanner()->isActive());
+    // A dialog opened over a reference page leaves the hidden banner still.
+    rotation.pause();
+    rotation.resume();
+    QVERIFY(!rotation.timerBanner()->isActive());
+
+    rotation.Banner_ON();
+    QVERIFY(!rig.player->isHidden());
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+void TestBannerRotation::unreadablePictureKeepsCurrent_data() {
+    QTest::addColumn<bool>("removeFile");
+    QTest::newRow("does not decode") << false;
+    QTest::newRow("file removed") << true;
+}
+
+void TestBannerRotation::unreadablePictureKeepsCurrent() {
+    QFETCH(bool, removeFile);
+    Rig rig;
+    rig.banners({10, 0, 20, 1, 30, 1});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    if (removeFile)
+        QVERIFY(QFile::remove(rig.f.picturePath(20)));
+    else
+        BannerFixture::writeFile(rig.f.picturePath(20), "\xFF\xD8\xFF not a picture");
+    QSignalSpy started(rig.player, &BannerPlayer::started);
+
+    rotation.Timer_Read_Banner();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QCOMPARE(rotation.chooser().currentBannerAddress(), 100);
+    QVERIFY(rig.showing(10));
+    QVERIFY(rotation.timerBanner()->isActive());
+
+    // The turn has passed on: the next tick takes the following banner.
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("30"));
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(30));
+}
+
+void TestBannerRotation::unreadableFirstPicture() {
+    Rig rig;
+    rig.banners({10, 0});
+    BannerFixture::writeFile(rig.f.picturePath(10), "broken");
+    BannerRotation& rotation = rig.start();
+    QVERIFY(!rig.player->isBusy());
+    QVERIFY(rig.player->shownPicture().isNull());
+    QVERIFY(!rotation.chooser().hasCurrentBanner());
+    QCOMPARE(rotation.chooser().currentBannerAddress(), 0);
+    QVERIFY(rotation.timerBanner()->isActive()); // the rotation goes on
+}
+
+void TestBannerRotation::firmBannersAtOnce() {
+    Rig rig;
+    rig.banners({10, 0, 20, 0});
+    rig.f.addBanner(51, 3, 4, 0, 500);
+    rig.f.writePicture(51);
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+
+    rotation.chooser().newFirm();
+    rotation.showFirmBanners(500);
+    QCOMPARE(rig.name(), QStringLiteral("51"));
+    QVERIFY(!rotation.timerBanner()->isActive());
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(51));
+    QVERIFY(rotation.timerBanner()->isActive());
+    rotation.Timer_Read_Banner();
+    QVERIFY(!rotation.chooser().firmBannerMode());
+}
+
+void TestBannerRotation::click_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("addressKnown");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("firm list") << 0 << true << QStringList{"open 7"};
+    QTest::newRow("rubric tab") << 1 << true << QStringList{"switch", "open 7"};
+    QTest::newRow("bookmarks") << 2 << true << QStringList{"switch", "open 7"};
+    QTest::newRow("unknown address, firm list") << 0 << false << QStringList{};
+    QTest::newRow("unknown address, bookmarks") << 2 << false << QStringList{"switch"};
+}
+
+void TestBannerRotation::click() {
+    QFETCH(int, source);
+    QFETCH(bool, addressKnown);
+    QFETCH(QStringList, expected);
+    Rig rig;
+    rig.banners({10, 0});
+    if (addressKnown)
+        rig.f.exec("INSERT INTO ADDRESS (ID, FIRM_ID) VALUES (100, 7)");
+    rig.f.exec("INSERT INTO ADDRESS (ID, FIRM_ID) VALUES (200, 8)");
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    rig.source = source;
+    QStringList events;
+    connect(&rotation, &BannerRotation::switchToFirmListRequested, this,
+            [&] { events << QStringLiteral("switch"); });
+    connect(&rotation, &BannerRotation::openFirmRequested, this,
+            [&](qint64 firm) { events << QStringLiteral("open %1").arg(firm); });
+
+    rig.window.show();
+    QTest::mouseClick(rig.player, Qt::LeftButton, {}, QPoint(100, 100));
+    QCOMPARE(events, expected);
+    QVERIFY(rotation.chooser().bannerClicked());
+    QCOMPARE(rotation.chooser().currentBannerAddress(), 0);
+
+    events.clear();
+    QTest::mouseClick(rig.player, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseClick(rig.player, Qt::RightButton, {}, QPoint(100, 100));
+    QCOMPARE(events, QStringList{});
+}
+
+void TestBannerRotation::halfToEven_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("half");
+    QTest::newRow("even") << 500 << 250;
+    QTest::newRow("odd, even below") << 453 << 226;
+    QTest::newRow("odd, even above") << 455 << 228;
+    QTest::newRow("one") << 1 << 0;
+    QTest::newRow("three") << 3 << 2;
+    QTest::newRow("negative") << -3 << -2;
+}
+
+void TestBannerRotation::halfToEven() {
+    QFETCH(int, value);
+    QFETCH(int, half);
+    QCOMPARE(vg::banners::halfToEven(value), half);
+}
+
+namespace {
+
+// Three tabs' panels at known places inside a page area offset in the window.
+struct PlacementRig : Rig {
+    QWidget* page = nullptr;
+    QWidget* bannerPanel[3] = {};
+    QWidget* referencePanel[3] = {};
+    QWidget* podlojka = nullptr;
+    QWidget* mainBanner = nullptr;
+
+    PlacementRig() {
+        banners({10, 0});
+        page = new QWidget(&window);
+        page->setGeometry(5, 70, 890, 540);
+        const int widths[3] = {500, 455, 453};
+        for (int i = 0; i < 3; ++i) {
+            referencePanel[i] = new QWidget(page);
+            referencePanel[i]->setGeometry(0, 0, widths[i], 400 + 10 * i);
+            bannerPanel[i] = new QWidget(page);
+            bannerPanel[i]->setGeometry(3, 300, widths[i], 220);
+        }
+        podlojka = new QWidget(&window);
+        podlojka->setGeometry(180, 2, 601, 64);
+        mainBanner = new QWidget(podlojka);
+        mainBanner->setGeometry(0, 2, 450, 60);
+        start();
+        for (int i = 0; i < 3; ++i)
+            rotation->setBannerPanels(i, bannerPanel[i], referencePanel[i]);
+        rotation->setMainBanner(podlojka, mainBanner);
+    }
+};
+
+} // namespace
+
+void TestBannerRotation::placement_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QPoint>("position");
+    // left: page 5 + panel 3 + half width - 227; top: page 70 + panel height - 118
+    QTest::newRow("firm list") << 0 << QPoint(5 + 3 + 250 - 227, 70 + 400 - 118);
+    QTest::newRow("rubric tab") << 1 << QPoint(5 + 3 + 228 - 227, 70 + 410 - 118);
+    QTest::newRow("bookmarks") << 2 << QPoint(5 + 3 + 226 - 227, 70 + 420 - 118);
+}
+
+void TestBannerRotation::placement() {
+    QFETCH(int, source);
+    QFETCH(QPoint, position);
+    PlacementRig rig;
+    rig.source = source;
+    rig.rotation->Banner_POSITION();
+    QCOMPARE(rig.player->pos(), position);
+    QCOMPARE(rig.mainBanner->pos(), QPoint(300 - 225, 2));
+
+    // The reference pages leave the player where it is.
+    rig.source = 3;
+    rig.rotation->Banner_POSITION();
+    QCOMPARE(rig.player->pos(), position);
+}
+
+void TestBannerRotation::placementFollowsResize() {
+    PlacementRig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.rotation->Banner_POSITION();
+    const QPoint before = rig.player->pos();
+    // Another tab's panel does not move the banner of the current one.
+    rig.bannerPanel[1]->resize(700, 220);
+    QCOMPARE(rig.player->pos(), before);
+    rig.bannerPanel[0]->resize(600, 220);
+    QCOMPARE(rig.player->pos(), QPoint(5 + 3 + 300 - 227, before.y()));
+    rig.referencePanel[0]->resize(500, 450);
+    QCOMPARE(rig.player->pos().y(), 70 + 450 - 118);
+    rig.podlojka->resize(800, 64);
+    QCOMPARE(rig.mainBanner->x(), 400 - 225);
+}
+
+QTEST_MAIN(TestBannerRotation)
+#include "test_banner_rotation.moc"
