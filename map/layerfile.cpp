@@ -101,6 +101,36 @@ void checkShapefileHeader(const QByteArray& bytes, const QString& shownPath) {
         fail(shownPath, tr("файл обрезан (%1 байт из %2)").arg(bytes.size()).arg(declared));
 }
 
+quint32 littleEndian(const QByteArray& b, int at, int bytes) {
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | quint8(b[at + i]);
+    return v;
+}
+
+// The attribute table's header states its record count and sizes; a shorter file was cut off.
+void checkDbfHeader(const QByteArray& bytes, const QString& shownPath) {
+    if (bytes.size() < 33)
+        fail(shownPath, tr("файл атрибутов .dbf повреждён"));
+    const qint64 records = littleEndian(bytes, 4, 4);
+    const qint64 headerSize = littleEndian(bytes, 8, 2);
+    const qint64 recordSize = littleEndian(bytes, 10, 2);
+    if (headerSize < 33 || recordSize < 1 || headerSize > bytes.size())
+        fail(shownPath, tr("файл атрибутов .dbf повреждён"));
+    if (headerSize + records * recordSize > bytes.size())
+        fail(shownPath, tr("файл атрибутов .dbf обрезан"));
+}
+
+// Records of a MID file: one a line.
+qint64 midRecords(const QByteArray& mid) {
+    if (mid.isEmpty())
+        return 0;
+    qint64 lines = mid.count('\n');
+    if (!mid.endsWith('\n'))
+        ++lines;
+    return lines;
+}
+
 QPolygonF ringOf(OGRGeometryH ring) {
     const int n = OGR_G_GetPointCount(ring);
     QPolygonF out;
@@ -183,6 +213,7 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     QByteArray mainPath;
     const char* driver = nullptr;
     QByteArray encoding;
+    qint64 midRecordCount = -1;
     const QString base = QStringLiteral("layer");
     if (format == LayerFormat::Shapefile) {
         driver = "ESRI Shapefile";
@@ -192,7 +223,9 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
         const QString dbf = companion(info, ".dbf");
         if (dbf.isEmpty())
             fail(shownPath, tr("нет файла атрибутов .dbf"));
-        files.add(base + QLatin1String(".dbf"), readWhole(dbf, QFileInfo(dbf).fileName()));
+        QByteArray table = readWhole(dbf, QFileInfo(dbf).fileName());
+        checkDbfHeader(table, QFileInfo(dbf).fileName());
+        files.add(base + QLatin1String(".dbf"), std::move(table));
         const QString shx = companion(info, ".shx");
         if (!shx.isEmpty())
             files.add(base + QLatin1String(".shx"), readWhole(shx, QFileInfo(shx).fileName()));
@@ -210,7 +243,9 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
         QFile midFile(mid);
         if (!midFile.open(QIODevice::ReadOnly))
             fail(QFileInfo(mid).fileName(), tr("файл не открывается"));
-        files.add(base + QLatin1String(".mid"), midFile.readAll()); // may be empty: no attributes
+        QByteArray records = midFile.readAll(); // may be empty: no attributes
+        midRecordCount = midRecords(records);
+        files.add(base + QLatin1String(".mid"), std::move(records));
     }
 
     ErrorCollector errors;
@@ -241,8 +276,11 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     // Read only the fields that are used.
     std::vector<int> fieldIndex;
     std::vector<QByteArray> ignoredNames;
-    for (const QString& f : fields)
+    for (const QString& f : fields) {
         fieldIndex.push_back(OGR_FD_GetFieldIndex(defn, f.toUtf8().constData()));
+        if (fieldIndex.back() < 0)
+            fail(shownPath, tr("в таблице атрибутов нет поля «%1»").arg(f));
+    }
     for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
         if (std::find(fieldIndex.begin(), fieldIndex.end(), i) == fieldIndex.end())
             ignoredNames.push_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i)));
@@ -262,7 +300,9 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
             c.reserve(std::size_t(expected));
     }
     OGR_L_ResetReading(layer);
+    qint64 features = 0;
     while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        ++features;
         Shape shape;
         OGRGeometryH g = OGR_F_GetGeometryRef(feature);
         if (g && toShape(g, shape)) {
@@ -280,6 +320,9 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     }
     if (!errors.first().isEmpty())
         fail(shownPath, tr("файл повреждён (%1)").arg(errors.first()));
+    // A MIF cut short reads as fewer objects than its MID has records.
+    if (midRecordCount > 0 && features < midRecordCount)
+        fail(shownPath, tr("файл обрезан (%1 объектов из %2)").arg(features).arg(midRecordCount));
 
     auto out = std::make_unique<VectorLayer>(name, std::move(shapes), fields, std::move(columns));
     out->setPath(path);

@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+std::unique_ptr<QObject> makeLayerFileTest();
+std::unique_ptr<QObject> makeViewerTest();
+std::unique_ptr<QObject> makeLabelTest();
+std::unique_ptr<QObject> makeMapPageTest();
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::vector<std::unique_ptr<QObject>> tests;
+    tests.push_back(makeLayerFileTest());
+    tests.push_back(makeViewerTest());
+    tests.push_back(makeLabelTest());
+    tests.push_back(makeMapPageTest());
+    int failed = 0;
+    for (auto& t : tests)
+        failed += QTest::qExec(t.get(), argc, argv);
+    return failed;
+}

@@ -1,0 +1,173 @@
+#include "map/labels.h"
+#include "map/marks.h"
+#include "map/zoomrule.h"
+
+#include <QtTest>
+
+using namespace vg::map;
+
+Q_DECLARE_METATYPE(ZoomStyle)
+
+class TestLabels : public QObject {
+    Q_OBJECT
+private slots:
+    void zoomRuleRows_data() {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<bool>("applies");
+        QTest::addColumn<ZoomStyle>("style");
+        QTest::newRow("0 changes nothing") << 0.0 << false << ZoomStyle{};
+        QTest::newRow("negative") << -1.0 << false << ZoomStyle{};
+        QTest::newRow("tiny") << 0.001 << true << ZoomStyle{0, 100, 50, 11, 11};
+        QTest::newRow("1") << 1.0 << true << ZoomStyle{0, 100, 50, 11, 11};
+        QTest::newRow("just above 1") << 1.0001 << true << ZoomStyle{30, 100, 50, 11, 11};
+        QTest::newRow("3") << 3.0 << true << ZoomStyle{30, 100, 50, 11, 11};
+        QTest::newRow("5") << 5.0 << true << ZoomStyle{40, 95, 50, 11, 12};
+        QTest::newRow("8") << 8.0 << true << ZoomStyle{50, 90, 50, 12, 12};
+        QTest::newRow("12") << 12.0 << true << ZoomStyle{55, 85, 55, 13, 12};
+        QTest::newRow("18") << 18.0 << true << ZoomStyle{70, 80, 55, 14, 12};
+        QTest::newRow("22") << 22.0 << true << ZoomStyle{70, 75, 60, 15, 13};
+        QTest::newRow("23") << 23.0 << true << ZoomStyle{70, 70, 65, 16, 14};
+        QTest::newRow("27") << 27.0 << true << ZoomStyle{75, 70, 70, 17, 15};
+        QTest::newRow("33") << 33.0 << true << ZoomStyle{85, 70, 75, 19, 16};
+        QTest::newRow("50") << 50.0 << true << ZoomStyle{85, 70, 75, 24, 17};
+        QTest::newRow("just above 50") << 50.001 << true << ZoomStyle{85, 70, 75, 26, 19};
+        QTest::newRow("huge") << 1e9 << true << ZoomStyle{85, 70, 75, 26, 19};
+    }
+    void zoomRuleRows() {
+        QFETCH(double, level);
+        QFETCH(bool, applies);
+        QFETCH(ZoomStyle, style);
+        const auto got = zoomRule(level);
+        QCOMPARE(got.has_value(), applies);
+        if (got)
+            QVERIFY(*got == style);
+    }
+
+    void rotation_data() {
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<int>("tenths");
+        QTest::newRow("whole") << 250.0 << 2500;
+        QTest::newRow("tenth") << 250.1 << 2501;
+        QTest::newRow("half to even down") << 0.25 << 2;
+        QTest::newRow("half to even up") << 0.75 << 8;
+        QTest::newRow("negative half") << -0.25 << -2;
+        QTest::newRow("wraps to 16 bits") << 3276.8 << -32768;
+        QTest::newRow("wraps past a turn") << 4000.0 << -25536;
+    }
+    void rotation() {
+        QFETCH(double, degrees);
+        QFETCH(int, tenths);
+        QCOMPARE(rotationTenths(degrees), tenths);
+    }
+
+    void streetLabels_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("rotation");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("level 3 hides") << "Ленина" << 0.0 << 3.0 << false << "" << QPointF();
+        QTest::newRow("above 3 shows, lower case") << " ЛеНИНа " << 0.0 << 3.01 << true << "ленина" << QPointF(99, 193);
+        QTest::newRow("250 degrees: left") << "Мира" << 250.0 << 10.0 << true << "мира" << QPointF(99, 193);
+        QTest::newRow("250.1 degrees: right") << "Мира" << 250.1 << 10.0 << true << "мира" << QPointF(101, 193);
+        QTest::newRow("blank label") << "   " << 0.0 << 10.0 << false << "" << QPointF();
+        QTest::newRow("cut to 100") << QString(120, u'я') << 0.0 << 10.0 << true << QString(100, u'я') << QPointF(99, 193);
+    }
+    void streetLabels() {
+        QFETCH(QString, label);
+        QFETCH(double, rotation);
+        QFETCH(double, level);
+        QFETCH(bool, drawn);
+        QFETCH(QString, text);
+        QFETCH(QPointF, at);
+        const auto t = streetLabel(label, rotation, level, QPointF(100, 200), 13);
+        QCOMPARE(t.has_value(), drawn);
+        if (!t)
+            return;
+        QCOMPARE(t->text, text);
+        QCOMPARE(t->topLeft, at);
+        QCOMPARE(t->angle, rotationTenths(rotation));
+        QCOMPARE(t->cellHeight, 13);
+        QCOMPARE(t->color, QColor(0x81, 0x81, 0x81));
+    }
+
+    void houseNumbers_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        const QColor light(0x9B, 0x9B, 0x9B), dark(0x55, 0x55, 0x55);
+        QTest::newRow("level 7 hides") << "12" << 7.0 << false << "" << light;
+        QTest::newRow("above 7 light") << "12" << 7.5 << true << "12" << light;
+        QTest::newRow("10 still light") << "12" << 10.0 << true << "12" << light;
+        QTest::newRow("above 10 dark") << "12" << 10.5 << true << "12" << dark;
+        QTest::newRow("capital letter lowered") << " 5А " << 20.0 << true << "5а" << dark;
+        QTest::newRow("zero") << "0" << 20.0 << false << "" << dark;
+        QTest::newRow("zero with b") << "0 б/" << 20.0 << false << "" << dark;
+        QTest::newRow("zero with u") << "0  у" << 20.0 << false << "" << dark;
+        QTest::newRow("zero one blank") << "0 у" << 20.0 << true << "0 у" << dark;
+        QTest::newRow("empty is not excluded") << "" << 20.0 << true << "" << dark;
+    }
+    void houseNumbers() {
+        QFETCH(QString, number);
+        QFETCH(double, level);
+        QFETCH(bool, drawn);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        const auto t = houseLabel(number, level, QPointF(100, 200), 12);
+        QCOMPARE(t.has_value(), drawn);
+        if (!t)
+            return;
+        QCOMPARE(t->text, text);
+        QCOMPARE(t->topLeft, QPointF(93, 196));
+        QCOMPARE(t->angle, 0);
+        QCOMPARE(t->color, colour);
+    }
+
+    void balloonOpensAwayFromTheRightEdge_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<bool>("right");
+        // 10 characters: right while x + 73 < 400
+        QTest::newRow("room on the right") << 326 << true;
+        QTest::newRow("exactly at the edge") << 327 << false;
+    }
+    void balloonOpensAwayFromTheRightEdge() {
+        QFETCH(int, x);
+        QFETCH(bool, right);
+        const Balloon b = makeBalloon(QPoint(x, 50), QStringLiteral("ул. мирная"), 400, 500, Qt::black);
+        QCOMPARE(b.opensRight, right);
+        const int n = 10;
+        if (right) {
+            QCOMPARE(b.outline, QPolygon({QPoint(x + 3, 53), QPoint(x + 10, 60), QPoint(x + 6 * n + 21, 60),
+                                          QPoint(x + 6 * n + 21, 77), QPoint(x + 10, 77), QPoint(x + 3, 53)}));
+            QCOMPARE(b.text.topLeft, QPointF(x + 16, 62));
+        } else {
+            QCOMPARE(b.outline, QPolygon({QPoint(x - 3, 53), QPoint(x - 10, 60), QPoint(x - 6 * n - 21, 60),
+                                          QPoint(x - 6 * n - 21, 77), QPoint(x - 10, 77), QPoint(x - 3, 53)}));
+            QCOMPARE(b.text.topLeft, QPointF(x - 6 * n - 14, 62));
+        }
+        QCOMPARE(b.text.cellHeight, 14);
+        QCOMPARE(b.text.weight, 500);
+    }
+
+    void flagStandsOnItsFoot() {
+        const QPolygon f = flagPolygon(QPoint(10, 20));
+        QCOMPARE(f, QPolygon({QPoint(10, 5), QPoint(9, 5), QPoint(9, 20), QPoint(10, 20), QPoint(10, 5),
+                              QPoint(18, 5), QPoint(18, 10), QPoint(10, 10)}));
+        QCOMPARE(streetMarkerRect(QPoint(10, 20)), QRect(QPoint(7, 17), QPoint(14, 24)));
+    }
+
+    void mapFontSizedByCellHeight() {
+        for (int cell : {11, 14, 19, 26}) {
+            const QFontMetricsF fm(mapFont(cell, 400));
+            QVERIFY2(qAbs(fm.height() - cell) <= 1.5, qPrintable(QString::number(fm.height())));
+        }
+        QCOMPARE(mapFont(14, 500).weight(), QFont::Medium);
+    }
+};
+
+std::unique_ptr<QObject> makeLabelTest() { return std::make_unique<TestLabels>(); }
+
+#include "test_labels.moc"

@@ -1,0 +1,467 @@
+#include "layerfixture.h"
+
+#include "map/basemap.h"
+#include "map/mappage.h"
+
+#include "data/connection.h"
+#include "data/query.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImageWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vg::map;
+
+namespace {
+
+constexpr double cityWidth = 100000;
+const QPointF firstHouse(cityWidth / 2 + 10, 0.3 * cityWidth + 40);  // centre of house "1"
+const QPointF zeroHouse(cityWidth / 2 + 90, 0.3 * cityWidth + 40);   // house "0"
+
+void wheel(QWidget* w, int delta) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+void exec(vg::data::Connection& c, const QString& sql) {
+    vg::data::Query q(c);
+    q.setSql(sql);
+    q.run();
+}
+
+} // namespace
+
+class TestMapPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(city_.isValid() && smallCity_.isValid());
+        writeCity(city_.path(), cityWidth);
+        writeCity(smallCity_.path(), 5000);
+        base_.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+        base_.setDatabaseFile(writeDirectoryDatabase(city_.path()));
+        exec(base_, QStringLiteral(
+                        "INSERT INTO MAP_STREET_LINKS VALUES (1, 'ул. ленина'), (2, 'пер. школьный');"
+                        "INSERT INTO MAP_LINK_TAB VALUES (1, 1, '1', 50010, 30040), (2, 1, '5 а', 50130, 30040),"
+                        " (3, 2, '7', 0, 0);"
+                        "INSERT INTO MAP_STREET_NAMES VALUES (1, 'ул. ленина', 50000, 30100),"
+                        " (2, 'школьный пер.', 51000, 31000), (3, 'ул. мира', 99000, 30000)"));
+    }
+
+    void init() {
+        page_ = std::make_unique<MapPage>();
+        page_->resize(800, 520);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        page_->setup(city_.path());
+        page_->setDirectory(&base_);
+        gis_ = page_->viewer();
+    }
+    void cleanup() {
+        page_.reset();
+        gis_ = nullptr;
+    }
+
+    void setupBuildsTheStyledMap() {
+        QStringList names;
+        for (int i = 0; i < gis_->layerCount(); ++i)
+            names << gis_->layer(i)->name();
+        QCOMPARE(names, QStringList({"Rivers", "Forest", "Yellow_mask", "Roads", "Street_Names", "buildings", "Bridge",
+                                     "Railways"}));
+        for (int i = 0; i < gis_->layerCount(); ++i)
+            QVERIFY(gis_->layer(i)->shapeCount() > 0);
+        QCOMPARE(gis_->mode(), GisViewer::Mode::Drag);
+        QCOMPARE(gis_->minZoomSize(), 15);
+        QVERIFY(gis_->autoCenter());
+        QCOMPARE(gis_->zoom(), gis_->fitZoom());
+        QVERIFY(gis_->zoomLevel() < 0.245);
+        // The zoom rule ran for the fit.
+        QCOMPARE(gis_->layer(QStringLiteral("buildings"))->style().transparency, 0);
+        QCOMPARE(gis_->layer(QStringLiteral("Yellow_mask"))->style().transparency, 100);
+        QCOMPARE(gis_->layer(QStringLiteral("Roads"))->style().transparency, 50);
+        QCOMPARE(gis_->layer(QStringLiteral("Railways"))->style().line.outlineStyle, 1);
+        QCOMPARE(gis_->layer(QStringLiteral("Forest"))->style().transparency, 80);
+        QCOMPARE(gis_->layer(QStringLiteral("Roads"))->style().area.color, QColor(0xFB, 0xE8, 0x00));
+        QVERIFY(gis_->layer(QStringLiteral("buildings"))->labelPainter());
+        QVERIFY(gis_->layer(QStringLiteral("Street_Names"))->labelPainter());
+        QCOMPARE(gis_->cursor().shape(), Qt::OpenHandCursor); // no cursor files
+    }
+
+    void controlsCarryTheirHints_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("full") << "btnFullExtent" << "Отобразить всю карту";
+        QTest::newRow("out") << "btnZoomOut" << "Уменьшить масштаб";
+        QTest::newRow("zoom") << "btnZoom" << "Увеличивать и уменьшать масштаб";
+        QTest::newRow("move") << "btnMoveMap" << "Передвигать карту";
+        QTest::newRow("in") << "btnZoomIn" << "Увеличить масштаб";
+        QTest::newRow("streets") << "Streets_Combo" << "Укажите улицу";
+        QTest::newRow("search") << "Search_On_Map_Button" << "Поиск на карте";
+    }
+    void controlsCarryTheirHints() {
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        auto* w = page_->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->toolTip(), hint);
+        for (const char* repeat : {"btnZoomOut", "btnZoomIn"})
+            QCOMPARE(page_->findChild<QToolButton*>(repeat)->autoRepeatDelay(), 300);
+        QVERIFY(page_->findChild<QWidget*>(QStringLiteral("Panel_For_Map"))->isAncestorOf(gis_));
+        QVERIFY(page_->findChild<QWidget*>(QStringLiteral("Map_Toolbar_Panel")));
+        QVERIFY(page_->findChild<QWidget*>(QStringLiteral("Map_Toolbar")));
+        QVERIFY(!page_->findChild<QWidget*>(QStringLiteral("Label_Geo"))->property("text").toString().isEmpty());
+        QVERIFY(!page_->findChild<QWidget*>(QStringLiteral("Search_On_Map_Button"))->isEnabled());
+    }
+
+    void brokenLayerFailsTheSetup_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // empty: removed
+        QTest::newRow("buildings missing") << "buildings.dat" << QByteArray();
+        QTest::newRow("roads not a MIF") << "Roads.dat" << QByteArray("garbage\n");
+        QTest::newRow("rivers cut off") << "Rivers.dat" << QByteArray("cut");
+    }
+    void brokenLayerFailsTheSetup() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        writeCity(dir.path(), 5000);
+        const QString path = dir.path() + QStringLiteral("/Map/") + file;
+        if (content.isEmpty()) {
+            QVERIFY(QFile::remove(path));
+        } else if (content == "cut") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() - 10));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        MapPage page;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, page.setup(dir.path()));
+        QCOMPARE(page.viewer()->layerCount(), 0);
+        page.viewer()->grab(); // an empty map still paints
+    }
+
+    void cursorFilesAreLoadedWithTheirHotSpot() {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.path() + QStringLiteral("/Cursors"));
+        QImage img(32, 32, QImage::Format_ARGB32);
+        img.fill(Qt::black);
+        QByteArray bytes;
+        {
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&buf, "ico").write(img));
+        }
+        bytes[2] = 2; // a cursor, hot spot (5, 7)
+        bytes[10] = 5;
+        bytes[11] = 0;
+        bytes[12] = 7;
+        bytes[13] = 0;
+        QFile f(dir.path() + QStringLiteral("/Cursors/Move.cur"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const QCursor c = loadCursorFile(dir.path() + QStringLiteral("/Cursors/Move.cur"), Qt::OpenHandCursor);
+        QCOMPARE(c.shape(), Qt::BitmapCursor);
+        QCOMPARE(c.hotSpot(), QPoint(5, 7));
+        QCOMPARE(loadCursorFile(dir.path() + QStringLiteral("/Cursors/zoom.cur"), Qt::CrossCursor).shape(),
+                 Qt::CrossCursor);
+    }
+
+    void zoomInAndWheelUpStopAt40() {
+        auto* zoomIn = page_->findChild<QToolButton*>(QStringLiteral("btnZoomIn"));
+        gis_->setZoom(gis_->levelToZoom(40));
+        QCOMPARE(gis_->zoomLevel(), 40.0);
+        const double at40 = gis_->zoom();
+        wheel(gis_, 120);
+        QCOMPARE(gis_->zoom(), at40);
+        zoomIn->click();
+        QCOMPARE(gis_->zoom(), 8.0);
+        zoomIn->click();
+        QCOMPARE(gis_->zoom(), 8.0);
+
+        gis_->setZoom(gis_->levelToZoom(39));
+        const double below = gis_->zoom();
+        wheel(gis_, 120);
+        QCOMPARE(gis_->zoom(), below * (1 + 1.0 / 200));
+        zoomIn->click();
+        QCOMPARE(gis_->zoom(), below * (1 + 1.0 / 200) * 2);
+    }
+
+    void zoomOutAndWheelDownStopBelow0245() {
+        auto* zoomOut = page_->findChild<QToolButton*>(QStringLiteral("btnZoomOut"));
+        QVERIFY(gis_->fitZoom() < gis_->levelToZoom(0.1225));
+        gis_->setZoom(gis_->levelToZoom(0.245));
+        wheel(gis_, -120);
+        QCOMPARE(gis_->zoom(), gis_->levelToZoom(0.245) * (1 - 1.0 / 200));
+        gis_->setZoom(gis_->levelToZoom(0.245));
+        zoomOut->click();
+        QCOMPARE(gis_->zoomLevel(), 0.1225);
+        gis_->setZoom(gis_->levelToZoom(0.2449));
+        const double below = gis_->zoom();
+        zoomOut->click();
+        wheel(gis_, -120);
+        QCOMPARE(gis_->zoom(), below);
+        gis_->setZoom(gis_->levelToZoom(10));
+        zoomOut->click();
+        QCOMPARE(gis_->zoomLevel(), 5.0);
+    }
+
+    void fullExtentTakesTheZoomRuleTransparency() {
+        MapPage page;
+        page.resize(800, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.setup(smallCity_.path());
+        GisViewer* gis = page.viewer();
+        QVERIFY(gis->zoomLevel() > 1 && gis->zoomLevel() <= 3); // the whole small city: 30
+        gis->setZoom(gis->levelToZoom(20));
+        QCOMPARE(gis->layer(QStringLiteral("buildings"))->style().transparency, 70);
+        QCOMPARE(page.streetLabelSize(), 15);
+        QCOMPARE(page.houseLabelSize(), 13);
+        page.findChild<QToolButton*>(QStringLiteral("btnFullExtent"))->click();
+        QCOMPARE(gis->zoom(), gis->fitZoom());
+        QCOMPARE(gis->layer(QStringLiteral("buildings"))->style().transparency, 30);
+        QCOMPARE(gis->layer(QStringLiteral("Yellow_mask"))->style().transparency, 100);
+        QCOMPARE(page.streetLabelSize(), 11);
+    }
+
+    void modeButtons() {
+        page_->findChild<QToolButton*>(QStringLiteral("btnZoom"))->click();
+        QCOMPARE(gis_->mode(), GisViewer::Mode::Zoom);
+        page_->findChild<QToolButton*>(QStringLiteral("btnMoveMap"))->click();
+        QCOMPARE(gis_->mode(), GisViewer::Mode::Drag);
+    }
+
+    void labelsFollowTheZoom_data() {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<QStringList>("streets");
+        QTest::addColumn<QStringList>("houses");
+        QTest::addColumn<QColor>("houseColour");
+        QTest::newRow("3: nothing") << 3.0 << QStringList() << QStringList() << QColor();
+        QTest::newRow("above 3: street names") << 3.5 << QStringList{"ленина"} << QStringList() << QColor();
+        QTest::newRow("7: no numbers") << 7.0 << QStringList{"ленина"} << QStringList() << QColor();
+        QTest::newRow("above 7: light numbers")
+            << 7.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x9B, 0x9B, 0x9B);
+        QTest::newRow("above 10: dark numbers")
+            << 10.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x55, 0x55, 0x55);
+    }
+    void labelsFollowTheZoom() {
+        QFETCH(double, level);
+        QFETCH(QStringList, streets);
+        QFETCH(QStringList, houses);
+        QFETCH(QColor, houseColour);
+        gis_->setZoom(gis_->levelToZoom(level));
+        gis_->setCenter(firstHouse);
+        page_->setRecordLabels(true);
+        page_->clearPaintedLabels();
+        gis_->grab();
+        QStringList gotStreets, gotHouses;
+        for (const MapText& t : page_->paintedLabels()) {
+            if (t.color == QColor(0x81, 0x81, 0x81)) {
+                gotStreets << t.text;
+                QCOMPARE(t.cellHeight, page_->streetLabelSize());
+            } else {
+                gotHouses << t.text;
+                QCOMPARE(t.color, houseColour);
+                QCOMPARE(t.cellHeight, page_->houseLabelSize());
+            }
+        }
+        QCOMPARE(gotStreets, streets);
+        QCOMPARE(gotHouses, houses);
+    }
+
+    void searchAddressFlagsLocatedEntries() {
+        MapAddresses& a = page_->mapAddresses();
+        a.add(QStringLiteral("ул."), QStringLiteral("ленина"), QStringLiteral("1"));
+        a.add(QStringLiteral("ул."), QStringLiteral("ленина"), QStringLiteral("13"));
+        a.add(QStringLiteral("ул."), QStringLiteral("о'нил"), QStringLiteral("1"));
+        a.add(QStringLiteral("пер."), QStringLiteral("школьный"), QStringLiteral("7")); // at 0, 0
+        page_->SearchAddress();
+        QVERIFY(page_->firmOnMap());
+        QCOMPARE(a.at(1).x, 50010.0f);
+        QCOMPARE(a.at(1).y, 30040.0f);
+        QVERIFY(!a.at(2).located() && !a.at(3).located() && !a.at(4).located());
+        page_->repaintNow();
+        gis_->grab();
+        QCOMPARE(page_->paintedMarks().flags.size(), std::size_t(1));
+        QCOMPARE(page_->paintedMarks().flags.front(), gis_->mapToScreen(QPointF(50010, 30040)).toPoint());
+
+        page_->clearMapAddresses();
+        a.add(QStringLiteral("ул."), QStringLiteral("ленина"), QStringLiteral("99"));
+        page_->SearchAddress();
+        QVERIFY(!page_->firmOnMap());
+        gis_->grab();
+        QVERIFY(page_->paintedMarks().flags.empty());
+    }
+
+    void mapAddressesHoldEightyCutEntries() {
+        MapAddresses a;
+        for (int i = 0; i < 80; ++i)
+            QVERIFY(a.add(QStringLiteral("проспект"), QString(30, u'я'), QStringLiteral("123456789")));
+        QVERIFY(!a.add(QStringLiteral("ул."), QStringLiteral("x"), QStringLiteral("1")));
+        QCOMPARE(a.count(), 80);
+        QCOMPARE(a.at(80).streetName.size(), 20);
+        QCOMPARE(a.at(80).houseNumber, QStringLiteral("1234567"));
+        QCOMPARE(a.at(80).streetType, QStringLiteral("проспект"));
+        a.at(3).x = 5;
+        a.clearEntries();
+        QCOMPARE(a.count(), 80);
+        QVERIFY(a.at(3).streetName.isEmpty() && !a.at(3).located());
+        a.reset();
+        QCOMPARE(a.count(), 0);
+    }
+
+    void streetBoxOffersCityOneStreets() {
+        page_->fillStreets({{1, QStringLiteral(" ленина"), 1}, {2, QStringLiteral("садовая"), 2},
+                            {3, QStringLiteral("школьный пер."), 1}});
+        auto* combo = page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(0), QString());
+        QCOMPARE(combo->itemText(2), QStringLiteral("школьный пер."));
+        QCOMPARE(combo->itemData(2).toLongLong(), 3);
+    }
+
+    void streetSearch_data() {
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QString>("balloon");
+        QTest::newRow("type before name") << " ленина" << true << QPointF(50000, 30100) << "ул. ленина";
+        QTest::newRow("name before type") << "школьный пер." << true << QPointF(51000, 31000) << "пер. школьный";
+        QTest::newRow("four letters") << "мира" << true << QPointF(99000, 30000) << "ул. мира";
+        QTest::newRow("quote is data") << "о'нил" << false << QPointF() << "";
+        QTest::newRow("unknown") << "садовая" << false << QPointF() << "";
+    }
+    void streetSearch() {
+        QFETCH(QString, street);
+        QFETCH(bool, found);
+        QFETCH(QPointF, point);
+        QFETCH(QString, balloon);
+        page_->fillStreets({{7, street, 1}});
+        auto* combo = page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+        auto* button = page_->findChild<QToolButton*>(QStringLiteral("Search_On_Map_Button"));
+        gis_->setZoom(gis_->levelToZoom(5));
+        combo->setCurrentIndex(1);
+        QVERIFY(button->isEnabled());
+        button->click();
+        QCOMPARE(page_->searchButtonImage(), 1);
+        QCOMPARE(button->toolTip(), QStringLiteral("Отменить поиск улицы"));
+        QCOMPARE(gis_->zoom(), gis_->fitZoom()); // the search shows the whole map
+        QCOMPARE(page_->streetMarkerOn(), found);
+        gis_->grab();
+        const PaintedMarks& marks = page_->paintedMarks();
+        QCOMPARE(marks.streetMarker.has_value(), found);
+        if (found) {
+            QCOMPARE(page_->streetMarker(), point);
+            QCOMPARE(*marks.streetMarker, gis_->mapToScreen(point).toPoint());
+            QVERIFY(marks.streetBalloon);
+            QCOMPARE(marks.streetBalloon->text.text, balloon);
+            QCOMPARE(marks.streetBalloon->opensRight, marks.streetMarker->x() + 7 * balloon.size() + 3 < gis_->width());
+            // Close up the marker loses its balloon.
+            gis_->setZoom(gis_->levelToZoom(18));
+            gis_->setCenter(point);
+            gis_->grab();
+            QVERIFY(page_->paintedMarks().streetMarker && !page_->paintedMarks().streetBalloon);
+        }
+        button->click(); // cancel
+        QCOMPARE(page_->searchButtonImage(), 0);
+        QCOMPARE(button->toolTip(), QStringLiteral("Поиск улицы на карте"));
+        QVERIFY(!page_->streetMarkerOn());
+        QVERIFY(page_->searchStreetName().isEmpty());
+    }
+
+    void choosingAnotherStreetDropsTheMarker() {
+        page_->fillStreets({{1, QStringLiteral("ленина"), 1}, {2, QStringLiteral("мира"), 1}});
+        auto* combo = page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+        auto* button = page_->findChild<QToolButton*>(QStringLiteral("Search_On_Map_Button"));
+        combo->setCurrentIndex(1);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Return); // Enter runs the search
+        QVERIFY(page_->streetMarkerOn());
+        QCOMPARE(page_->searchStreetName(), QStringLiteral("ленина"));
+        QCOMPARE(page_->searchStreetType(), QStringLiteral("ул."));
+        combo->setCurrentIndex(2);
+        QVERIFY(!page_->streetMarkerOn());
+        QCOMPARE(page_->searchButtonImage(), 0);
+        QVERIFY(button->isEnabled());
+        combo->setCurrentIndex(0);
+        QVERIFY(!button->isEnabled());
+        QTest::keyClick(combo, Qt::Key_Return); // nothing to search
+        QCOMPARE(page_->searchButtonImage(), 0);
+    }
+
+    void clickOnBuildingShowsCallout_data() {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<bool>("zoomMode");
+        QTest::addColumn<QPointF>("house");
+        QTest::addColumn<QString>("balloon");
+        QTest::newRow("numbered house") << 10.0 << false << firstHouse << "ул. ленина-1";
+        QTest::newRow("house number 0") << 10.0 << false << zeroHouse << "";
+        QTest::newRow("level 7") << 7.0 << false << firstHouse << "";
+        QTest::newRow("zoom mode") << 10.0 << true << firstHouse << "";
+    }
+    void clickOnBuildingShowsCallout() {
+        QFETCH(double, level);
+        QFETCH(bool, zoomMode);
+        QFETCH(QPointF, house);
+        QFETCH(QString, balloon);
+        gis_->setZoom(gis_->levelToZoom(level));
+        gis_->setCenter(house);
+        if (zoomMode)
+            page_->findChild<QToolButton*>(QStringLiteral("btnZoom"))->click();
+        const double zoom = gis_->zoom();
+        QTest::mouseClick(gis_, Qt::LeftButton, Qt::NoModifier, gis_->mapToScreen(house).toPoint());
+        if (!zoomMode)
+            QCOMPARE(gis_->zoom(), zoom);
+        const PaintedMarks& marks = page_->paintedMarks();
+        QCOMPARE(marks.buildingBalloon.has_value(), !balloon.isEmpty());
+        if (marks.buildingBalloon) {
+            QCOMPARE(marks.buildingBalloon->text.text, balloon);
+            QCOMPARE(marks.buildingBalloon->text.color, QColor(0x3C, 0x00, 0x00));
+            QCOMPARE(marks.highlightedShape, 0);
+            // A click beside any building leaves the callout; moving the map removes it.
+            gis_->setCenter(house + QPointF(1, 0));
+            gis_->grab();
+            QVERIFY(!page_->paintedMarks().buildingBalloon);
+        }
+    }
+
+    void hoverTakesFocusAndColoursTheFrame() {
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        QSignalSpy took(page_.get(), &MapPage::mapTookFocus);
+        QCOMPARE(page_->mapFrameColour(), QColor(0xFF, 0xFF, 0xCC));
+        QTest::mouseMove(gis_, QPoint(50, 50));
+        QTRY_VERIFY(gis_->hasFocus());
+        QCOMPARE(took.count(), 1);
+        QCOMPARE(page_->mapFrameColour(), QColor(0xFF, 0xE2, 0x7D));
+        page_->releaseFocusFrame();
+        QCOMPARE(page_->mapFrameColour(), QColor(0xFF, 0xFF, 0xCC));
+
+        auto* combo = page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+        combo->setFocus();
+        QTRY_COMPARE(page_->streetsFrameColour(), QColor(0xFE, 0xEB, 0x41));
+        gis_->setFocus();
+        QTRY_COMPARE(page_->streetsFrameColour(), QColor(0xE6, 0xE6, 0x00));
+    }
+
+private:
+    QTemporaryDir city_;
+    QTemporaryDir smallCity_;
+    vg::data::Connection base_;
+    std::unique_ptr<MapPage> page_;
+    GisViewer* gis_ = nullptr;
+};
+
+std::unique_ptr<QObject> makeMapPageTest() { return std::make_unique<TestMapPage>(); }
+
+#include "test_mappage.moc"

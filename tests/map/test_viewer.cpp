@@ -1,0 +1,236 @@
+#include "map/gisviewer.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vg::map;
+
+namespace {
+
+Shape area(const QRectF& r) {
+    Shape s;
+    s.kind = ShapeKind::Area;
+    s.parts = {QPolygonF(r)};
+    s.parts.front().removeLast(); // open ring
+    s.bounds = r;
+    s.centroid = r.center();
+    return s;
+}
+
+Shape line(QPointF a, QPointF b) {
+    Shape s;
+    s.kind = ShapeKind::Line;
+    s.parts = {QPolygonF{a, b}};
+    s.bounds = boundsOf(s.parts);
+    s.centroid = (a + b) / 2;
+    return s;
+}
+
+std::unique_ptr<VectorLayer> makeLayer(const QString& name, std::vector<Shape> shapes) {
+    auto l = std::make_unique<VectorLayer>(name, std::move(shapes), QStringList{}, std::vector<std::vector<QString>>{});
+    LayerStyle& s = l->editStyle();
+    s.area.color = Qt::red;
+    s.area.outlineWidth = 0;
+    s.line.color = Qt::blue;
+    s.line.width = -3;
+    return l;
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget* w, QPoint from, QPoint to) {
+    sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseMove, to, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+bool near(double a, double b, double eps = 1e-9) { return std::abs(a - b) <= eps * std::max(1.0, std::abs(b)); }
+
+} // namespace
+
+class TestViewer : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        gis_ = std::make_unique<GisViewer>();
+        gis_->resize(400, 400);
+        // A 1000 x 500 map: the base, a building and a line on top.
+        gis_->addLayer(makeLayer(QStringLiteral("base"), {area(QRectF(0, 0, 1000, 500))}));
+        gis_->addLayer(makeLayer(QStringLiteral("top"), {area(QRectF(100, 100, 20, 20)), line({300, 300}, {400, 300})}));
+        gis_->setAutoCenter(true);
+        gis_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(gis_.get()));
+        gis_->fullExtent();
+    }
+    void cleanup() { gis_.reset(); }
+
+    void sizesInPixelsAndTwips_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("pixels");
+        QTest::newRow("pixels") << -3 << 3.0;
+        QTest::newRow("not drawn") << 0 << 0.0;
+        QTest::newRow("one inch") << 1440 << 96.0;
+        QTest::newRow("at least one pixel") << 5 << 1.0;
+        QTest::newRow("two pixels") << 30 << 2.0;
+    }
+    void sizesInPixelsAndTwips() {
+        QFETCH(int, size);
+        QFETCH(double, pixels);
+        QCOMPARE(sizeToPixels(size, 96), pixels);
+    }
+
+    void fitShowsWholeMapCentredAndIsTheLowestZoom() {
+        QCOMPARE(gis_->fitZoom(), 0.4);
+        QCOMPARE(gis_->zoom(), 0.4);
+        QCOMPARE(gis_->zoomLevel(), 0.4 * 1440 / gis_->dpi());
+        QCOMPARE(gis_->mapToScreen(QPointF(500, 250)), QPointF(200, 200));
+        QCOMPARE(gis_->mapToScreen(QPointF(0, 0)), QPointF(0, 300));
+        QCOMPARE(gis_->mapToScreen(QPointF(1000, 500)), QPointF(400, 100));
+
+        QSignalSpy zoomSpy(gis_.get(), &GisViewer::zoomChanged);
+        gis_->setZoom(0.1);
+        QCOMPARE(gis_->zoom(), 0.4);
+        QCOMPARE(zoomSpy.count(), 1); // setting the zoom always raises the event
+        gis_->setZoom(2);
+        gis_->fullExtent();
+        QCOMPARE(gis_->zoom(), 0.4);
+        QCOMPARE(zoomSpy.count(), 3);
+    }
+
+    void mapScreenRoundTrip_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QPointF>("point");
+        QTest::newRow("fit") << 0.4 << QPointF(500, 250) << QPointF(123.4, 56.7);
+        QTest::newRow("street") << 8.0 << QPointF(110, 110) << QPointF(111.25, 99.5);
+        QTest::newRow("close") << 300.0 << QPointF(900, 400) << QPointF(900.1, 400.2);
+    }
+    void mapScreenRoundTrip() {
+        QFETCH(double, zoom);
+        QFETCH(QPointF, centre);
+        QFETCH(QPointF, point);
+        gis_->setZoom(zoom);
+        gis_->setCenter(centre);
+        const QPointF s = gis_->mapToScreen(point);
+        const QPointF back = gis_->screenToMap(s);
+        QVERIFY(near(back.x(), point.x()) && near(back.y(), point.y()));
+        // y grows up on the map and down on the screen
+        QVERIFY(gis_->mapToScreen(point + QPointF(0, 1)).y() < s.y());
+    }
+
+    void locatesNearestShapeUpperLayerFirst_data() {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("withBase");
+        QTest::newRow("inside both: the upper wins") << QPointF(110, 110) << 1.0 << "top" << 0 << true;
+        QTest::newRow("inside beats near") << QPointF(350, 302) << 3.0 << "base" << 0 << true;
+        QTest::newRow("near the line") << QPointF(350, 302) << 3.0 << "top" << 1 << false;
+        QTest::newRow("line beyond tolerance") << QPointF(350, 310) << 3.0 << "" << -1 << false;
+        QTest::newRow("beside the building") << QPointF(122, 110) << 3.0 << "top" << 0 << false;
+        QTest::newRow("nearer of two") << QPointF(350, 121) << 500.0 << "top" << 1 << false;
+        QTest::newRow("just outside the base") << QPointF(-2, 250) << 3.0 << "base" << 0 << true;
+        QTest::newRow("outside everything") << QPointF(-50, -50) << 3.0 << "" << -1 << true;
+    }
+    void locatesNearestShapeUpperLayerFirst() {
+        QFETCH(QPointF, at);
+        QFETCH(double, tolerance);
+        QFETCH(QString, layer);
+        QFETCH(int, shape);
+        QFETCH(bool, withBase);
+        gis_->layer(0)->setVisible(withBase);
+        const auto hit = gis_->locate(at, tolerance);
+        QCOMPARE(hit.has_value(), shape >= 0);
+        if (hit) {
+            QCOMPARE(hit->layerName, layer);
+            QCOMPARE(hit->shape, shape);
+        }
+    }
+
+    void rectangleZoomsInAndOut() {
+        gis_->setMode(GisViewer::Mode::Zoom);
+        gis_->setMinZoomSize(15);
+        const QPointF target = gis_->screenToMap(QPointF(200, 150));
+        drag(gis_.get(), QPoint(100, 100), QPoint(300, 200)); // 200 x 100 box
+        QVERIFY(near(gis_->zoom(), 0.4 * 2));
+        QVERIFY(near(gis_->center().x(), target.x()));
+        QCOMPARE(gis_->center().y(), 250.0); // the whole height still shows: centred
+
+        gis_->setZoom(4);
+        drag(gis_.get(), QPoint(300, 300), QPoint(100, 100)); // the other way: by the diagonals
+        QVERIFY(near(gis_->zoom(), 4 * 0.5));
+
+        drag(gis_.get(), QPoint(390, 390), QPoint(10, 10)); // never below the whole map
+        QVERIFY(near(gis_->zoom(), std::max(0.4, 2 * 380.0 / 400)));
+        gis_->setZoom(0.4);
+        drag(gis_.get(), QPoint(390, 390), QPoint(10, 10));
+        QCOMPARE(gis_->zoom(), 0.4);
+    }
+
+    void dragMovesTheMap() {
+        gis_->setZoom(4);
+        gis_->setCenter(QPointF(500, 250));
+        QSignalSpy zoomSpy(gis_.get(), &GisViewer::zoomChanged);
+        drag(gis_.get(), QPoint(200, 200), QPoint(240, 180));
+        QVERIFY(near(gis_->center().x(), 500 - 40 / 4.0));
+        QVERIFY(near(gis_->center().y(), 250 - 20 / 4.0));
+        QCOMPARE(zoomSpy.count(), 0);
+    }
+
+    void drawsByOpacityAndSmartSize_data() {
+        QTest::addColumn<int>("transparency");
+        QTest::addColumn<int>("smartSize");
+        QTest::addColumn<QColor>("pixel");
+        QTest::newRow("opaque") << 100 << 0 << QColor(Qt::red);
+        QTest::newRow("invisible") << 0 << 0 << QColor(0xF8, 0xF8, 0xF8);
+        QTest::newRow("half") << 50 << 0 << QColor(0xFC, 0x7C, 0x7C);
+        QTest::newRow("bigger than smart size") << 100 << -15 << QColor(Qt::red);
+        QTest::newRow("within smart size") << 100 << -16 << QColor(0xF8, 0xF8, 0xF8);
+    }
+    void drawsByOpacityAndSmartSize() {
+        QFETCH(int, transparency);
+        QFETCH(int, smartSize);
+        QFETCH(QColor, pixel);
+        gis_->layer(0)->setVisible(false);
+        VectorLayer* top = gis_->layer(1);
+        top->editStyle().transparency = transparency;
+        top->editStyle().area.smartSize = smartSize;
+        // The building is 20 x 20 m: 8 pixels a side at 0.4, 16 for width + height.
+        const QPoint at = gis_->mapToScreen(QPointF(110, 110)).toPoint();
+        const QColor got = gis_->grab().toImage().pixelColor(at);
+        QVERIFY2(qAbs(got.red() - pixel.red()) <= 2 && qAbs(got.green() - pixel.green()) <= 2
+                     && qAbs(got.blue() - pixel.blue()) <= 2,
+                 qPrintable(got.name()));
+    }
+
+    void pictureRedrawnOnlyWhenViewOrStyleChanges() {
+        int labelled = 0;
+        gis_->layer(1)->setLabelPainter([&](QPainter&, const ShapeView&) { ++labelled; });
+        gis_->repaintNow();
+        const int once = labelled;
+        QCOMPARE(once, 2); // both shapes of the layer are in view
+        gis_->repaintNow();
+        QCOMPARE(labelled, once);
+        gis_->layer(1)->setTransparency(40);
+        gis_->repaintNow();
+        QCOMPARE(labelled, 2 * once);
+        gis_->setZoom(8);
+        gis_->setCenter(QPointF(110, 110));
+        gis_->repaintNow();
+        QCOMPARE(labelled, 2 * once + 1); // only the building is in view now
+    }
+
+private:
+    std::unique_ptr<GisViewer> gis_;
+};
+
+std::unique_ptr<QObject> makeViewerTest() { return std::make_unique<TestViewer>(); }
+
+#include "test_viewer.moc"
