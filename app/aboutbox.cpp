@@ -122,6 +122,11 @@ void AboutBox::showEvent(QShowEvent* e) {
     timerScrolling_->start();
 }
 
+void AboutBox::hideEvent(QHideEvent* e) {
+    timerScrolling_->stop(); // however the box was closed
+    QDialog::hideEvent(e);
+}
+
 void AboutBox::Close_FormClick() {
     timerScrolling_->stop();
     accept();

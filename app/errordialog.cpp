@@ -1,6 +1,9 @@
 #include "errordialog.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
+
+Q_LOGGING_CATEGORY(lcStartup, "vestgrad.startup")
 
 namespace vg::app {
 
@@ -19,8 +22,9 @@ void showStartupErrorDialog(QWidget* parent, const QString& details) {
         "680000, г. Вестград, ул. Ленина, 10, офис 5<br>"
         "Телефон: (4212) 30-40-50, факс: (4212) 30-40-51<br>"
         "E-mail: support@ortis-vestgrad.ru, www.ortis-vestgrad.ru</small>"));
+    // The dialog keeps its one OK button; what went wrong goes to the log for support.
     if (!details.isEmpty())
-        box.setDetailedText(details);
+        qCWarning(lcStartup).noquote() << details;
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }

@@ -3,7 +3,7 @@
 #include "banners/bannerfiles.h"
 #include "banners/bannerlog.h"
 #include "banners/bannerplacement.h"
-#include "banners/timerswitch.h"
+#include "data/timers.h"
 
 #include <QEvent>
 
@@ -34,7 +34,7 @@ void BannerRotation::setTimerWanted(bool on) {
 
 void BannerRotation::applyTimer() {
     if (timerWanted_ && pauses_ == 0)
-        switchOn(timer_);
+        data::switchOn(timer_);
     else
         timer_.stop();
 }
