@@ -11,6 +11,9 @@
 #include "startupchecks.h"
 #include "windowstate.h"
 
+#include "banners/bannerfiles.h"
+#include "banners/bannerrotation.h"
+#include "banners/mainbanner.h"
 #include "data/dberror.h"
 #include "data/filenames.h"
 #include "data/query.h"
@@ -82,7 +85,6 @@ void MainWindow::buildFrame() {
     toolbar_ = new MainToolbar(top);
     topLayout->addWidget(toolbar_);
     column->addWidget(top);
-    toolbar_->podlojka()->installEventFilter(this);
 
     pages_ = new QTabWidget(central);
     pages_->setObjectName(QStringLiteral("Main_Page_Control"));
@@ -152,11 +154,18 @@ bool MainWindow::create() {
     baseOrt_.setEngineFile(engine);
     baseOrt_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("Data.dat")));
 
+    // Banner rows with their pictures, then the main banner of this start.
     try {
-        if (const QString bad = checkBanners(baseOrt_, appDir_); !bad.isEmpty())
-            return fail(bad);
-        if (const QString bad = checkMainBanners(baseOrt_); !bad.isEmpty())
-            return fail(bad);
+        data::Query loadBanner(baseOrt_, QStringLiteral("Query_LoadBanner"));
+        const banners::BannerFilesCheck files = banners::checkBannerFiles(loadBanner, appDir_);
+        if (!files.missingPicture.isEmpty())
+            return fail(QStringLiteral("Нет файла баннера %1").arg(files.missingPicture));
+        if (files.rows <= 45)
+            return fail(QStringLiteral("Баннеров %1, нужно больше 45").arg(files.rows));
+        const banners::MainBannerResult main =
+            banners::loadMainBanner(baseOrt_, toolbar_->mainBanner(), 10);
+        if (main.rows <= 9)
+            return fail(QStringLiteral("Главных баннеров %1, нужно больше 9").arg(main.rows));
     } catch (const data::DbError& e) {
         return fail(e.message());
     }
@@ -168,6 +177,7 @@ bool MainWindow::create() {
         favore.setSql(QStringLiteral("SELECT ID, NAME FROM Favore_Tab ORDER BY ID"));
         favore.run();
         buildTimers();
+        startBanners();
     } catch (const data::DbError& e) {
         return fail(e.message());
     } catch (const std::exception& e) {
@@ -181,12 +191,24 @@ void MainWindow::buildTimers() {
     timerFirm_ = makeTimer(this, "Timer_Firm", 100);
     timerActivity_ = makeTimer(this, "Timer_Activity", 200);
     timerFavoreFirm_ = makeTimer(this, "Timer_Favore_Firm", 100);
-    timerBanner_ = makeTimer(this, "Timer_Banner", 11000);
     for (QTimer* t : {timerFirm_, timerActivity_, timerFavoreFirm_})
         connect(t, &QTimer::timeout, t, &QTimer::stop);
-    for (QTimer* t : {timerFirm_, timerActivity_, timerFavoreFirm_, timerBanner_})
+    for (QTimer* t : {timerFirm_, timerActivity_, timerFavoreFirm_})
         t->start();
 }
+
+void MainWindow::startBanners() {
+    // The rotation owns Timer_Banner, created enabled like the others.
+    auto* player = new banners::BannerPlayer(this);
+    rotation_ = std::make_unique<banners::BannerRotation>(baseOrt_, player, appDir_);
+    rotation_->setReportSourceFunction([this] { return reportSource_; });
+    rotation_->setMainBanner(toolbar_->podlojka(), toolbar_->mainBanner());
+    connect(rotation_.get(), &banners::BannerRotation::switchToFirmListRequested, this,
+            [this] { pages_->setCurrentIndex(FirmsTabIndex); });
+    rotation_->startRotation();
+}
+
+QTimer* MainWindow::timerBanner() const { return rotation_ ? rotation_->timerBanner() : nullptr; }
 
 void MainWindow::showEvent(QShowEvent* e) {
     if (!shownOnce_) {
@@ -230,18 +252,9 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
     FormResize();
 }
 
-void MainWindow::FormResize() { placeMainBanner(); }
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == toolbar_->podlojka() && event->type() == QEvent::Resize)
-        placeMainBanner();
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::placeMainBanner() {
-    QWidget* host = toolbar_->podlojka();
-    QLabel* banner = toolbar_->mainBanner();
-    banner->move(host->width() / 2 - 225, (host->height() - banner->height()) / 2);
+void MainWindow::FormResize() {
+    if (rotation_)
+        rotation_->Banner_POSITION();
 }
 
 void MainWindow::tabShown(int index) {
@@ -267,6 +280,14 @@ void MainWindow::tabShown(int index) {
         break;
     }
     ProverkaOtcheta();
+    if (rotation_) {
+        if (reportSource_ <= reports::BookmarkFirms) {
+            rotation_->Banner_POSITION();
+            rotation_->Banner_ON();
+        } else {
+            rotation_->Banner_OFF();
+        }
+    }
 }
 
 int MainWindow::reportedRows() const { return 0; }
@@ -280,24 +301,17 @@ void MainWindow::ProverkaOtcheta() {
         toolbar_->save()->setEnabled(b.save);
 }
 
-void MainWindow::pauseBanner() {
-    if (bannerPause_++ == 0 && timerBanner_)
-        timerBanner_->stop();
-}
-
-void MainWindow::resumeBanner() {
-    if (--bannerPause_ == 0 && timerBanner_)
-        data::switchOn(*timerBanner_);
-}
-
 void MainWindow::Help_ButtonClick() { help_->open(this); }
 
 void MainWindow::Search_Open_ButtonClick() { emit searchRequested(); }
 
 void MainWindow::About_Open_ButtonClick() {
-    pauseBanner();
+    if (!rotation_) {
+        dialogs_.exec(*aboutBox_);
+        return;
+    }
+    banners::BannerRotation::ScopedPause pause(*rotation_);
     dialogs_.exec(*aboutBox_);
-    resumeBanner();
 }
 
 } // namespace vg::app

@@ -8,6 +8,10 @@
 #include <memory>
 
 class QTabWidget;
+
+namespace vg::banners {
+class BannerRotation;
+}
 class QTimer;
 
 namespace vg::app {
@@ -47,7 +51,8 @@ public:
     QTimer* timerFirm() const { return timerFirm_; }
     QTimer* timerActivity() const { return timerActivity_; }
     QTimer* timerFavoreFirm() const { return timerFavoreFirm_; }
-    QTimer* timerBanner() const { return timerBanner_; }
+    QTimer* timerBanner() const;
+    banners::BannerRotation* rotation() const { return rotation_.get(); }
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
@@ -65,7 +70,6 @@ protected:
     void showEvent(QShowEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildFrame();
@@ -73,11 +77,9 @@ private:
     void FormShow();
     void FormResize();
     void tabShown(int index);
-    void placeMainBanner();
     bool fail(const QString& details);
     int reportedRows() const;
-    void pauseBanner();
-    void resumeBanner();
+    void startBanners();
 
     QString appDir_;
     Dialogs dialogs_;
@@ -89,7 +91,6 @@ private:
     bool formShown_ = false;
     QString updateError_;
     int reportSource_ = 0;
-    int bannerPause_ = 0;
 
     QPointer<Splash> splash_;
     MainToolbar* toolbar_ = nullptr;
@@ -104,7 +105,7 @@ private:
     QTimer* timerFirm_ = nullptr;
     QTimer* timerActivity_ = nullptr;
     QTimer* timerFavoreFirm_ = nullptr;
-    QTimer* timerBanner_ = nullptr;
+    std::unique_ptr<banners::BannerRotation> rotation_;
 };
 
 } // namespace vg::app
