@@ -110,6 +110,8 @@ QRectF GisViewer::extent() const {
 }
 
 double GisViewer::dpi() const {
+    if (renderDpi_ > 0)
+        return renderDpi_;
     const int d = logicalDpiX();
     return d > 0 ? d : 96;
 }
@@ -333,6 +335,13 @@ void GisViewer::paintLabels(QPainter& p, int layerIndex) const {
 }
 
 void GisViewer::render(QPainter& p) const {
+    // Label painters ask for the zoom level once a shape; the screen does not change meanwhile.
+    renderDpi_ = 0;
+    renderDpi_ = dpi();
+    struct Reset {
+        double& v;
+        ~Reset() { v = 0; }
+    } reset{renderDpi_};
     p.setRenderHint(QPainter::Antialiasing, antialiasing_);
     const QRectF view = visibleExtent();
     std::vector<int> ids;

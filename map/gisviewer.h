@@ -124,6 +124,7 @@ private:
     bool autoCenter_ = false;
     bool antialiasing_ = true;
     quint64 ownRevision_ = 0;
+    mutable double renderDpi_ = 0; // fixed while a picture is drawn
 
     QImage picture_;
     PictureKey pictureKey_;
