@@ -15,6 +15,8 @@
 #include "banners/bannerrotation.h"
 #include "banners/mainbanner.h"
 #include "data/dberror.h"
+#include "data/streetlist.h"
+#include "map/mappage.h"
 #include "data/filenames.h"
 #include "data/query.h"
 #include "data/timers.h"
@@ -110,6 +112,8 @@ void MainWindow::buildFrame() {
     setCentralWidget(central);
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::tabShown);
 
+    mapPage_ = new map::MapPage(firmsTab_);
+    firmsTab_->layout()->addWidget(mapPage_);
     aboutBox_ = new AboutBox(this);
 
     connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
@@ -178,6 +182,7 @@ bool MainWindow::create() {
         favore.run();
         buildTimers();
         startBanners();
+        setupMap();
     } catch (const data::DbError& e) {
         return fail(e.message());
     } catch (const std::exception& e) {
@@ -206,6 +211,12 @@ void MainWindow::startBanners() {
     connect(rotation_.get(), &banners::BannerRotation::switchToFirmListRequested, this,
             [this] { pages_->setCurrentIndex(FirmsTabIndex); });
     rotation_->startRotation();
+}
+
+void MainWindow::setupMap() {
+    mapPage_->setDirectory(&baseOrt_);
+    mapPage_->fillStreets(data::readStreetList(baseOrt_));
+    mapPage_->setup(appDir_);
 }
 
 QTimer* MainWindow::timerBanner() const { return rotation_ ? rotation_->timerBanner() : nullptr; }

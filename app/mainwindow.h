@@ -12,6 +12,9 @@ class QTabWidget;
 namespace vg::banners {
 class BannerRotation;
 }
+namespace vg::map {
+class MapPage;
+}
 class QTimer;
 
 namespace vg::app {
@@ -53,6 +56,7 @@ public:
     QTimer* timerFavoreFirm() const { return timerFavoreFirm_; }
     QTimer* timerBanner() const;
     banners::BannerRotation* rotation() const { return rotation_.get(); }
+    map::MapPage* mapPage() const { return mapPage_; }
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
@@ -80,6 +84,7 @@ private:
     bool fail(const QString& details);
     int reportedRows() const;
     void startBanners();
+    void setupMap();
 
     QString appDir_;
     Dialogs dialogs_;
@@ -106,6 +111,7 @@ private:
     QTimer* timerActivity_ = nullptr;
     QTimer* timerFavoreFirm_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
+    map::MapPage* mapPage_ = nullptr;
 };
 
 } // namespace vg::app
