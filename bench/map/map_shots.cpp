@@ -1,0 +1,137 @@
+// Pictures of the map page: the whole map, a street-level view with numbers and street names,
+// a street marker with its balloon, a building callout and a firm's flags.
+//   map_shots OUTDIR [--dir INSTALLATION]   (default: a generated city with a small database)
+#include "citygen.h"
+
+#include "map/mappage.h"
+
+#include "data/connection.h"
+#include "data/filenames.h"
+#include "data/query.h"
+#include "data/streetlist.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <cstdio>
+
+using namespace vg::map;
+
+namespace {
+
+void exec(vg::data::Connection& c, const QString& sql) {
+    vg::data::Query q(c);
+    q.setSql(sql);
+    q.run();
+}
+
+// A directory database agreeing with the generated city: one street of city 1 with its name
+// point and three of its houses.
+void writeDatabase(const QString& dir, vg::data::Connection& c) {
+    const QString path = dir + QStringLiteral("/Data.dat");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    QFile schema(QStringLiteral(VG_SOURCE_DIR "/data/schema.sql"));
+    schema.open(QIODevice::ReadOnly);
+    c.setDatabaseFile(path);
+    exec(c, QString::fromUtf8(schema.readAll()));
+    // Street 1 of the grid runs east at y = 1100 .. 1120; the first row of houses is north of it.
+    exec(c, QStringLiteral("INSERT INTO STREET VALUES (1, 'Мира 1');"
+                           "INSERT INTO ADDRESS VALUES (1, 1, 1, 5, '', '', '', 1);"
+                           "INSERT INTO MAP_STREET_NAMES VALUES (1, 'ул. мира 1', 1650, 1110);"
+                           "INSERT INTO MAP_STREET_LINKS VALUES (1, 'ул. мира 1');"
+                           "INSERT INTO MAP_LINK_TAB VALUES (1, 1, '9', 1612.5, 1132.5), (2, 1, '10', 1637.5, 1132.5),"
+                           " (3, 1, '15', 1662.5, 1157.5)"));
+}
+
+void save(QWidget& w, const QString& file) {
+    const bool ok = w.grab().save(file);
+    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: map_shots OUTDIR [--dir INSTALLATION]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QString dir;
+    if (argc >= 4 && qstrcmp(argv[2], "--dir") == 0)
+        dir = QString::fromLocal8Bit(argv[3]);
+    QTemporaryDir tmp;
+    vg::data::Connection base;
+    base.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    if (dir.isEmpty()) {
+        dir = tmp.path();
+        writeBenchCity(dir, 30);
+        writeDatabase(dir, base);
+    } else {
+        base.setDatabaseFile(vg::data::findFileNoCase(dir, QStringLiteral("Data.dat")));
+    }
+
+    MapPage page;
+    page.resize(900, 640);
+    page.show();
+    QElapsedTimer exposed;
+    exposed.start();
+    while ((!page.windowHandle() || !page.windowHandle()->isExposed()) && exposed.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    page.setup(dir);
+    page.setDirectory(&base);
+    GisViewer* gis = page.viewer();
+    save(page, out + QStringLiteral("/whole.png"));
+
+    // Flags of a firm: the first three located houses of the lookup table.
+    vg::data::Query q(base);
+    q.setRowLimit(3);
+    q.setSql(QStringLiteral("SELECT MAP_STREET_LINKS.NAME AS S, MAP_LINK_TAB.NUMBER AS N, X, Y FROM MAP_LINK_TAB "
+                            "JOIN MAP_STREET_LINKS ON MAP_LINK_TAB.STREET_ID = MAP_STREET_LINKS.ID"));
+    q.run();
+    QPointF firstHouse;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString street = q.text(u"S", 40);
+        const int blank = int(street.indexOf(u' '));
+        page.mapAddresses().add(street.left(blank), street.mid(blank + 1), q.text(u"N", 7));
+        if (firstHouse.isNull())
+            firstHouse = QPointF(q.real(u"X"), q.real(u"Y"));
+    }
+    page.SearchAddress();
+    gis->setZoom(gis->levelToZoom(25));
+    gis->setCenter(firstHouse);
+    page.repaintNow();
+    save(page, out + QStringLiteral("/street_level.png"));
+
+    // A building callout.
+    const QPoint click = gis->mapToScreen(firstHouse).toPoint();
+    QTest::mouseClick(gis, Qt::LeftButton, Qt::NoModifier, click);
+    save(page, out + QStringLiteral("/callout.png"));
+
+    // A street marker with its balloon (the search shows the whole map first).
+    page.clearMapAddresses();
+    page.fillStreets(vg::data::readStreetList(base));
+    auto* combo = page.findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+    combo->setCurrentIndex(1);
+    page.findChild<QToolButton*>(QStringLiteral("Search_On_Map_Button"))->click();
+    save(page, out + QStringLiteral("/street_marker.png"));
+    gis->setZoom(gis->levelToZoom(8));
+    gis->setCenter(page.streetMarker());
+    page.repaintNow();
+    save(page, out + QStringLiteral("/street_marker_close.png"));
+    std::printf("street marker %s at %.1f, %.1f; firm on map: %d\n", page.streetMarkerOn() ? "on" : "off",
+                page.streetMarker().x(), page.streetMarker().y(), int(page.firmOnMap()));
+    return 0;
+}
