@@ -1,0 +1,637 @@
+// Consistency of generated installations: what the program checks at start, what the firm
+// card and the street search look up, what the map reads.
+#include "support/fixture.h"
+
+#include "tools/makedata/error.h"
+#include "tools/makedata/generator.h"
+
+#include "data/connection.h"
+#include "data/cp1251.h"
+#include "data/dberror.h"
+#include "data/query.h"
+#include "data/streetlist.h"
+#include "data/streetname.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cpl_vsi.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+#include <memory>
+
+using vg::testsupport::Fixture;
+using namespace vg::data;
+namespace md = vg::makedata;
+
+namespace {
+
+// A connection to a database of a fixture through its own engine.
+struct Db {
+    Connection conn;
+    explicit Db(const Fixture& f, bool user = false) {
+        conn.setEngineFile(f.engineFile());
+        conn.setDatabaseFile(user ? f.userFile() : f.dataFile());
+    }
+};
+
+// A map layer opened as the program opens it: copied into GDAL's memory file system under
+// its real extension, with its companions.
+class MemLayer {
+public:
+    MemLayer(const QString& mapDir, const QString& name, bool mif) {
+        static int serial = 0;
+        base_ = QStringLiteral("/vsimem/makedata_test_%1/").arg(++serial);
+        const QString ext = mif ? QStringLiteral(".mif") : QStringLiteral(".shp");
+        const QStringList companions = mif ? QStringList{QStringLiteral(".mid")}
+                                           : QStringList{QStringLiteral(".dbf"), QStringLiteral(".shx")};
+        put(mapDir + u'/' + name + QStringLiteral(".dat"), name + ext);
+        for (const QString& c : companions)
+            put(mapDir + u'/' + name + c, name + c);
+        ds_ = GDALDataset::Open((base_ + name + ext).toUtf8().constData(), GDAL_OF_VECTOR);
+    }
+    ~MemLayer() {
+        if (ds_)
+            GDALClose(ds_);
+        for (const QString& f : files_)
+            VSIUnlink(f.toUtf8().constData());
+    }
+    OGRLayer* layer() const { return ds_ ? ds_->GetLayer(0) : nullptr; }
+
+private:
+    void put(const QString& from, const QString& as) {
+        QFile f(from);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = f.readAll();
+        auto* copy = static_cast<GByte*>(VSIMalloc(std::size_t(bytes.size()) + 1));
+        memcpy(copy, bytes.constData(), std::size_t(bytes.size()));
+        files_ << base_ + as;
+        VSIFCloseL(VSIFileFromMemBuffer(files_.back().toUtf8().constData(), copy,
+                                        vsi_l_offset(bytes.size()), TRUE));
+    }
+    QString base_;
+    QStringList files_;
+    GDALDataset* ds_ = nullptr;
+};
+
+QString field(OGRFeature* f, const char* name) {
+    return QString::fromUtf8(f->GetFieldAsString(name));
+}
+
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+// The card's map entry for one address (street text, house number, letter), as the firm
+// card forms it; empty key when the card forms none.
+struct Entry {
+    QString key, number;
+};
+Entry cardEntry(const QString& street, qint64 number, const QString& letter) {
+    if (street.isEmpty() || number == 0)
+        return {};
+    QString house = QString::number(number).left(7);
+    if (!letter.isEmpty())
+        house = (house + u' ' + letter.trimmed().toLower()).left(7);
+    return {mapStreetKey(normaliseStreet(stripStreetAbbreviation(street), StreetUse::FirmAddress)),
+            house};
+}
+
+md::Options withPictures() {
+    md::Options o = Fixture::smallOptions();
+    o.pictures = true;
+    return o;
+}
+
+} // namespace
+
+class TestMakedata : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startUpFiles();
+    void bannerRules();
+    void bannerCounts_data();
+    void bannerCounts();
+    void addressesAreLocatedOnTheirBuildings();
+    void streetSearchFindsEveryStreet();
+    void mapLayers_data();
+    void mapLayers();
+    void houseNumbersAndLabels();
+    void directoryContent();
+    void textsAre1251();
+    void deterministicForASeed();
+    void engineKeptAndBadOptionsRefused();
+    void fixtureCopiesAreIndependent();
+};
+
+void TestMakedata::initTestCase() { GDALAllRegister(); }
+
+void TestMakedata::startUpFiles() {
+    const Fixture f(withPictures());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    for (const char* name : {"Data.dat", "User.dat", "Data.dll", "Html/Slujbi/Spravka.html",
+                             "Html/Slujbi/Gosorgany.html", "Help/index.html",
+                             "Cursors/zoom.cur", "Cursors/move.cur"})
+        QVERIFY2(QFileInfo::exists(f.file(QString::fromLatin1(name))), name);
+    QVERIFY(QFileInfo(f.engineFile()).isSymLink());
+
+    Db db(f);
+    Query banners(db.conn);
+    banners.setSql(QStringLiteral("SELECT ADDRESS_ID, BANNER_NAME FROM Banners_Tab ORDER BY BANNER_NAME ASC"));
+    banners.run();
+    QVERIFY(banners.rowCount() > 45);
+    for (banners.first(); !banners.eof(); banners.next()) {
+        const QString pic = f.file(QStringLiteral("Banners/%1.jpg").arg(banners.integer(u"BANNER_NAME")));
+        const QImage img(pic);
+        QVERIFY2(!img.isNull(), qPrintable(pic));
+        QCOMPARE(img.size(), QSize(454, 208));
+    }
+
+    Query mains(db.conn);
+    mains.setSql(QStringList{QStringLiteral("SELECT ID, Image, Last"), QStringLiteral("FROM Banners_Main_Tab")});
+    mains.run();
+    QVERIFY(mains.rowCount() > 9);
+    int last = 0;
+    for (mains.first(); !mains.eof(); mains.next()) {
+        QVERIFY(mains.integer(u"ID") > 0 && mains.integer(u"ID") < 65536);
+        QImage img;
+        QVERIFY(img.loadFromData(mains.bytes(u"Image"), "JPG"));
+        QCOMPARE(img.size(), QSize(450, 60));
+        last += mains.yesNo(u"Last");
+    }
+    QCOMPARE(last, 1);
+
+    Query settings(db.conn);
+    for (const char* name : {"Prg_Update", "Base_Update"}) {
+        settings.setSql(QStringLiteral("SELECT * FROM SETTINGS WHERE NAME = '%1'").arg(QLatin1String(name)));
+        settings.run();
+        QCOMPARE(settings.rowCount(), 1);
+        QCOMPARE(settings.dateTime(u"Set").date(), QDate(2099, 1, 1));
+        QVERIFY(!settings.yesNo(u"Remember"));
+    }
+
+    Db user(f, true);
+    Query favourites(user.conn);
+    favourites.setSql(QStringLiteral("SELECT ID, NAME FROM Favore_Tab"));
+    favourites.run();
+    QCOMPARE(favourites.rowCount(), 1);
+    QCOMPARE(favourites.integer(u"ID"), 0);
+    QCOMPARE(favourites.text(u"NAME", 25), QStringLiteral("По умолчанию"));
+
+    // Cursors: Windows cursor files (type 2) with their hot spot, readable by Qt.
+    for (const char* name : {"Cursors/zoom.cur", "Cursors/move.cur"}) {
+        QFile cur(f.file(QString::fromLatin1(name)));
+        QVERIFY(cur.open(QIODevice::ReadOnly));
+        const QByteArray head = cur.read(14);
+        QCOMPARE(head.left(6), QByteArray("\0\0\2\0\1\0", 6));
+        QVERIFY(head[10] != 0 || head[12] != 0); // the hot spot is not the corner
+        const QPixmap pixmap(f.file(QString::fromLatin1(name)));
+        QVERIFY2(!pixmap.isNull(), name);
+        QCOMPARE(pixmap.size(), QSize(32, 32));
+    }
+
+    for (const char* page : {"Html/Slujbi/Spravka.html", "Html/Slujbi/Gosorgany.html", "Help/index.html"}) {
+        QFile html(f.file(QString::fromLatin1(page)));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(html.readAll());
+        QVERIFY2(text.contains(QStringLiteral("charset=utf-8")), page);
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("[А-Яа-я]{5}"))), page);
+    }
+    QFile services(f.file(QStringLiteral("Html/Slujbi/Spravka.html")));
+    QVERIFY(services.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(services.readAll()).contains(QStringLiteral("(4212) ")));
+}
+
+void TestMakedata::bannerRules() {
+    const Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT BANNER_NAME, ADDRESS_ID, ACTIVITY_ID, BANNER_PRIORITY, COUNTER, "
+                            "COUNTER1, COUNTER2 FROM Banners_Tab"));
+    q.run();
+    QSet<qint64> priorities;
+    QHash<qint64, QSet<qint64>> rubricsOfBanner, bannersOfAddress;
+    QHash<qint64, QSet<qint64>> levelsOfRubric;
+    QHash<qint64, int> rowsOfRubric;
+    for (q.first(); !q.eof(); q.next()) {
+        priorities.insert(q.integer(u"BANNER_PRIORITY"));
+        QCOMPARE(q.integer(u"COUNTER") + q.integer(u"COUNTER1") + q.integer(u"COUNTER2"), 0);
+        rubricsOfBanner[q.integer(u"BANNER_NAME")].insert(q.integer(u"ACTIVITY_ID"));
+        bannersOfAddress[q.integer(u"ADDRESS_ID")].insert(q.integer(u"BANNER_NAME"));
+        levelsOfRubric[q.integer(u"ACTIVITY_ID")].insert(q.integer(u"BANNER_PRIORITY"));
+        ++rowsOfRubric[q.integer(u"ACTIVITY_ID")];
+    }
+    QCOMPARE(priorities, (QSet<qint64>{1, 2, 3, 4}));
+    QVERIFY(std::any_of(rubricsOfBanner.cbegin(), rubricsOfBanner.cend(),
+                        [](const QSet<qint64>& s) { return s.size() >= 2; }));
+    QVERIFY(std::any_of(bannersOfAddress.cbegin(), bannersOfAddress.cend(),
+                        [](const QSet<qint64>& s) { return s.size() >= 2; }));
+    bool onlyLevelTwo = false;
+    for (auto it = levelsOfRubric.cbegin(); it != levelsOfRubric.cend(); ++it)
+        onlyLevelTwo = onlyLevelTwo || (it.value() == QSet<qint64>{2} && rowsOfRubric[it.key()] >= 3);
+    QVERIFY(onlyLevelTwo);
+
+    // The card finds each banner: its address is its firm's first, the rubric row says so.
+    Query check(db.conn);
+    check.setSql(QStringLiteral(
+        "SELECT COUNT(*) AS N FROM Banners_Tab B WHERE NOT EXISTS (SELECT 1 FROM ADDRESS_ACTIVITY AA "
+        "WHERE AA.ADDRESS_ID = B.ADDRESS_ID AND AA.ACTIVITY_ID = B.ACTIVITY_ID AND AA.BANNER_BOOL = 'True') "
+        "OR B.ADDRESS_ID <> (SELECT MIN(A2.ID) FROM ADDRESS A, ADDRESS A2 "
+        "WHERE A.ID = B.ADDRESS_ID AND A2.FIRM_ID = A.FIRM_ID)"));
+    check.run();
+    QCOMPARE(check.integer(u"N"), 0);
+    check.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM ADDRESS_ACTIVITY AA WHERE BANNER_BOOL = 'True' "
+                                "AND NOT EXISTS (SELECT 1 FROM Banners_Tab B WHERE B.ADDRESS_ID = "
+                                "AA.ADDRESS_ID AND B.ACTIVITY_ID = AA.ACTIVITY_ID)"));
+    check.run();
+    QCOMPARE(check.integer(u"N"), 0);
+}
+
+void TestMakedata::bannerCounts_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("mains");
+    QTest::newRow("one short of the start-up minimum") << 45 << 9;
+    QTest::newRow("the minimum") << 46 << 10;
+    QTest::newRow("default") << 60 << 12;
+}
+
+void TestMakedata::bannerCounts() {
+    QFETCH(int, rows);
+    QFETCH(int, mains);
+    md::Options o = Fixture::smallOptions();
+    o.bannerRows = rows;
+    o.mainBanners = mains;
+    const Fixture f(o);
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM Banners_Tab")).toInt(), rows);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM Banners_Main_Tab")).toInt(), mains);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM Banners_Main_Tab WHERE Last = 'True'")).toInt(), 1);
+    const int pictures = int(QDir(f.file(QStringLiteral("Banners"))).entryList(QDir::Files).size());
+    QCOMPARE(pictures, f.value(QStringLiteral("SELECT COUNT(DISTINCT BANNER_NAME) FROM Banners_Tab")).toInt());
+    QCOMPARE(f.summary().bannerRows, rows);
+}
+
+void TestMakedata::addressesAreLocatedOnTheirBuildings() {
+    const Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+
+    // Buildings of the map by their centre.
+    QHash<QPair<qint64, qint64>, QStringList> buildings; // centre in cm -> number, type, name
+    {
+        MemLayer layer(f.file(QStringLiteral("Map")), QStringLiteral("buildings"), false);
+        QVERIFY(layer.layer());
+        for (auto& feature : *layer.layer()) {
+            OGRPoint c;
+            QCOMPARE(feature->GetGeometryRef()->Centroid(&c), OGRERR_NONE);
+            buildings.insert({qRound64(c.getX() * 100), qRound64(c.getY() * 100)},
+                             {field(feature.get(), "Number"), field(feature.get(), "TypeStreet"),
+                              field(feature.get(), "NameStreet")});
+        }
+    }
+
+    Db db(f);
+    Query addresses(db.conn);
+    addresses.setSql(QStringLiteral("SELECT ADDRESS.ID, STREET.NAME, BUILDING_NUMBER, BUILDING_CHAR "
+                                    "FROM ADDRESS LEFT JOIN STREET ON STREET.ID = ADDRESS.STREET_ID "
+                                    "WHERE CITY_ID = 1"));
+    addresses.run();
+    Query lookup(db.conn, QStringLiteral("Q_SearchMapAddress"));
+    lookup.setSql(QStringLiteral("SELECT MAP_LINK_TAB.ID, X, Y FROM MAP_LINK_TAB, MAP_STREET_LINKS "
+                                 "WHERE MAP_LINK_TAB.STREET_ID = MAP_STREET_LINKS.ID "
+                                 "AND MAP_STREET_LINKS.NAME = :STREET AND NUMBER = :NUMBER"));
+    lookup.setRowLimit(1);
+    const QList<qint64> unmapped = f.summary().unmappedAddressIds;
+    QVERIFY(!unmapped.isEmpty());
+    int located = 0;
+    for (addresses.first(); !addresses.eof(); addresses.next()) {
+        const QString street = addresses.text(u"NAME", 50);
+        const Entry e = cardEntry(street, addresses.integer(u"BUILDING_NUMBER"),
+                                  addresses.text(u"BUILDING_CHAR", 5));
+        if (e.key.isEmpty())
+            continue;
+        lookup.setParam(QStringLiteral("STREET"), e.key);
+        lookup.setParam(QStringLiteral("NUMBER"), e.number);
+        lookup.run();
+        const qint64 id = addresses.integer(u"ID");
+        if (unmapped.contains(id)) {
+            QVERIFY2(lookup.rowCount() == 0, qPrintable(street));
+            continue;
+        }
+        QVERIFY2(lookup.rowCount() == 1, qPrintable(QStringLiteral("%1 %2").arg(e.key, e.number)));
+        ++located;
+        // The point is the centre of a building that carries this street and number.
+        const auto key = qMakePair(qRound64(lookup.real(u"X") * 100), qRound64(lookup.real(u"Y") * 100));
+        QVERIFY2(buildings.contains(key), qPrintable(e.key));
+        const QStringList b = buildings.value(key);
+        QCOMPARE(b[0].toLower(), (QString::number(addresses.integer(u"BUILDING_NUMBER")) +
+                                  addresses.text(u"BUILDING_CHAR", 5)).toLower());
+        const StreetParts parts = normaliseStreet(stripStreetAbbreviation(street), StreetUse::FirmAddress);
+        QCOMPARE(b[2].toLower(), parts.name);
+    }
+    QVERIFY(located > 150);
+}
+
+void TestMakedata::streetSearchFindsEveryStreet() {
+    const Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT ID, X, Y FROM MAP_STREET_NAMES WHERE Name = :A OR Name = :B"));
+    q.setRowLimit(1);
+    int streets = 0;
+    for (const StreetEntry& s : readStreetList(db.conn)) {
+        if (s.cityId != 1)
+            continue;
+        ++streets;
+        const StreetParts p = normaliseStreet(s.text, StreetUse::StreetSearch);
+        q.setParam(QStringLiteral("A"), p.name + u' ' + p.type);
+        q.setParam(QStringLiteral("B"), p.type + u' ' + p.name);
+        q.run();
+        QVERIFY2(q.rowCount() == 1, qPrintable(s.text));
+        QVERIFY(q.real(u"X") != 0 && q.real(u"Y") != 0);
+    }
+    QVERIFY(streets > 10);
+    // Every type of street the normalisation knows is on the map.
+    Query types(db.conn);
+    types.setSql(QStringLiteral("SELECT NAME FROM MAP_STREET_LINKS"));
+    types.run();
+    QSet<QString> seen;
+    for (types.first(); !types.eof(); types.next())
+        seen.insert(types.text(u"NAME", 0).section(u' ', 0, 0));
+    for (const char* t : {"ул.", "пер.", "проспект", "бульвар", "шоссе", "пл"})
+        QVERIFY2(seen.contains(QString::fromUtf8(t)), t);
+}
+
+void TestMakedata::mapLayers_data() {
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<bool>("mif");
+    QTest::addColumn<int>("geometry");
+    QTest::addColumn<QStringList>("fields");
+    const int area = wkbPolygon, line = wkbLineString, point = wkbPoint;
+    QTest::newRow("Rivers") << "Rivers" << false << area << QStringList{};
+    QTest::newRow("Forest") << "Forest" << false << area << QStringList{};
+    QTest::newRow("Yellow_mask") << "Yellow_mask" << false << area << QStringList{};
+    QTest::newRow("Roads") << "Roads" << true << area << QStringList{"Name"};
+    QTest::newRow("Street_Names") << "Street_Names" << false << point << QStringList{"Tab_label", "ROTATION"};
+    QTest::newRow("buildings") << "buildings" << false << area
+                               << QStringList{"Number", "TypeStreet", "NameStreet"};
+    QTest::newRow("Bridge") << "Bridge" << false << area << QStringList{};
+    QTest::newRow("Railways") << "Railways" << false << line << QStringList{};
+}
+
+void TestMakedata::mapLayers() {
+    QFETCH(QString, layer);
+    QFETCH(bool, mif);
+    QFETCH(int, geometry);
+    QFETCH(QStringList, fields);
+    const Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    MemLayer m(f.file(QStringLiteral("Map")), layer, mif);
+    QVERIFY2(m.layer(), CPLGetLastErrorMsg());
+    QVERIFY(m.layer()->GetFeatureCount() > 0);
+    OGRFeatureDefn* defn = m.layer()->GetLayerDefn();
+    for (const QString& name : fields)
+        QVERIFY2(defn->GetFieldIndex(name.toLatin1().constData()) >= 0, qPrintable(name));
+    const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+    bool sawCyrillic = fields.isEmpty();
+    for (auto& feature : *m.layer()) {
+        QCOMPARE(int(wkbFlatten(feature->GetGeometryRef()->getGeometryType())), geometry);
+        for (const QString& name : fields) {
+            const QString text = field(feature.get(), name.toLatin1().constData());
+            QVERIFY2(!text.contains(QChar::ReplacementCharacter) && !text.contains(u'?'), qPrintable(text));
+            sawCyrillic = sawCyrillic || text.contains(cyrillic);
+        }
+    }
+    QVERIFY(sawCyrillic);
+    // The map's extent: a city of about ten by eight kilometres in projected metres.
+    OGREnvelope e;
+    QCOMPARE(m.layer()->GetExtent(&e), OGRERR_NONE);
+    QVERIFY(e.MinX > 100000 && e.MaxX - e.MinX < 16000 && e.MaxY - e.MinY < 16000);
+}
+
+void TestMakedata::houseNumbersAndLabels() {
+    const Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    {
+        MemLayer m(f.file(QStringLiteral("Map")), QStringLiteral("buildings"), false);
+        QVERIFY(m.layer());
+        int zero = 0, lettered = 0, odd = 0, even = 0;
+        const QSet<QString> types{"ул.", "пер.", "пр.", "б-р", "шоссе", "пл."};
+        QSet<QString> seen;
+        const QRegularExpression form(QStringLiteral("^(0|[1-9][0-9]*[а-в]?)$"));
+        for (auto& feature : *m.layer()) {
+            const QString n = field(feature.get(), "Number");
+            QVERIFY2(form.match(n).hasMatch(), qPrintable(n));
+            QVERIFY(types.contains(field(feature.get(), "TypeStreet")));
+            QVERIFY(!field(feature.get(), "NameStreet").isEmpty());
+            seen.insert(n);
+            zero += n == u"0";
+            lettered += n.back().isLetter();
+            const int value = QStringView(n).left(n.back().isLetter() ? n.size() - 1 : n.size()).toInt();
+            (value % 2 ? odd : even) += value > 0;
+        }
+        QVERIFY(zero > 0 && lettered > 0 && odd > 50 && even > 50);
+        QCOMPARE(int(m.layer()->GetFeatureCount()), f.summary().buildings);
+    }
+    MemLayer labels(f.file(QStringLiteral("Map")), QStringLiteral("Street_Names"), false);
+    QVERIFY(labels.layer());
+    QSet<int> angles;
+    for (auto& feature : *labels.layer()) {
+        const double r = feature->GetFieldAsDouble("ROTATION");
+        QVERIFY2(r > -90 && r <= 90, qPrintable(QString::number(r)));
+        QVERIFY(!field(feature.get(), "Tab_label").trimmed().isEmpty());
+        angles.insert(qRound(r));
+    }
+    QCOMPARE(angles.size(), 2); // the two directions of the street grid
+}
+
+void TestMakedata::directoryContent() {
+    const Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    // Every table of the schema, no other.
+    {
+        QFile schema(QStringLiteral(VG_SOURCE_DIR "/data/schema.sql"));
+        QVERIFY(schema.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(schema.readAll());
+        QRegularExpression table(QStringLiteral("CREATE TABLE (\\w+)"));
+        for (const auto& m : table.globalMatch(text)) {
+            const QString n = m.captured(1);
+            QVERIFY2(f.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(n)).toInt() > 0, qPrintable(n));
+        }
+    }
+
+    Query q(db.conn);
+    auto count = [&](const QString& sql) {
+        q.setSql(sql);
+        q.run();
+        return q.integer(u"N");
+    };
+    // Names in capitals (the name searches compare upper-cased input with LIKE).
+    q.setSql(QStringLiteral("SELECT NAME FROM FIRM UNION ALL SELECT NAME FROM ACTIVITY"));
+    q.run();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString n = q.text(u"NAME", 100);
+        QVERIFY2(!n.isEmpty() && n == n.toUpper(), qPrintable(n));
+    }
+    const int rubrics = int(count(QStringLiteral("SELECT COUNT(*) AS N FROM ACTIVITY")));
+    QVERIFY(rubrics >= 100 && rubrics <= 200);
+
+    // Phones as the city writes them.
+    const QRegularExpression phone(QStringLiteral(
+        "^(\\(4212\\) \\d\\d-\\d\\d-\\d\\d|\\(\\d{5}\\) \\d-\\d\\d-\\d\\d|8-9\\d\\d-\\d{3}-\\d\\d-\\d\\d)$"));
+    q.setSql(QStringLiteral("SELECT NAME FROM Phone"));
+    q.run();
+    for (q.first(); !q.eof(); q.next())
+        QVERIFY2(phone.match(q.text(u"NAME", 30)).hasMatch(), qPrintable(q.text(u"NAME", 30)));
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) AS N FROM Phone WHERE NOTE_ID <> 0")) > 0);
+
+    // The cases the card has to get right are all there.
+    const char* const present[] = {
+        "SELECT COUNT(*) AS N FROM FIRM WHERE ID NOT IN (SELECT FIRM_ID FROM FIRM_FULL_NAME)",
+        "SELECT COUNT(*) AS N FROM WWW WHERE NAME LIKE 'http://%'",
+        "SELECT COUNT(*) AS N FROM WWW WHERE NAME LIKE 'www.%'",
+        "SELECT COUNT(*) AS N FROM WWW WHERE NAME NOT LIKE 'www.%' AND NAME NOT LIKE 'http%'",
+        "SELECT COUNT(*) AS N FROM WWW WHERE LENGTH(NAME) = 2",
+        "SELECT COUNT(*) AS N FROM EMAIL WHERE NAME LIKE '%@%.%'",
+        "SELECT COUNT(*) AS N FROM ADDRESS WHERE CITY_ID = 1 AND BUILDING_NUMBER = 0",
+        "SELECT COUNT(*) AS N FROM ADDRESS WHERE BUILDING_CHAR <> ''",
+        "SELECT COUNT(*) AS N FROM ADDRESS WHERE OFFICE <> ''",
+        "SELECT COUNT(*) AS N FROM ADDRESS WHERE NOTE <> ''",
+        "SELECT COUNT(*) AS N FROM FIRM WHERE NOTE <> ''",
+        "SELECT COUNT(*) AS N FROM FIRM WHERE NOTE_ID IN (SELECT ID FROM NOTE WHERE TRIM(NAME) = '')",
+        "SELECT COUNT(*) AS N FROM FIRM WHERE NOTE_ID IN (SELECT ID FROM NOTE WHERE NAME <> '')",
+        "SELECT COUNT(*) AS N FROM (SELECT FIRM_ID FROM ADDRESS GROUP BY FIRM_ID "
+        "HAVING COUNT(DISTINCT CITY_ID) > 1)",
+        "SELECT COUNT(*) AS N FROM (SELECT FIRM_ID FROM ADDRESS GROUP BY FIRM_ID HAVING COUNT(*) = 81)",
+        "SELECT COUNT(*) AS N FROM (SELECT ADDRESS_ID FROM ADDRESS_ACTIVITY GROUP BY ADDRESS_ID "
+        "HAVING COUNT(*) >= 3)",
+        "SELECT COUNT(*) AS N FROM FIRM WHERE HTML_BOOL = 'False' AND HTML_PATH = ''",
+        "SELECT COUNT(*) AS N FROM CITY WHERE ID > 1",
+    };
+    for (const char* sql : present)
+        QVERIFY2(count(QString::fromLatin1(sql)) > 0, sql);
+    const char* const absent[] = {
+        "SELECT COUNT(*) AS N FROM FIRM WHERE HTML_BOOL NOT IN ('True', 'False')",
+        "SELECT COUNT(*) AS N FROM ADDRESS_ACTIVITY WHERE BANNER_BOOL NOT IN ('True', 'False')",
+        "SELECT COUNT(*) AS N FROM (SELECT ADDRESS_ID FROM ADDRESS_ACTIVITY GROUP BY ADDRESS_ID "
+        "HAVING COUNT(*) > 4)",
+        "SELECT COUNT(*) AS N FROM ADDRESS WHERE ID NOT IN (SELECT ADDRESS_ID FROM ADDRESS_ACTIVITY)",
+        "SELECT COUNT(*) AS N FROM ADDRESS WHERE STREET_ID NOT IN (SELECT ID FROM STREET)",
+        "SELECT COUNT(*) AS N FROM FIRM WHERE HTML_BOOL = 'True' AND HTML_PATH = ''",
+    };
+    for (const char* sql : absent)
+        QCOMPARE(count(QString::fromLatin1(sql)), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) AS N FROM ADDRESS WHERE FIRM_ID = %1")
+                       .arg(f.summary().chainFirmId)),
+             81);
+
+    // Extra pages are where the firms say.
+    q.setSql(QStringLiteral("SELECT HTML_PATH FROM FIRM WHERE HTML_BOOL = 'True'"));
+    q.run();
+    QVERIFY(q.rowCount() >= 8);
+    for (q.first(); !q.eof(); q.next()) {
+        const QString path = q.text(u"HTML_PATH", 50);
+        QFile page(f.file(QStringLiteral("Html/") + path));
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY(page.readAll().contains("charset=utf-8"));
+    }
+}
+
+void TestMakedata::textsAre1251() {
+    const Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT NAME FROM CITY WHERE ID = 1"));
+    q.run();
+    QCOMPARE(q.rawAt(1, 0).toByteArray(), toCp1251(u"Вестград"));
+    QCOMPARE(q.text(u"NAME", 20), QStringLiteral("Вестград"));
+    // Every text of the directory reads back without a character the code page lacks.
+    q.setSql(QStringLiteral("SELECT NAME FROM STREET UNION ALL SELECT FULL_NAME FROM FIRM_FULL_NAME "
+                            "UNION ALL SELECT NAME FROM Phone_Note UNION ALL SELECT NAME FROM NOTE"));
+    q.run();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString t = q.longText(u"NAME");
+        QVERIFY2(!t.contains(u'?') && !t.contains(QChar::ReplacementCharacter), qPrintable(t));
+    }
+    q.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM Phone_Note WHERE NAME = :N"));
+    q.setParam(QStringLiteral("N"), QStringLiteral("приёмная"));
+    q.run();
+    QCOMPARE(q.integer(u"N"), 1);
+}
+
+void TestMakedata::deterministicForASeed() {
+    md::Options o;
+    o.firms = 120;
+    o.buildings = 400;
+    o.bannerRows = 46;
+    o.mainBanners = 10;
+    QTemporaryDir a, b, c;
+    const md::Summary sa = md::generate(a.path(), o);
+    md::generate(b.path(), o);
+    o.seed += 1;
+    md::generate(c.path(), o);
+    for (const char* file : {"Data.dat", "User.dat", "Map/buildings.dat", "Map/buildings.dbf",
+                             "Map/Roads.dat", "Map/Roads.mid", "Map/Street_Names.dbf", "Banners/1.jpg"}) {
+        const QString name = QString::fromLatin1(file);
+        QVERIFY2(!digest(a.filePath(name)).isEmpty(), file);
+        QVERIFY2(digest(a.filePath(name)) == digest(b.filePath(name)), file);
+    }
+    QVERIFY(digest(a.filePath(QStringLiteral("Data.dat"))) != digest(c.filePath(QStringLiteral("Data.dat"))));
+    QCOMPARE(sa.firms, 120);
+    QCOMPARE(sa.bannerRows, 46);
+}
+
+void TestMakedata::engineKeptAndBadOptionsRefused() {
+    QTemporaryDir dir;
+    QFile engine(dir.filePath(QStringLiteral("Data.dll")));
+    QVERIFY(engine.open(QIODevice::WriteOnly));
+    engine.write("an engine of its own");
+    engine.close();
+    md::Options o = Fixture::smallOptions();
+    o.firms = 30;
+    md::generate(dir.path(), o);
+    QVERIFY(!QFileInfo(engine.fileName()).isSymLink());
+    QCOMPARE(QFileInfo(engine.fileName()).size(), qint64(20));
+
+    for (int firms : {0, -5}) {
+        o.firms = firms;
+        QVERIFY_THROWS_EXCEPTION(md::GenerateError, md::generate(dir.path(), o));
+    }
+    o.firms = 30;
+    o.updateDate = QDate();
+    QVERIFY_THROWS_EXCEPTION(md::GenerateError, md::generate(dir.path(), o));
+}
+
+void TestMakedata::fixtureCopiesAreIndependent() {
+    const Fixture a, b;
+    QVERIFY(a.isValid() && b.isValid());
+    QVERIFY(a.path() != b.path());
+    QVERIFY(QFileInfo(b.engineFile()).isSymLink());
+    a.exec(QStringLiteral("INSERT INTO CITY (ID, NAME) VALUES (99, 'Новый')"));
+    a.exec(QStringLiteral("INSERT INTO Favore_Tab (ID, NAME) VALUES (5, 'Работа')"), Fixture::Db::User);
+    QCOMPARE(a.value(QStringLiteral("SELECT NAME FROM CITY WHERE ID = 99")), QStringLiteral("Новый"));
+    QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM Favore_Tab"), Fixture::Db::User), QStringLiteral("2"));
+    QCOMPARE(b.value(QStringLiteral("SELECT COUNT(*) FROM CITY WHERE ID = 99")), QStringLiteral("0"));
+    QVERIFY(a.remove(QStringLiteral("Banners/1.jpg")));
+    QVERIFY(!QFileInfo::exists(a.file(QStringLiteral("Banners/1.jpg"))));
+    QVERIFY(QFileInfo::exists(b.file(QStringLiteral("Banners/1.jpg"))));
+    QVERIFY_THROWS_EXCEPTION(DbError, a.exec(QStringLiteral("SELECT * FROM NO_SUCH_TABLE")));
+}
+
+QTEST_MAIN(TestMakedata)
+#include "test_makedata.moc"

@@ -1,0 +1,112 @@
+#include "directory.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace vg::makedata {
+
+void planBanners(Rng rng, Directory& d, int rows) {
+    // Banners advertise a firm at the address its card looks at first.
+    QHash<int, std::vector<int>> byRubric; // activity -> address indexes
+    std::vector<int> firstAddresses;
+    for (const Firm& f : d.firms) {
+        if (f.id == d.chainFirmId || f.addressCount == 0)
+            continue;
+        const Address& a = d.addresses[std::size_t(f.firstAddress)];
+        firstAddresses.push_back(f.firstAddress);
+        for (int r = 0; r < a.rubricCount; ++r)
+            byRubric[d.addressRubrics[std::size_t(a.firstRubric + r)].activityId].push_back(
+                f.firstAddress);
+    }
+    if (firstAddresses.empty())
+        return;
+    std::vector<std::pair<int, int>> ranked; // (count, activity)
+    for (auto it = byRubric.cbegin(); it != byRubric.cend(); ++it)
+        ranked.push_back({int(it.value().size()), it.key()});
+    std::sort(ranked.begin(), ranked.end(), [](auto a, auto b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+
+    // One rubric whose banners are all of level 2.
+    int levelTwo = 0;
+    if (!ranked.empty() && ranked.front().first >= 3)
+        levelTwo = ranked.front().second;
+    std::vector<int> pool;
+    for (auto [count, activity] : ranked) {
+        if (activity != levelTwo && pool.size() < 10)
+            pool.push_back(activity);
+    }
+
+    QSet<int> used;
+    int name = 0;
+    auto add = [&](int address, int activity, int priority) {
+        d.banners.push_back({name, d.addresses[std::size_t(address)].id, activity, priority});
+    };
+    if (levelTwo) {
+        std::vector<int> owners = byRubric.value(levelTwo);
+        rng.shuffle(owners);
+        for (int k = 0; k < 3 && int(d.banners.size()) < rows; ++k) {
+            ++name;
+            add(owners[std::size_t(k)], levelTwo, 2);
+            used.insert(owners[std::size_t(k)]);
+        }
+    }
+
+    int ordinal = 0;
+    int previous = -1;
+    while (int(d.banners.size()) < rows) {
+        ++name;
+        const int priority = ordinal < 4 ? 4 - ordinal : rng.range(1, 4);
+        int activity = 0, address = -1;
+        if (previous >= 0 && ordinal % 9 == 8) {
+            // A firm with a second banner of its own.
+            const Address& a = d.addresses[std::size_t(previous)];
+            for (int r = 0; r < a.rubricCount && !activity; ++r) {
+                const int act = d.addressRubrics[std::size_t(a.firstRubric + r)].activityId;
+                if (act != levelTwo)
+                    activity = act;
+            }
+            address = activity ? previous : -1;
+        }
+        if (address < 0) {
+            if (pool.empty()) {
+                address = rng.pick(firstAddresses);
+                const Address& a = d.addresses[std::size_t(address)];
+                activity = d.addressRubrics[std::size_t(a.firstRubric)].activityId;
+            } else {
+                activity = pool[std::size_t(ordinal) % pool.size()];
+                const std::vector<int>& owners = byRubric[activity];
+                address = rng.pick(owners);
+                for (int tries = 0; tries < 20 && used.contains(address); ++tries)
+                    address = rng.pick(owners);
+            }
+        }
+        used.insert(address);
+        add(address, activity, priority);
+        previous = address;
+        // Some banners are shown under a second rubric of the same address too.
+        if (ordinal % 5 == 1 && int(d.banners.size()) < rows) {
+            const Address& a = d.addresses[std::size_t(address)];
+            for (int r = 0; r < a.rubricCount; ++r) {
+                const int other = d.addressRubrics[std::size_t(a.firstRubric + r)].activityId;
+                if (other != activity && other != levelTwo) {
+                    add(address, other, rng.range(1, 4));
+                    break;
+                }
+            }
+        }
+        ++ordinal;
+    }
+
+    for (const BannerRow& b : d.banners) {
+        const Address& a = d.addressById(b.addressId);
+        for (int r = 0; r < a.rubricCount; ++r) {
+            AddressRubric& ar = d.addressRubrics[std::size_t(a.firstRubric + r)];
+            if (ar.activityId == b.activityId)
+                ar.banner = true;
+        }
+    }
+}
+
+} // namespace vg::makedata

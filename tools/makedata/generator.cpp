@@ -1,0 +1,171 @@
+#include "generator.h"
+
+#include "cursors.h"
+#include "databases.h"
+#include "directory.h"
+#include "error.h"
+#include "files.h"
+#include "maplayers.h"
+#include "names.h"
+#include "pages.h"
+#include "pictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <numeric>
+
+namespace vg::makedata {
+namespace {
+
+void checkOptions(const Options& o) {
+    if (o.firms < 1)
+        throw GenerateError(QStringLiteral("the number of firms must be at least 1"));
+    if (o.bannerRows < 0 || o.mainBanners < 0 || o.mainBanners > 60000 || o.buildings < 0)
+        throw GenerateError(QStringLiteral("banner and building counts must not be negative"));
+    if (!o.updateDate.isValid())
+        throw GenerateError(QStringLiteral("the update date is not a valid date"));
+}
+
+// Extra pages for a share of the firms.
+int choosePages(Rng rng, Directory& d) {
+    const int firms = int(d.firms.size());
+    const int count = std::clamp(firms / 25, std::min(10, firms), 4000);
+    std::vector<int> order(static_cast<std::size_t>(firms));
+    std::iota(order.begin(), order.end(), 0);
+    rng.shuffle(order);
+    for (int k = 0; k < count; ++k) {
+        Firm& f = d.firms[std::size_t(order[std::size_t(k)])];
+        QString stem = names::transliterate(f.brand).left(30);
+        if (stem.isEmpty())
+            stem = QStringLiteral("firm");
+        f.htmlPath = stem + u'_' + QString::number(f.id) + QStringLiteral(".html");
+    }
+    return count;
+}
+
+Advert advertOf(const Directory& d, const Address& a, int activity, quint64 look) {
+    const Firm& f = d.firmOf(a);
+    Advert ad;
+    ad.firm = f.name;
+    ad.rubric = d.rubric(activity).name.toLower();
+    ad.phone = d.firstPhone(a);
+    ad.address = d.addressLine(a);
+    ad.look = look;
+    return ad;
+}
+
+quint64 lookOf(quint64 seed, int n) { return Rng(seed ^ (quint64(n) * 0x9E3779B97F4A7C15ULL)).next(); }
+
+int writeBannerPictures(const QString& dir, const Directory& d, const Options& o) {
+    QSet<int> done;
+    for (const BannerRow& b : d.banners) {
+        if (done.contains(b.name))
+            continue;
+        done.insert(b.name);
+        const quint64 look = lookOf(o.seed, b.name);
+        const QByteArray jpeg = o.pictures
+                                    ? bannerJpeg(advertOf(d, d.addressById(b.addressId), b.activityId, look))
+                                    : placeholderJpeg(kBannerSize, look);
+        writeFile(QDir(dir).filePath(QString::number(b.name) + QStringLiteral(".jpg")), jpeg);
+    }
+    return int(done.size());
+}
+
+std::vector<MainBanner> mainBanners(Rng rng, const Directory& d, const Options& o) {
+    std::vector<MainBanner> out;
+    QSet<int> ids;
+    while (int(out.size()) < o.mainBanners) {
+        const int id = rng.range(1, 65535);
+        if (ids.contains(id))
+            continue;
+        ids.insert(id);
+        MainBanner m;
+        m.id = id;
+        const quint64 look = rng.next();
+        Advert ad;
+        ad.look = look;
+        if (!out.empty()) { // the first strip advertises the directory itself
+            const Address& a = d.addresses[std::size_t(rng.range(0, int(d.addresses.size()) - 1))];
+            const int first = d.addressRubrics[std::size_t(a.firstRubric)].activityId;
+            ad = advertOf(d, a, first, look);
+        }
+        m.jpeg = o.pictures ? mainBannerJpeg(ad) : placeholderJpeg(kMainBannerSize, look);
+        out.push_back(std::move(m));
+    }
+    if (!out.empty())
+        out[std::size_t(rng.range(0, int(out.size()) - 1))].last = true;
+    return out;
+}
+
+void writeDatabase(const QString& path, const std::function<void(const QString&)>& write) {
+    const QString part = path + QStringLiteral(".part");
+    write(part);
+    QFile::remove(path);
+    if (!QFile::rename(part, path))
+        throw GenerateError(QStringLiteral("%1: cannot rename to %2").arg(part, path));
+}
+
+void linkEngine(const QString& dir) {
+    const QString dll = QDir(dir).filePath(QStringLiteral("Data.dll"));
+    const QFileInfo info(dll);
+    if (info.exists() || info.isSymLink())
+        return;
+    if (!QFile::link(QStringLiteral(VG_SYSTEM_SQLITE), dll))
+        throw GenerateError(QStringLiteral("%1: cannot link to %2")
+                                .arg(dll, QStringLiteral(VG_SYSTEM_SQLITE)));
+}
+
+} // namespace
+
+Summary generate(const QString& dirPath, const Options& o) {
+    checkOptions(o);
+    const QDir dir(dirPath);
+    for (const char* sub : {"", "Banners", "Map", "Html/Slujbi", "Cursors", "Help"})
+        makeFolder(dir.filePath(QString::fromLatin1(sub)));
+
+    const Rng root(o.seed);
+    const int buildings = o.buildings > 0 ? o.buildings : std::max(3000, o.firms / 20 * 11);
+    const City city = planCity(root.fork(1), buildings);
+    Directory d = buildDirectory(root.fork(2), city, o);
+    planBanners(root.fork(3), d, o.bannerRows);
+    const int pages = choosePages(root.fork(4), d);
+
+    Summary s;
+    s.banners = writeBannerPictures(dir.filePath(QStringLiteral("Banners")), d, o);
+    const std::vector<MainBanner> mains = mainBanners(root.fork(5), d, o);
+
+    writeDatabase(dir.filePath(QStringLiteral("Data.dat")), [&](const QString& path) {
+        writeDirectoryDatabase(path, d, city, mains, o);
+    });
+    writeDatabase(dir.filePath(QStringLiteral("User.dat")), writeUserDatabase);
+    linkEngine(dirPath);
+    writeMapLayers(dir.filePath(QStringLiteral("Map")), city);
+
+    Rng years = root.fork(6);
+    for (const Firm& f : d.firms) {
+        if (!f.htmlPath.isEmpty())
+            writeFile(dir.filePath(QStringLiteral("Html/") + f.htmlPath),
+                      firmPage(d, f, years.range(1991, 2007)));
+    }
+    writeFile(dir.filePath(QStringLiteral("Html/Slujbi/Spravka.html")), servicesPage());
+    writeFile(dir.filePath(QStringLiteral("Html/Slujbi/Gosorgany.html")), stateBodiesPage());
+    writeFile(dir.filePath(QStringLiteral("Help/index.html")), helpPage());
+    writeFile(dir.filePath(QStringLiteral("Cursors/zoom.cur")), zoomCursor());
+    writeFile(dir.filePath(QStringLiteral("Cursors/move.cur")), moveCursor());
+
+    s.firms = int(d.firms.size());
+    s.addresses = int(d.addresses.size());
+    s.streets = int(d.streets.size());
+    s.mapStreets = int(city.streets.size());
+    s.buildings = int(city.buildings.size());
+    s.bannerRows = int(d.banners.size());
+    s.mainBanners = int(mains.size());
+    s.htmlPages = pages;
+    s.chainFirmId = d.chainFirmId;
+    s.unmappedAddressIds = d.unmappedAddressIds;
+    return s;
+}
+
+} // namespace vg::makedata

@@ -1,0 +1,172 @@
+#include "streetnames.h"
+
+#include "data/streetname.h"
+
+namespace vg::makedata {
+namespace {
+
+// Names in the genitive stay the same whatever the kind of street.
+const char* const kGenitive[] = {
+    "Ленина",     "Карла Маркса", "Пушкина",     "Гоголя",      "Горького",    "Лермонтова",
+    "Чехова",     "Толстого",     "Гагарина",    "Кирова",      "Калинина",    "Фрунзе",
+    "Шевченко",   "Некрасова",    "Суворова",    "Кутузова",    "Ломоносова",  "Серышева",
+    "Тургенева",  "Куйбышева",    "Чкалова",     "Островского", "Маяковского", "Есенина",
+    "Крылова",    "Герцена",      "Белинского",  "Радищева",    "Павлова",     "Мичурина",
+    "Запарина",   "Шеронова",     "Истомина",    "Муравьёва",   "Жуковского",  "Мира",
+    "Победы",     "Дружбы",       "Свободы",     "Строителей",  "Энтузиастов", "Космонавтов",
+    "Металлистов", "Юности",      "Октября",     "Партизан",    "Пионеров",    "Декабристов",
+    "Слободы",    "Тимирязева",   "Попова",      "Королёва"};
+
+// Adjective stems; the endings follow the stem (hard, after к/г/х, or soft).
+const char* const kAdjectives[] = {
+    "Садов",    "Лесн",     "Школьн",   "Полев",     "Речн",      "Набережн",  "Центральн",
+    "Советск",  "Комсомольск", "Пионерск", "Молодёжн", "Трудов",  "Цветочн",   "Светл",
+    "Зелён",    "Солнечн",  "Строительн", "Транспортн", "Восточн", "Западн",   "Северн",
+    "Южн",      "Амурск",   "Уссурийск", "Краснофлотск", "Вокзальн", "Почтов", "Кооперативн",
+    "Лугов",    "Заводск",  "Океанск",  "Портов",    "Тенист",    "Берёзов",   "Кедров",
+    "Соснов",   "Рябинов",  "Ясн",      "Озёрн",     "Парков",    "Хабаровск", "Волочаевск",
+    "Приморск", "Ремесленн", "Гаражн",  "Стадионн",  "Дальн",     "Верхн",     "Нижн",
+    "Летн",     "Осенн",    "Зимн",     "Шоссейн",   "Станционн", "Мостов",    "Тихоокеанск"};
+
+const char* const kHighwayStems[] = {"Волочаевск", "Хабаровск", "Приморск", "Аэропортовск",
+                                     "Северн", "Восточн", "Матвеевск", "Кедровск", "Заречн"};
+
+enum class Gender { Feminine, Masculine, Neuter };
+
+QString adjective(const QString& stem, Gender g) {
+    static const QString soft[] = {QStringLiteral("Дальн"), QStringLiteral("Верхн"),
+                                   QStringLiteral("Нижн"),  QStringLiteral("Летн"),
+                                   QStringLiteral("Осенн"), QStringLiteral("Зимн")};
+    // Stems whose ending takes the stress: Лесной, not Лесный.
+    static const QString stressed[] = {QStringLiteral("Лесн"),  QStringLiteral("Полев"),
+                                       QStringLiteral("Речн"),  QStringLiteral("Лугов"),
+                                       QStringLiteral("Трудов"), QStringLiteral("Мостов")};
+    const bool isSoft = std::find(std::begin(soft), std::end(soft), stem) != std::end(soft);
+    const bool isStressed =
+        std::find(std::begin(stressed), std::end(stressed), stem) != std::end(stressed);
+    const QChar last = stem.back();
+    const bool velar = last == u'к' || last == u'г' || last == u'х';
+    switch (g) {
+    case Gender::Feminine:
+        return stem + (isSoft ? QStringLiteral("яя") : QStringLiteral("ая"));
+    case Gender::Masculine:
+        if (isStressed)
+            return stem + QStringLiteral("ой");
+        return stem + (isSoft || velar ? QStringLiteral("ий") : QStringLiteral("ый"));
+    case Gender::Neuter:
+        return stem + (isSoft ? QStringLiteral("ее") : QStringLiteral("ое"));
+    }
+    return stem;
+}
+
+Gender genderOf(StreetKind k) {
+    switch (k) {
+    case StreetKind::Street:
+    case StreetKind::Square:
+        return Gender::Feminine;
+    case StreetKind::Highway:
+        return Gender::Neuter;
+    default:
+        return Gender::Masculine;
+    }
+}
+
+QString typeOf(StreetKind k) {
+    switch (k) {
+    case StreetKind::Street:
+        return QStringLiteral("ул.");
+    case StreetKind::Lane:
+        return QStringLiteral("пер.");
+    case StreetKind::Avenue:
+        return QStringLiteral("пр.");
+    case StreetKind::Boulevard:
+        return QStringLiteral("б-р");
+    case StreetKind::Highway:
+        return QStringLiteral("шоссе");
+    case StreetKind::Square:
+        return QStringLiteral("пл.");
+    }
+    return {};
+}
+
+// The type the card's normalisation gives a firm address of this kind.
+QString firmType(StreetKind k) {
+    switch (k) {
+    case StreetKind::Avenue:
+        return QStringLiteral("проспект");
+    case StreetKind::Boulevard:
+        return QStringLiteral("бульвар");
+    case StreetKind::Square:
+        return QStringLiteral("пл");
+    default:
+        return typeOf(k);
+    }
+}
+
+} // namespace
+
+bool StreetNamer::accept(const StreetName& n) {
+    using namespace vg::data;
+    const StreetParts firm =
+        normaliseStreet(stripStreetAbbreviation(n.directory), StreetUse::FirmAddress);
+    // A name so long that the cut loses its type would be found under another kind.
+    if (firm.type != firmType(n.kind) || firm.name.size() >= 20)
+        return false;
+    const QString key = mapStreetKey(firm);
+    if (keys_.contains(key))
+        return false;
+    keys_.insert(key);
+    return true;
+}
+
+StreetName StreetNamer::make(StreetKind kind) {
+    StreetName n;
+    n.kind = kind;
+    n.type = typeOf(kind);
+    for (int attempt = 0;; ++attempt) {
+        bool genitive = false;
+        if (kind == StreetKind::Highway) {
+            n.name = adjective(QString::fromUtf8(rng_.pick(kHighwayStems)), Gender::Neuter);
+            if (attempt > 12)
+                n.name = adjective(QString::fromUtf8(rng_.pick(kAdjectives)), Gender::Neuter);
+        } else if (kind != StreetKind::Lane && rng_.chance(0.45)) {
+            n.name = QString::fromUtf8(rng_.pick(kGenitive));
+            genitive = true;
+        } else {
+            n.name = adjective(QString::fromUtf8(rng_.pick(kAdjectives)), genderOf(kind));
+        }
+        if (attempt > 40) {
+            // Every plain name taken: the city numbers its streets, as cities do.
+            const Gender g = genderOf(kind);
+            const QString ending = g == Gender::Feminine ? QStringLiteral("-я ")
+                                   : g == Gender::Neuter ? QStringLiteral("-е ")
+                                                         : QStringLiteral("-й ");
+            n.name = QString::number(serial_++ % 9 + 1) + ending + n.name;
+            genitive = false;
+        }
+        switch (kind) {
+        case StreetKind::Street:
+            n.directory = rng_.chance(0.2) ? QStringLiteral("ул. ") + n.name
+                                           : n.name + QStringLiteral(" ул.");
+            n.label = QStringLiteral("ул. ") + n.name;
+            break;
+        case StreetKind::Highway:
+            n.directory = n.name + (rng_.chance(0.3) ? QStringLiteral(" шос.")
+                                                     : QStringLiteral(" шоссе"));
+            n.label = n.name + QStringLiteral(" шоссе");
+            break;
+        default:
+            n.directory = n.name + u' ' + n.type;
+            n.label = genitive ? n.type + u' ' + n.name : n.name + u' ' + n.type;
+            break;
+        }
+        if (accept(n))
+            return n;
+    }
+}
+
+StreetName StreetNamer::makeTownStreet() {
+    return make(rng_.chance(0.8) ? StreetKind::Street : StreetKind::Lane);
+}
+
+} // namespace vg::makedata

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "rng.h"
+
+#include <QSet>
+#include <QString>
+
+namespace vg::makedata {
+
+enum class StreetKind { Street, Lane, Avenue, Boulevard, Highway, Square };
+constexpr int kStreetKinds = 6;
+
+// One street's names in the forms the directory and the map use.
+struct StreetName {
+    StreetKind kind = StreetKind::Street;
+    QString name;      // "Садовая", "Ленина": the map's "NameStreet"
+    QString type;      // "ул.", "пер.", "пр.", "б-р", "шоссе", "пл.": the map's "TypeStreet"
+    QString directory; // STREET.NAME: "Садовая ул.", "ул. Садовая", "Садовый пер.", ...
+    QString label;     // the map's "Tab_label": "ул. Садовая", "Садовый пер.", ...
+};
+
+// Hands out street names, each street key of the lookup tables at most once.
+class StreetNamer {
+public:
+    explicit StreetNamer(Rng rng) : rng_(rng) {}
+    StreetName make(StreetKind kind);
+    // A name for a street outside the map (other towns), also unique.
+    StreetName makeTownStreet();
+
+private:
+    bool accept(const StreetName& n);
+    Rng rng_;
+    QSet<QString> keys_;
+    int serial_ = 1;
+};
+
+} // namespace vg::makedata
