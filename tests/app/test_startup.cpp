@@ -1,0 +1,272 @@
+#include "app/helpwindow.h"
+#include "app/mainwindow.h"
+#include "app/referencepage.h"
+#include "app/vgapplication.h"
+
+#include "banners/bannerrotation.h"
+#include "support/fixture.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QtTest>
+
+using vg::app::MainWindow;
+using vg::testsupport::Fixture;
+
+namespace {
+
+// A main window over a fixture whose dialogs only record what they would show.
+struct Start {
+    MainWindow window;
+    QStringList errors;
+    QStringList messages;
+    int execs = 0;
+    bool ok = false;
+
+    explicit Start(const Fixture& f) : window(f.path()) {
+        window.setDialogs({[this](QWidget*, const QString& d) { errors << d; },
+                           [this](QWidget*, const QString& t) { messages << t; },
+                           [this](QDialog&) { ++execs; }});
+        ok = window.create();
+    }
+};
+
+QString lastMainBanner(const Fixture& f) {
+    return f.value(QStringLiteral("SELECT ID FROM Banners_Main_Tab WHERE Last = 'True'"));
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void normalStart();
+    void missingRequiredFile_data();
+    void missingRequiredFile();
+    void userFileInOtherCase();
+    void bannerCounts_data();
+    void bannerCounts();
+    void missingBannerPicture();
+    void unreadableDirectory();
+    void brokenMapLayer();
+    void goodUpdateIsSwappedIn();
+    void damagedUpdateKeepsDatabase();
+    void mainBannerTakesItsTurnAcrossStarts();
+    void windowKeysFromAnyControl();
+    void referencePagesLoadOnce();
+};
+
+void TestStartup::normalStart() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Start s(f);
+    QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
+    QVERIFY(s.errors.isEmpty());
+    QVERIFY(!s.window.baseUpdated());
+    for (QTimer* t : {s.window.timerFirm(), s.window.timerActivity(), s.window.timerFavoreFirm()})
+        QVERIFY(t && t->isActive());
+    // The first banner fades in at once; its timer runs again when the fade has ended.
+    QVERIFY(s.window.timerBanner());
+    QTRY_VERIFY(s.window.timerBanner()->isActive());
+    QCOMPARE(s.window.timerFirm()->interval(), 100);
+    QCOMPARE(s.window.timerActivity()->interval(), 200);
+    QCOMPARE(s.window.timerBanner()->interval(), 11000);
+    QCOMPARE(s.window.windowTitle(), QStringLiteral("Вестград 2008"));
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    QTRY_COMPARE(s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"))->currentIndex(), 0);
+    QCOMPARE(s.window.reportSource(), 0);
+    QVERIFY(s.messages.isEmpty());
+}
+
+void TestStartup::missingRequiredFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("directory") << "Data.dat";
+    QTest::newRow("user") << "User.dat";
+    QTest::newRow("engine") << "Data.dll";
+}
+
+void TestStartup::missingRequiredFile() {
+    QFETCH(QString, file);
+    Fixture f;
+    const QString lastBefore = lastMainBanner(f);
+    QVERIFY(f.remove(file));
+    Start s(f);
+    QVERIFY(!s.ok);
+    QVERIFY(s.window.startFailed());
+    QCOMPARE(s.errors.size(), 1);
+    QVERIFY2(s.errors[0].contains(file, Qt::CaseInsensitive), qPrintable(s.errors[0]));
+    QVERIFY(!s.window.baseOrt().isConnected()); // nothing was opened
+    if (file != QLatin1String("Data.dat") && file != QLatin1String("Data.dll"))
+        QCOMPARE(lastMainBanner(f), lastBefore);
+}
+
+void TestStartup::userFileInOtherCase() {
+    Fixture f;
+    QVERIFY(QFile::rename(f.userFile(), f.file(QStringLiteral("USER.DAT"))));
+    Start s(f);
+    QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
+}
+
+void TestStartup::bannerCounts_data() {
+    QTest::addColumn<int>("bannerRows");
+    QTest::addColumn<int>("mainBanners");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("45 banner rows") << 45 << 12 << false;
+    QTest::newRow("46 banner rows") << 46 << 12 << true;
+    QTest::newRow("9 main banners") << 60 << 9 << false;
+    QTest::newRow("10 main banners") << 60 << 10 << true;
+}
+
+void TestStartup::bannerCounts() {
+    QFETCH(int, bannerRows);
+    QFETCH(int, mainBanners);
+    QFETCH(bool, ok);
+    Fixture f;
+    f.exec(QStringLiteral("DELETE FROM Banners_Tab WHERE rowid NOT IN "
+                          "(SELECT rowid FROM Banners_Tab ORDER BY rowid LIMIT %1)")
+               .arg(bannerRows));
+    f.exec(QStringLiteral("DELETE FROM Banners_Main_Tab WHERE ID NOT IN "
+                          "(SELECT ID FROM Banners_Main_Tab ORDER BY ID LIMIT %1)")
+               .arg(mainBanners));
+    const QString lastBefore = lastMainBanner(f);
+    Start s(f);
+    QCOMPARE(s.ok, ok);
+    QCOMPARE(s.errors.size(), ok ? 0 : 1);
+    if (!ok && bannerRows <= 45) // failed before the main banner step: nothing written
+        QCOMPARE(lastMainBanner(f), lastBefore);
+}
+
+void TestStartup::missingBannerPicture() {
+    Fixture f;
+    const QString name = f.value(QStringLiteral("SELECT max(BANNER_NAME) FROM Banners_Tab"));
+    QVERIFY(f.remove(QStringLiteral("Banners/%1.jpg").arg(name)));
+    Start s(f);
+    QVERIFY(!s.ok);
+    QVERIFY(s.errors.value(0).contains(name + QStringLiteral(".jpg")));
+}
+
+void TestStartup::unreadableDirectory() {
+    Fixture f;
+    QVERIFY(f.write(QStringLiteral("Data.dat"), QByteArray(10000, '\x01')));
+    Start s(f);
+    QVERIFY(!s.ok);
+    QCOMPARE(s.errors.size(), 1);
+    QVERIFY2(s.errors[0].contains(QStringLiteral("not a database")), qPrintable(s.errors[0]));
+}
+
+void TestStartup::brokenMapLayer() {
+    Fixture f;
+    QVERIFY(f.write(QStringLiteral("Map/buildings.dat"), QByteArray("not a shapefile")));
+    Start s(f);
+    QVERIFY(!s.ok);
+    QCOMPARE(s.errors.size(), 1);
+}
+
+void TestStartup::goodUpdateIsSwappedIn() {
+    Fixture f;
+    QVERIFY(QFile::copy(f.dataFile(), f.file(QStringLiteral("Data_Update.dat"))));
+    f.exec(QStringLiteral("UPDATE FIRM SET NAME = 'СТАРАЯ БАЗА' WHERE ID = 1"));
+    Start s(f);
+    QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
+    QVERIFY(s.window.baseUpdated());
+    QVERIFY(!QFile::exists(f.file(QStringLiteral("Data_Update.dat"))));
+    QVERIFY(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")) != QLatin1String("СТАРАЯ БАЗА"));
+    s.window.show();
+    QTRY_COMPARE(s.messages.size(), 1); // the success notice when the window is shown
+}
+
+void TestStartup::damagedUpdateKeepsDatabase() {
+    Fixture f;
+    QByteArray half;
+    {
+        QFile whole(f.dataFile());
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        half = whole.read(whole.size() / 2);
+    }
+    QVERIFY(f.write(QStringLiteral("Data_Update.dat"), half));
+    const QString name = f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1"));
+    Start s(f);
+    QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
+    QVERIFY(!s.window.baseUpdated());
+    QCOMPARE(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")), name);
+    QVERIFY(!QFile::exists(f.file(QStringLiteral("Data_Update.dat"))));
+    s.window.show();
+    QTRY_COMPARE(s.messages.size(), 1);
+    QVERIFY(s.messages[0].contains(QStringLiteral("Не удалось установить обновление")));
+}
+
+void TestStartup::mainBannerTakesItsTurnAcrossStarts() {
+    Fixture f;
+    const QStringList ids = f.value(QStringLiteral("SELECT group_concat(ID) FROM "
+                                                   "(SELECT ID FROM Banners_Main_Tab ORDER BY rowid)"))
+                                .split(u',');
+    QVERIFY(ids.size() >= 10);
+    f.exec(QStringLiteral("UPDATE Banners_Main_Tab SET Last = 'False'; "
+                          "UPDATE Banners_Main_Tab SET Last = 'True' WHERE ID = %1").arg(ids.last()));
+    {
+        Start s(f);
+        QVERIFY(s.ok);
+    }
+    QCOMPARE(lastMainBanner(f), ids[0]); // after the last row comes the first
+    {
+        Start s(f);
+        QVERIFY(s.ok);
+    }
+    QCOMPARE(lastMainBanner(f), ids[1]);
+    QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM Banners_Main_Tab WHERE Last = 'True'")),
+             QStringLiteral("1"));
+}
+
+void TestStartup::windowKeysFromAnyControl() {
+    Fixture f;
+    Start s(f);
+    QVERIFY(s.ok);
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    QSignalSpy search(&s.window, &MainWindow::searchRequested);
+    QWidget* control = s.window.findChild<QWidget*>(QStringLiteral("Streets_Combo"));
+    QVERIFY(control);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(search.count(), 1);
+    QTest::keyClick(control, Qt::Key_F1);
+    QVERIFY(s.window.help().window());
+    QWidget* first = s.window.help().window();
+    QTest::keyClick(control, Qt::Key_F1);
+    QCOMPARE(s.window.help().window(), first);
+    first->close();
+}
+
+void TestStartup::referencePagesLoadOnce() {
+    Fixture f;
+    Start s(f);
+    QVERIFY(s.ok);
+    s.window.show();
+    auto* pages = s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"));
+    QVERIFY(pages);
+    QTRY_VERIFY(s.window.timerBanner()->isActive());
+    pages->setCurrentIndex(2);
+    QCOMPARE(s.window.reportSource(), 3);
+    QVERIFY(!s.window.timerBanner()->isActive()); // reference pages hide the banner
+    pages->setCurrentIndex(0);
+    pages->setCurrentIndex(2);
+    pages->setCurrentIndex(3);
+    QCOMPARE(s.window.reportSource(), 4);
+    QCOMPARE(s.window.servicesPage()->loadCount(), 1);
+    QCOMPARE(s.window.stateBodiesPage()->loadCount(), 1);
+    QVERIFY(!s.window.servicesPage()->findChild<QWidget*>(QStringLiteral("HTML_SPR"))
+                 ->property("plainText").toString().isEmpty());
+    auto* save = s.window.findChild<QWidget*>(QStringLiteral("Save_Button"));
+    auto* print = s.window.findChild<QWidget*>(QStringLiteral("Print_Button"));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(print->isEnabled());
+}
+
+int main(int argc, char** argv) {
+    vg::app::VgApplication app(argc, argv);
+    TestStartup t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_startup.moc"
