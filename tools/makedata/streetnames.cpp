@@ -165,8 +165,4 @@ StreetName StreetNamer::make(StreetKind kind) {
     }
 }
 
-StreetName StreetNamer::makeTownStreet() {
-    return make(rng_.chance(0.8) ? StreetKind::Street : StreetKind::Lane);
-}
-
 } // namespace vg::makedata

@@ -24,8 +24,6 @@ class StreetNamer {
 public:
     explicit StreetNamer(Rng rng) : rng_(rng) {}
     StreetName make(StreetKind kind);
-    // A name for a street outside the map (other towns), also unique.
-    StreetName makeTownStreet();
 
 private:
     bool accept(const StreetName& n);
