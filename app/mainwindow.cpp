@@ -249,6 +249,7 @@ void MainWindow::FormShow() {
         dialogs_.message(this, updateError_);
     if (baseUpdated_)
         dialogs_.message(this, QStringLiteral("База данных успешно обновлена."));
+    emit formShown();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

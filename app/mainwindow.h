@@ -69,6 +69,7 @@ public:
 
 signals:
     void searchRequested();
+    void formShown(); // the first showing is complete and the first card is on its way
 
 protected:
     void showEvent(QShowEvent*) override;
