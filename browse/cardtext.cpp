@@ -1,0 +1,91 @@
+#include "browse/cardtext.h"
+
+#include "data/filenames.h"
+#include "data/streetname.h"
+
+#include <QFileInfo>
+
+namespace vg::browse {
+namespace {
+
+constexpr int kHouseWidth = 7;
+
+bool endsAtStreet(const AddressParts& a, ZeroHouse zero) {
+    return !a.hasNumber || (zero == ZeroHouse::EndsLine && a.number.trimmed() == u"0");
+}
+
+} // namespace
+
+bool lineHasHouse(const AddressParts& a, ZeroHouse zero) {
+    return !a.street.isEmpty() && !endsAtStreet(a, zero);
+}
+
+QString addressLine(const AddressParts& a, ZeroHouse zero) {
+    // Each piece only appends, so cutting the whole line once equals cutting after each piece.
+    QString line = a.town;
+    if (a.street.isEmpty())
+        return line.left(kAddressLineWidth);
+    line += QStringLiteral(", ") + a.street;
+    if (endsAtStreet(a, zero))
+        return line.left(kAddressLineWidth);
+    line += QStringLiteral(", ") + a.number;
+    if (!a.buildingChar.isEmpty())
+        line += a.buildingChar;
+    if (!a.office.isEmpty())
+        line += u'-' + a.office;
+    if (!a.note.isEmpty())
+        line += QStringLiteral("  (") + a.note + u')';
+    return line.left(kAddressLineWidth);
+}
+
+MapAddress mapAddressFor(const QString& street, const QString& number, const QString& buildingChar) {
+    MapAddress entry;
+    const vg::data::StreetParts parts = vg::data::normaliseStreet(
+        vg::data::stripStreetAbbreviation(street), vg::data::StreetUse::FirmAddress);
+    entry.streetName = parts.name;
+    entry.streetType = parts.type;
+    entry.houseNumber = number.left(kHouseWidth);
+    if (!buildingChar.isEmpty())
+        entry.houseNumber = (entry.houseNumber + u' ' + buildingChar.trimmed().toLower()).left(kHouseWidth);
+    return entry;
+}
+
+QString phoneText(const QString& number, const QString& remark) {
+    if (remark.isEmpty())
+        return number;
+    return number + QStringLiteral("  (") + remark + u')';
+}
+
+QString webAddress(const QString& name) {
+    const QStringView head = QStringView(name).left(4);
+    const bool whole = head == u"www." || head == u"http";
+    return (whole ? name : QStringLiteral("http://") + name).left(kWebAddressWidth);
+}
+
+QUrl linkTarget(const QString& link) {
+    QString text = link.trimmed();
+    if (text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
+        text.prepend(QStringLiteral("http://"));
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"mailto")
+        return url.path().isEmpty() ? QUrl() : url;
+    if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+        return url;
+    return {};
+}
+
+QString htmlPageFile(const QString& appDir, const QString& htmlPath) {
+    const QString name = QString(htmlPath.trimmed()).replace(u'\\', u'/');
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u':'))
+        return {};
+    const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
+    if (parts.contains(QStringLiteral("..")))
+        return {};
+    const QString found = vg::data::findFileNoCase(appDir, QStringLiteral("Html/") + name);
+    return !found.isEmpty() && QFileInfo(found).isFile() ? found : QString();
+}
+
+} // namespace vg::browse

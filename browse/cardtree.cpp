@@ -1,0 +1,122 @@
+#include "browse/cardtree.h"
+
+#include "browse/cardtext.h"
+#include "browse/icons.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
+namespace vg::browse {
+
+CardTree::CardTree(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(true);
+    setUniformRowHeights(true);
+    setTextElideMode(Qt::ElideRight);
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setStyleSheet(QStringLiteral("QTreeView { show-decoration-selected: 0; }"));
+    // No visible selection while another control has the focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Inactive, QPalette::Text));
+    setPalette(p);
+    opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QTreeWidgetItem* CardTree::addNode(NodeKind kind, const QString& text, qint64 data,
+                                   const QString& link, QTreeWidgetItem* parent) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setText(0, text);
+    item->setIcon(0, cardIcon(int(kind)));
+    item->setData(0, NodeDataRole, data);
+    item->setData(0, NodeKindRole, int(kind));
+    if (!link.isEmpty())
+        item->setData(0, NodeLinkRole, link);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    return item;
+}
+
+NodeKind CardTree::kindOf(const QTreeWidgetItem* item) {
+    return NodeKind(item->data(0, NodeKindRole).toInt());
+}
+
+qint64 CardTree::dataOf(const QTreeWidgetItem* item) {
+    return item->data(0, NodeDataRole).toLongLong();
+}
+
+QString CardTree::linkOf(const QTreeWidgetItem* item) {
+    return item->data(0, NodeLinkRole).toString();
+}
+
+QStringList CardTree::lines() const {
+    QStringList out;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = topLevelItem(i);
+        out << top->text(0);
+        for (int c = 0; c < top->childCount(); ++c)
+            out << top->child(c)->text(0);
+    }
+    return out;
+}
+
+bool CardTree::openLink(const QTreeWidgetItem* item) {
+    if (!item)
+        return false;
+    const QString link = linkOf(item);
+    if (link.isEmpty())
+        return false;
+    const QUrl target = linkTarget(link);
+    if (!target.isValid() || !opener_)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool opened = opener_(target);
+    QApplication::restoreOverrideCursor();
+    return opened;
+}
+
+void CardTree::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem* item = itemAt(pos);
+    if (item && visualItemRect(item).contains(pos))
+        openLink(item);
+}
+
+bool CardTree::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QTreeWidgetItem* item = itemAt(help->pos());
+        if (item) {
+            const QRect rect = visualItemRect(item);
+            const int textWidth = fontMetrics().horizontalAdvance(item->text(0)) +
+                                  iconSize().width() + 8;
+            if (textWidth > rect.width()) {
+                QToolTip::showText(help->globalPos(), item->text(0), viewport(), rect);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+CardTree::Freeze::Freeze(QWidget* widget) : widget_(widget), wasEnabled_(widget->updatesEnabled()) {
+    widget_->setUpdatesEnabled(false);
+}
+
+CardTree::Freeze::~Freeze() { widget_->setUpdatesEnabled(wasEnabled_); }
+
+} // namespace vg::browse

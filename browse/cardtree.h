@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <QUrl>
+#include <functional>
+
+namespace vg::browse {
+
+// Kinds of card nodes; each kind has its icon (icons.h, same numbers).
+enum class NodeKind { Address = 0, Phone = 1, Email = 2, Web = 3, Rubric = 4, Note = 5,
+                      Ownership = 6, FullName = 7 };
+
+// Item data roles of a card node.
+constexpr int NodeDataRole = Qt::UserRole;     // integer: the address ID of an address node
+constexpr int NodeLinkRole = Qt::UserRole + 1; // link string: opened by a left click
+constexpr int NodeKindRole = Qt::UserRole + 2;
+
+// Opens a link target; the default hands it to the desktop (mail program, web browser).
+using LinkOpener = std::function<bool(const QUrl&)>;
+
+// A tree of a firm card: buttons, lines and root lines, double-click expands, the selection
+// hidden while unfocused, tool tips for cut texts, texts editable in place (nothing is
+// stored), and a left click on a node with a link string opens it, only when it is a mail
+// or web target.
+class CardTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CardTree(QWidget* parent = nullptr);
+
+    QTreeWidgetItem* addNode(NodeKind kind, const QString& text, qint64 data = 0,
+                             const QString& link = {}, QTreeWidgetItem* parent = nullptr);
+
+    static NodeKind kindOf(const QTreeWidgetItem* item);
+    static qint64 dataOf(const QTreeWidgetItem* item);
+    static QString linkOf(const QTreeWidgetItem* item);
+
+    // Node texts in tree order (each node followed by its children), as displayed.
+    QStringList lines() const;
+
+    void setLinkOpener(LinkOpener opener) { opener_ = std::move(opener); }
+    // Opens the node's link string if it has a permitted one; true when something was opened.
+    bool openLink(const QTreeWidgetItem* item);
+
+    // Suspends painting while the tree is filled; resumed by the destructor, also on failure.
+    class Freeze {
+    public:
+        explicit Freeze(QWidget* widget);
+        ~Freeze();
+        Freeze(const Freeze&) = delete;
+        Freeze& operator=(const Freeze&) = delete;
+
+    private:
+        QWidget* widget_;
+        bool wasEnabled_;
+    };
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    LinkOpener opener_;
+};
+
+} // namespace vg::browse

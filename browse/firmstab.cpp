@@ -1,0 +1,528 @@
+#include "browse/firmstab.h"
+
+#include "browse/cardtext.h"
+#include "browse/htmlpage.h"
+#include "browse/listgrid.h"
+#include "browse/listmodel.h"
+#include "browse/searchbar.h"
+#include "browse/timers.h"
+#include "browse/typeahead.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vg::browse {
+namespace {
+
+const QString kFullList = QStringLiteral("SELECT ID, NAME, HTML_BOOL From FIRM Order by name asc");
+const QString kSearch = QStringLiteral(
+    "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
+    "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
+    "Order by FIRM.name asc");
+
+constexpr int kCardInterval = 100;
+constexpr int kCardIntervalWithMap = 250;
+
+QLabel* overlayLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    // Shown over a disabled list, so its text must not grey out with it.
+    QPalette p = label->palette();
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+    p.setColor(QPalette::Active, QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+    p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+    label->setPalette(p);
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+QString FirmsTab::listHeader(int rows) {
+    return QStringLiteral("Наименование предприятия (%1)").arg(rows);
+}
+
+FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent)
+    : QWidget(parent), queryMain_(base, QStringLiteral("Query_Main")), builder_(base) {
+    setObjectName(QStringLiteral("Firms_Tab"));
+    queryMain_.setSql(QStringList{QStringLiteral("SELECT ID,NAME, HTML_BOOL"), QStringLiteral("FROM FIRM"),
+                                  QStringLiteral("ORDER BY NAME ASC")});
+    timerFirm_.setObjectName(QStringLiteral("Timer_Firm"));
+    timerFirm_.setInterval(kCardInterval);
+    timerFirm_.setSingleShot(true);
+    connect(&timerFirm_, &QTimer::timeout, this, &FirmsTab::readFirm);
+
+    buildLayout();
+    typeAhead_ = new TypeAhead(*grid_, typeAhead,
+                               {QStringLiteral("Panel_For_Label"), QStringLiteral("Label_First_Keys"),
+                                QStringLiteral("Small_Image_2")});
+    typeAhead_->onJump = [this] { switchOnCardTimer(); };
+    connectControls();
+}
+
+FirmsTab::~FirmsTab() {
+    // The children outlive this part of the object while QWidget deletes them; nothing they
+    // report may reach the tab then.
+    grid_->clearHooks();
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
+
+void FirmsTab::buildLayout() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("Splitter_Firms_Vert"));
+    layout->addWidget(splitter_);
+
+    auto* left = new QWidget(splitter_);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(2);
+    searchBar_ = new SearchBar(QStringLiteral("Поиск по наименованию"),
+                               {QStringLiteral("Search_Panel"), QStringLiteral("Find_edit"),
+                                QStringLiteral("Search_Button"), QStringLiteral("Image_Clear_Field")},
+                               left);
+    leftLayout->addWidget(searchBar_);
+
+    grid_ = new ListGrid(left);
+    grid_->setObjectName(QStringLiteral("Grid_Ort"));
+    model_ = new ListModel(queryMain_,
+                           {{QStringLiteral("NAME"), 100, false},
+                            {QStringLiteral("ID"), 0, true},
+                            {QStringLiteral("HTML_BOOL"), 0, true}},
+                           grid_);
+    model_->setPageFlagField(QStringLiteral("HTML_BOOL"));
+    model_->setNameHeader(QStringLiteral("Наименование предприятия"));
+    grid_->setListModel(model_);
+    leftLayout->addWidget(grid_, 1);
+
+    labelNothing_ = overlayLabel(QStringLiteral("Label_Nothing"),
+                                 QStringLiteral("По данному запросу ничего не найдено!"), grid_);
+    progress_ = new QProgressBar(grid_);
+    progress_->setObjectName(QStringLiteral("Progress_For_Grid"));
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setFixedSize(140, 20);
+    progress_->hide();
+
+    bannerPanel_ = new QWidget(left);
+    bannerPanel_->setObjectName(QStringLiteral("Banner_Panel"));
+    bannerPanel_->setMinimumHeight(212);
+    leftLayout->addWidget(bannerPanel_);
+
+    pages_ = new QTabWidget(splitter_);
+    pages_->setObjectName(QStringLiteral("Additional_Panel"));
+    infoPage_ = new QWidget;
+    infoPage_->setObjectName(QStringLiteral("Tab_INF"));
+    auto* infoLayout = new QVBoxLayout(infoPage_);
+    infoLayout->setContentsMargins(2, 2, 2, 2);
+    auto* cardSplit = new QSplitter(Qt::Vertical, infoPage_);
+    auto* infoBox = new QGroupBox(QStringLiteral("Адреса / Телефоны / E-mail / WWW"), cardSplit);
+    infoBox->setObjectName(QStringLiteral("Panel_For_Group_Info"));
+    auto* infoBoxLayout = new QVBoxLayout(infoBox);
+    info_ = new CardTree(infoBox);
+    info_->setObjectName(QStringLiteral("INFO_TreeView"));
+    infoBoxLayout->addWidget(info_);
+    auto* rubricBox = new QGroupBox(QStringLiteral("Виды деятельности"), cardSplit);
+    auto* rubricBoxLayout = new QVBoxLayout(rubricBox);
+    rubrics_ = new CardTree(rubricBox);
+    rubrics_->setObjectName(QStringLiteral("ACTIVITY_TreeView"));
+    rubricBoxLayout->addWidget(rubrics_);
+    cardSplit->setStretchFactor(0, 3);
+    cardSplit->setStretchFactor(1, 1);
+    infoLayout->addWidget(cardSplit);
+    pages_->addTab(infoPage_, QStringLiteral("Информация"));
+
+    mapPage_ = new QWidget;
+    mapPage_->setObjectName(QStringLiteral("Tab_MAP"));
+    auto* mapLayout = new QVBoxLayout(mapPage_);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    pages_->addTab(mapPage_, QStringLiteral("Схема города"));
+
+    extraPage_ = new QWidget;
+    extraPage_->setObjectName(QStringLiteral("Tab2"));
+    auto* extraLayout = new QVBoxLayout(extraPage_);
+    noHtml_ = new QLabel(QStringLiteral("Дополнительная информация\nпо данному предприятию отсутствует"),
+                         extraPage_);
+    noHtml_->setObjectName(QStringLiteral("No_HTML"));
+    noHtml_->setAlignment(Qt::AlignCenter);
+    extraLayout->addWidget(noHtml_);
+    browser_ = new QTextBrowser(extraPage_);
+    browser_->setObjectName(QStringLiteral("Web_Browser"));
+    browser_->setOpenLinks(false);
+    browser_->hide();
+    extraLayout->addWidget(browser_, 1);
+    pages_->addTab(extraPage_, QStringLiteral("Доп. информация"));
+    pages_->setTabVisible(2, false);
+
+    popup_ = new QMenu(grid_);
+    popup_->setObjectName(QStringLiteral("PopupMenu_Main"));
+    copy_ = popup_->addAction(QStringLiteral("Копировать в буфер"));
+    copy_->setObjectName(QStringLiteral("Copy"));
+    grid_->setPopupMenu(popup_);
+
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 1);
+}
+
+void FirmsTab::connectControls() {
+    connect(searchBar_, &SearchBar::clicked, this, &FirmsTab::searchButtonClick);
+    connect(grid_, &ListGrid::currentRowChanged, this, [this](int) { switchOnCardTimer(); });
+    grid_->onKeyDown = [this](QKeyEvent* e) { return gridKeyDown(e); };
+    grid_->onCharTyped = [this](QChar ch) { typeAhead_->typed(ch); };
+    grid_->onExit = [this] { typeAheadExit(); };
+    grid_->onMouseActivate = [this] { typeAhead_->clickReset(); };
+    grid_->onMouseMove = [this] { gridMouseMove(); };
+    connect(info_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { infoSelectionChanged(item); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this] {
+        timerFirm_.setInterval(isMapPageShown() ? kCardIntervalWithMap : kCardInterval);
+    });
+    connect(copy_, &QAction::triggered, this, &FirmsTab::copyRequested);
+    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        const QUrl target = linkTarget(url.toString());
+        if (target.isValid() && opener_)
+            opener_(target);
+    });
+    opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+void FirmsTab::setLinkOpener(const LinkOpener& opener) {
+    opener_ = opener;
+    info_->setLinkOpener(opener);
+    rubrics_->setLinkOpener(opener);
+}
+
+bool FirmsTab::isMapPageShown() const { return pages_->currentWidget() == mapPage_; }
+
+void FirmsTab::setHeader(int rows) { model_->setNameHeader(listHeader(rows)); }
+
+void FirmsTab::runList(const QString& sql, const QString& pattern) {
+    queryMain_.close();
+    queryMain_.setSql(sql);
+    queryMain_.clearParams();
+    if (!pattern.isNull())
+        queryMain_.setParam(QStringLiteral("NAME"), pattern);
+    try {
+        queryMain_.run();
+    } catch (...) {
+        model_->reload(); // the query is closed now; the grid must not show the old rows
+        throw;
+    }
+}
+
+void FirmsTab::openList() {
+    queryMain_.setAfterOpen([this](vg::data::Query&) { model_->reload(); });
+    try {
+        queryMain_.run();
+    } catch (...) {
+        model_->reload();
+        throw;
+    }
+    setHeader(queryMain_.rowCount());
+}
+
+void FirmsTab::tabShown() {
+    if (grid_->isEnabled())
+        grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void FirmsTab::switchOnCardTimer() { switchOn(timerFirm_); }
+
+void FirmsTab::clearCard() {
+    info_->clear();
+    rubrics_->clear();
+}
+
+void FirmsTab::showNothingLabel() {
+    labelNothing_->setGeometry(0, grid_->horizontalHeader()->height() + 4, grid_->width(), 40);
+    labelNothing_->show();
+    labelNothing_->raise();
+}
+
+void FirmsTab::activateList() {
+    if (grid_->isEnabled())
+        return;
+    grid_->setEnabled(true);
+    grid_->reselectCurrent();
+    labelNothing_->hide();
+}
+
+void FirmsTab::setAddAllEnabled(bool enabled) {
+    addAllEnabled_ = enabled;
+    const QList<QAction*> items = popup_->actions();
+    if (items.size() > 2)
+        items[2]->setEnabled(enabled);
+}
+
+void FirmsTab::searchButtonClick() {
+    if (searchBar_->face() == SearchBar::Face::Search)
+        runSearch();
+    else
+        cancelSearch();
+}
+
+void FirmsTab::runSearch() {
+    progress();
+    try {
+        // The typed text is bound, never spliced: "%" and "_" keep their LIKE meaning and a
+        // quote matches itself.
+        runList(kSearch, u'%' + searchBar_->edit()->text() + u'%');
+    } catch (...) {
+        progressDone();
+        throw;
+    }
+    progress();
+    activateList();
+    progress();
+    if (queryMain_.rowCount() > 0) {
+        emit listChanged();
+        setAddAllEnabled(true);
+        grid_->setPopupAllowed(true);
+        searchBar_->setFace(SearchBar::Face::Cancel);
+        searchBar_->edit()->setEnabled(false);
+        searchBar_->clearButton()->setEnabled(false);
+        progress();
+        firmSearchActive_ = true;
+        setHeader(queryMain_.rowCount());
+        grid_->setFocus(Qt::OtherFocusReason);
+        lastFirmRow_ = 0;
+        progress();
+        progressDone();
+        switchOnCardTimer();
+    } else {
+        mapAddresses_.clear();
+        emit mapAddressesCleared();
+        emit listChanged();
+        grid_->setPopupAllowed(false);
+        progress();
+        searchBar_->setFace(SearchBar::Face::Cancel);
+        searchBar_->clearButton()->setEnabled(false);
+        // Keep the focus on the button (Esc cancels there) rather than losing it with the list.
+        searchBar_->button()->setFocus(Qt::OtherFocusReason);
+        grid_->setEnabled(false);
+        showNothingLabel();
+        progress();
+        setHeader(0);
+        progressDone();
+        searchBar_->edit()->setEnabled(false);
+        clearCard();
+        firmSearchEmpty_ = true;
+    }
+}
+
+void FirmsTab::cancelSearch() {
+    searchBar_->setFace(SearchBar::Face::Search);
+    labelNothing_->hide();
+    searchBar_->clearButton()->setEnabled(true);
+    runList(kFullList);
+    grid_->setPopupAllowed(true);
+    setAddAllEnabled(false);
+    activateList();
+    searchBar_->edit()->setEnabled(true);
+    firmSearchActive_ = false;
+    searchBar_->updateButton();
+    lastFirmRow_ = 0;
+    emit listChanged();
+    emit searchCancelled();
+    setHeader(queryMain_.rowCount());
+    switchOnCardTimer();
+    if (firmSearchEmpty_) {
+        firmSearchEmpty_ = false;
+        searchBar_->edit()->setFocus(Qt::OtherFocusReason);
+    } else {
+        grid_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void FirmsTab::showAdvancedSearchResult() {
+    activateList();
+    progress();
+    firmSearchActive_ = true;
+    searchBar_->setFace(SearchBar::Face::Cancel);
+    searchBar_->clearButton()->setEnabled(false);
+    searchBar_->edit()->setEnabled(false);
+    searchBar_->button()->setEnabled(true);
+    if (queryMain_.rowCount() > 0) {
+        setAddAllEnabled(true);
+        grid_->setPopupAllowed(true);
+        progress();
+        setHeader(queryMain_.rowCount());
+        grid_->setFocus(Qt::OtherFocusReason);
+        lastFirmRow_ = 0;
+        switchOnCardTimer();
+        progress();
+        progressDone();
+    } else {
+        mapAddresses_.clear();
+        emit mapAddressesCleared();
+        grid_->setPopupAllowed(false);
+        progress();
+        setHeader(0);
+        grid_->setEnabled(false);
+        showNothingLabel();
+        progress();
+        progressDone();
+        clearCard();
+        firmSearchEmpty_ = true;
+        searchBar_->button()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool FirmsTab::openFirmById(qint64 firmId) {
+    // An empty result is a search result too: the firm can only be found in the full list.
+    if (firmSearchActive_ || firmSearchEmpty_)
+        cancelSearch();
+    const int rows = grid_->rowCount();
+    for (int row = 1; row <= rows; ++row) {
+        if (grid_->keyAt(row) == firmId) {
+            grid_->setCurrentRow(row);
+            switchOnCardTimer();
+            return true;
+        }
+    }
+    return false;
+}
+
+void FirmsTab::typeAheadExit() { typeAhead_->exitReset(); }
+
+bool FirmsTab::gridKeyDown(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (searchBar_->edit()->isEnabled())
+            searchBar_->edit()->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Escape:
+        if (firmSearchActive_)
+            cancelSearch();
+        return false; // the typed Esc still ends the type-ahead
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int row = grid_->currentRow();
+        if (typeAhead_->navigationReset())
+            clearCard();
+        else if (info_->topLevelItemCount() > 0 && row != 1 && row != grid_->rowCount())
+            clearCard();
+        switchOnCardTimer();
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void FirmsTab::gridMouseMove() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (grid_->hasFocus() || !focus || !mapPage_->isAncestorOf(focus) || grid_->rowCount() == 0)
+        return;
+    grid_->setFocus(Qt::MouseFocusReason);
+    emit restoreMapFrame();
+}
+
+void FirmsTab::readFirm() {
+    timerFirm_.stop();
+    const int row = grid_->currentRow();
+    if (row == lastFirmRow_ || row == 0)
+        return;
+    if (pages_->currentWidget() == extraPage_)
+        pages_->setCurrentWidget(infoPage_);
+    emit newFirm();
+    mapAddresses_.clear();
+    lastFirmRow_ = row;
+    const qint64 firmId = grid_->keyAt(row);
+
+    builder_.afterAddresses = [this](const MapAddresses& addresses) {
+        mapAddresses_ = addresses;
+        emit mapAddressesReady(mapAddresses_);
+    };
+    const CardResult card = builder_.build(firmId, *info_, rubrics_, CardVariant::FirmList);
+    if (card.rubricsShown)
+        rubricAddressIndex_ = 0;
+    CardBuilder::finish(*info_);
+    showExtraPage(card.htmlPath);
+
+    if (skipFirmBanner_)
+        skipFirmBanner_ = false;
+    else if (card.bannerAddress != 0)
+        emit firmBannerWanted(card.bannerAddress);
+    emit cardBuilt(firmId);
+}
+
+void FirmsTab::ensureCardCurrent() {
+    if (grid_->currentRow() != lastFirmRow_)
+        readFirm();
+}
+
+void FirmsTab::infoSelectionChanged(QTreeWidgetItem* item) {
+    if (const auto address = CardBuilder::rubricAddressFor(item, rubricAddressIndex_))
+        builder_.showRubrics(*address, *rubrics_);
+}
+
+void FirmsTab::showExtraPage(const QString& htmlPath) {
+    if (htmlPath.isEmpty()) {
+        noHtml_->show();
+        browser_->setEnabled(false);
+        browser_->hide();
+        browser_->clear();
+        return;
+    }
+    const QString file = htmlPageFile(appDir_, htmlPath);
+    if (file.isEmpty())
+        return; // a missing page leaves the extra page as it was, and unshown
+    noHtml_->hide();
+    pages_->setCurrentWidget(extraPage_);
+    browser_->setEnabled(true);
+    loadHtmlPage(*browser_, file);
+    browser_->show();
+}
+
+void FirmsTab::placeProgress(bool dialogAware) {
+    if (!progress_->isHidden())
+        return;
+    const int top = int(std::lround(grid_->height() / 2.0)) - 10;
+    const bool dialogActive =
+        dialogAware && searchDialog_ && QApplication::activeWindow() == searchDialog_;
+    const int left = dialogActive ? 90 : int(std::lround(grid_->width() / 2.0)) - 70;
+    progress_->move(left, top);
+    progress_->show();
+    progress_->raise();
+}
+
+void FirmsTab::progress() {
+    placeProgress(true);
+    progress_->setValue(std::min(100, progress_->value() + 20));
+}
+
+void FirmsTab::progressSmall() {
+    placeProgress(false);
+    progress_->setValue(std::min(100, progress_->value() + 5));
+}
+
+void FirmsTab::progressDone() {
+    progress_->hide();
+    progress_->setValue(0);
+}
+
+} // namespace vg::browse

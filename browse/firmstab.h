@@ -1,0 +1,175 @@
+#pragma once
+
+#include "browse/cardbuilder.h"
+#include "browse/cardtree.h"
+#include "browse/mapaddress.h"
+#include "data/query.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QAction;
+class QProgressBar;
+class QSplitter;
+class QTabWidget;
+class QTextBrowser;
+
+namespace vg::data {
+class Connection;
+}
+
+namespace vg::browse {
+
+class ListGrid;
+class ListModel;
+class SearchBar;
+class TypeAhead;
+struct TypeAheadState;
+
+// The firms tab: the alphabetic firm list with its quick search on the left, the firm card
+// (two trees, the map page, the hidden extra page) on the right. It owns the state of the
+// firm list and the card; what belongs to the map and the banners is handed out by signals
+// the main window connects.
+class FirmsTab : public QWidget {
+    Q_OBJECT
+public:
+    FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent = nullptr);
+    ~FirmsTab() override;
+
+    // Folder of the installation, where "Html" lies.
+    void setAppDir(const QString& dir) { appDir_ = dir; }
+    // Opens the full list (start-up). Throws DbError.
+    void openList();
+    // The tab became visible: the list takes the focus if it is enabled.
+    void tabShown();
+
+    // Grid_OrtSelectionChanged: switch the card timer on (never restarting it).
+    void switchOnCardTimer();
+    // Timer_Read_Firm: builds the card of the current row unless it is built already.
+    void readFirm();
+    // Builds the card at once when the card shown is not the current row's (clipboard copy).
+    void ensureCardCurrent();
+
+    // The search button: search or cancel by its face.
+    void searchButtonClick();
+    void runSearch();
+    void cancelSearch();
+    // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
+    void activateList();
+
+    // The banner click: leave a search result, find the firm, select its row and let the
+    // card follow. False when the firm is not in the list.
+    bool openFirmById(qint64 firmId);
+
+    // After the advanced search has opened queryMain() with its own statement: the list's
+    // found or nothing-found state, as the quick search leaves it.
+    void showAdvancedSearchResult();
+
+    // Grid_OrtExit, also run when the search dialog opens.
+    void typeAheadExit();
+
+    // The shared progress bar over the firm list: 20 and 5 per cent steps, then done.
+    void progress();
+    void progressSmall();
+    void progressDone();
+    // While this window is active the bar sits at the left of the list.
+    void setSearchDialog(QWidget* dialog) { searchDialog_ = dialog; }
+
+    // The popup menu's third item ("Добавить всё в избранное", added by the bookmarks) is
+    // enabled only while the list shows a search result; the state is kept until it exists.
+    void setAddAllEnabled(bool enabled);
+    bool addAllEnabled() const { return addAllEnabled_; }
+
+    void setLinkOpener(const LinkOpener& opener);
+
+    // Controls and queries.
+    ListGrid* grid() const { return grid_; }
+    ListModel* model() const { return model_; }
+    vg::data::Query& queryMain() { return queryMain_; }
+    CardTree* infoTree() const { return info_; }
+    CardTree* rubricTree() const { return rubrics_; }
+    SearchBar* searchBar() const { return searchBar_; }
+    QMenu* popupMenu() const { return popup_; }
+    QTabWidget* detailPages() const { return pages_; }
+    QWidget* mapPage() const { return mapPage_; }       // Tab_MAP: the map goes in its layout
+    QWidget* bannerPanel() const { return bannerPanel_; } // Banner_Panel
+    QSplitter* splitter() const { return splitter_; }
+    QTimer& cardTimer() { return timerFirm_; }
+    bool isMapPageShown() const;
+
+    // State of the list and the card.
+    bool firmSearchActive() const { return firmSearchActive_; }
+    void setFirmSearchActive(bool active) { firmSearchActive_ = active; }
+    bool firmSearchEmpty() const { return firmSearchEmpty_; }
+    int lastFirmRow() const { return lastFirmRow_; }
+    void setLastFirmRow(int row) { lastFirmRow_ = row; }
+    int rubricAddressIndex() const { return rubricAddressIndex_; }
+    bool skipFirmBanner() const { return skipFirmBanner_; }
+    void setSkipFirmBanner(bool skip) { skipFirmBanner_ = skip; }
+    const MapAddresses& mapAddresses() const { return mapAddresses_; }
+    void clearCard();
+
+    static QString listHeader(int rows);
+
+signals:
+    void newFirm();                          // a new card: the firm's banner turn ends
+    void firmBannerWanted(qint64 addressId); // the firm has a banner at this address
+    void mapAddressesReady(const vg::browse::MapAddresses& addresses); // locate, repaint if shown
+    void mapAddressesCleared();              // the list became empty: clear the map's entries
+    void listChanged();                      // print and save follow the list
+    void searchCancelled();                  // the full list is back
+    void copyRequested();                    // "Копировать в буфер"
+    void restoreMapFrame();                  // the list took the focus back from the map
+    void cardBuilt(qint64 firmId);
+
+private:
+    void buildLayout();
+    void connectControls();
+    bool gridKeyDown(QKeyEvent* event);
+    void gridMouseMove();
+    void infoSelectionChanged(QTreeWidgetItem* item);
+    void showExtraPage(const QString& htmlPath);
+    void setHeader(int rows);
+    void showNothingLabel();
+    void runList(const QString& sql, const QString& pattern = {});
+    void placeProgress(bool dialogAware);
+
+    vg::data::Query queryMain_;
+    CardBuilder builder_;
+    QTimer timerFirm_;
+    QString appDir_;
+    QWidget* searchDialog_ = nullptr;
+
+    SearchBar* searchBar_ = nullptr;
+    ListGrid* grid_ = nullptr;
+    ListModel* model_ = nullptr;
+    TypeAhead* typeAhead_ = nullptr;
+    QLabel* labelNothing_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QAction* copy_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* bannerPanel_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QWidget* infoPage_ = nullptr;
+    QWidget* mapPage_ = nullptr;
+    QWidget* extraPage_ = nullptr;
+    CardTree* info_ = nullptr;
+    CardTree* rubrics_ = nullptr;
+    QLabel* noHtml_ = nullptr;
+    QTextBrowser* browser_ = nullptr;
+    LinkOpener opener_;
+
+    bool firmSearchActive_ = false;
+    bool firmSearchEmpty_ = false;
+    int lastFirmRow_ = 0;
+    int rubricAddressIndex_ = -1;
+    bool skipFirmBanner_ = false;
+    bool addAllEnabled_ = false;
+    MapAddresses mapAddresses_;
+};
+
+} // namespace vg::browse

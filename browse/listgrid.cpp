@@ -1,0 +1,189 @@
+#include "browse/listgrid.h"
+
+#include "browse/listmodel.h"
+
+#include <QHeaderView>
+#include <algorithm>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace vg::browse {
+namespace {
+
+constexpr int kRowHeight = 20;
+constexpr int kWheelRows = 2;
+
+} // namespace
+
+ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setShowGrid(false);
+    setCornerButtonEnabled(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setIconSize(QSize(20, 18));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+void ListGrid::setListModel(ListModel* model) {
+    model_ = model;
+    setModel(model);
+    // Connected after the view's own reset handling, so the view is already reset here.
+    connect(model, &QAbstractItemModel::modelReset, this, &ListGrid::modelWasReset);
+    hideKeyColumns();
+}
+
+void ListGrid::hideKeyColumns() {
+    if (!model_)
+        return;
+    const auto& columns = model_->columns();
+    for (int c = 0; c < int(columns.size()); ++c)
+        setColumnHidden(c, columns[std::size_t(c)].hidden);
+}
+
+void ListGrid::modelWasReset() {
+    // A reopened list stands on its first row, as a reopened query does; the owner decides
+    // what follows, so the move is not reported.
+    hideKeyColumns();
+    quiet_ = true;
+    if (model_ && model_->rows() > 0)
+        setCurrentIndex(model_->index(0, 0));
+    quiet_ = false;
+    scrollToTop();
+}
+
+void ListGrid::clearHooks() {
+    onKeyDown = {};
+    onCharTyped = {};
+    onMouseActivate = {};
+    onMouseMove = {};
+    onExit = {};
+}
+
+int ListGrid::rowCount() const { return model_ ? model_->rows() : 0; }
+
+int ListGrid::currentRow() const {
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? toListRow(index.row()) : 0;
+}
+
+void ListGrid::setCurrentRow(int listRow, bool report) {
+    if (!model_ || listRow < 1 || listRow > model_->rows())
+        return;
+    const QModelIndex index = model_->index(toQtRow(listRow), 0);
+    quiet_ = !report;
+    setCurrentIndex(index);
+    quiet_ = false;
+    scrollTo(index);
+}
+
+void ListGrid::reselectCurrent() {
+    if (!model_ || model_->rows() == 0)
+        return;
+    const int row = std::clamp(currentRow(), 1, model_->rows());
+    quiet_ = true;
+    setCurrentIndex(model_->index(toQtRow(row), 0));
+    quiet_ = false;
+}
+
+qint64 ListGrid::keyAt(int listRow, int column) const {
+    return model_ ? model_->cellInteger(listRow, column) : 0;
+}
+
+QString ListGrid::nameAt(int listRow) const { return model_ ? model_->cellText(listRow, 0) : QString(); }
+
+QRect ListGrid::cellRect(int listRow, int column) const {
+    if (!model_ || listRow < 1 || listRow > model_->rows())
+        return {};
+    const QRect r = visualRect(model_->index(toQtRow(listRow), column));
+    return QRect(viewport()->mapTo(this, r.topLeft()), r.size());
+}
+
+void ListGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!quiet_ && current.row() != previous.row())
+        emit currentRowChanged(current.isValid() ? toListRow(current.row()) : 0);
+}
+
+void ListGrid::keyPressEvent(QKeyEvent* event) {
+    if (onKeyDown && onKeyDown(event)) {
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    if (!event->text().isEmpty()) {
+        // Typed characters belong to the type-ahead, never to the view's own search.
+        if (onCharTyped)
+            onCharTyped(event->text().at(0));
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        if (rowCount() > 0)
+            setCurrentRow(key == Qt::Key_Home ? 1 : rowCount());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ListGrid::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * kWheelRows);
+    event->accept();
+}
+
+void ListGrid::mousePressEvent(QMouseEvent* event) {
+    if (onMouseActivate)
+        onMouseActivate();
+    if (event->button() == Qt::RightButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid())
+            setCurrentIndex(model_->index(index.row(), 0));
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void ListGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (onMouseMove)
+        onMouseMove();
+    QTableView::mouseMoveEvent(event);
+}
+
+void ListGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (popup_ && popupAllowed_ && rowCount() > 0)
+        popup_->popup(event->globalPos());
+    event->accept();
+}
+
+void ListGrid::focusOutEvent(QFocusEvent* event) {
+    if (onExit)
+        onExit();
+    QTableView::focusOutEvent(event);
+}
+
+} // namespace vg::browse

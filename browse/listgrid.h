@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+class QMenu;
+
+namespace vg::browse {
+
+class ListModel;
+
+// The grid of every list: a name column and hidden key columns, whole-row single selection,
+// rows 20 pixels high, the wheel scrolling 2 rows, Home and End to the first and last row,
+// and a right click that selects the row under the mouse before the popup menu opens.
+// Rows are list rows, counted from 1 (see listmodel.h); 0 means no row.
+class ListGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListGrid(QWidget* parent = nullptr);
+
+    void setListModel(ListModel* model);
+    ListModel* listModel() const { return model_; }
+
+    int rowCount() const;
+    int currentRow() const;
+    // Makes the row current and scrolls it into view; reports the change like the user's
+    // unless told not to.
+    void setCurrentRow(int listRow, bool report = true);
+    // Selects the current row again (after the grid was disabled), without a change report.
+    void reselectCurrent();
+    qint64 keyAt(int listRow, int column = 1) const;
+    QString nameAt(int listRow) const;
+
+    // Rectangle of a cell in this widget's coordinates, for the overlays placed by a row.
+    QRect cellRect(int listRow, int column = 0) const;
+
+    void setPopupMenu(QMenu* menu) { popup_ = menu; }
+    QMenu* popupMenu() const { return popup_; }
+    void setPopupAllowed(bool allowed) { popupAllowed_ = allowed; }
+    bool popupAllowed() const { return popupAllowed_; }
+
+    // Hooks of the grid's owner, run before the grid acts on the event.
+    // A key: return true when handled, so that the grid does not move.
+    std::function<bool(QKeyEvent*)> onKeyDown;
+    // A typed character (also Backspace, Enter, Esc and control characters).
+    std::function<void(QChar)> onCharTyped;
+    std::function<void()> onMouseActivate;
+    std::function<void()> onMouseMove;
+    std::function<void()> onExit;
+    void clearHooks();
+
+signals:
+    // The current row changed (not while the list is reopened).
+    void currentRowChanged(int listRow);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyboardSearch(const QString&) override {}
+
+private:
+    void modelWasReset();
+    void hideKeyColumns();
+
+    ListModel* model_ = nullptr;
+    QMenu* popup_ = nullptr;
+    bool popupAllowed_ = true;
+    bool quiet_ = false;
+};
+
+} // namespace vg::browse

@@ -1,0 +1,223 @@
+#include "browse/typeahead.h"
+
+#include "browse/icons.h"
+#include "browse/listgrid.h"
+#include "browse/listmodel.h"
+#include "data/cp1251.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace vg::browse {
+namespace {
+
+constexpr int kPanelWidth = 180;
+constexpr int kPanelHeight = 24;
+
+// Capital of a 1251 byte, for the letters that can be typed (Latin and А to я).
+inline unsigned char upper1251(unsigned char c) {
+    if (c >= 'a' && c <= 'z')
+        return static_cast<unsigned char>(c - ('a' - 'A'));
+    if (c >= 0xE0)
+        return static_cast<unsigned char>(c - 0x20);
+    return c;
+}
+
+bool startsWithMask(QByteArrayView name, const QByteArray& mask) {
+    if (name.size() < mask.size())
+        return false;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        if (upper1251(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(mask[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int GridFinder::scan(int afterRow, const QByteArray& mask) const {
+    const ListModel* model = grid_->listModel();
+    if (!model)
+        return -1;
+    const int rows = model->rows();
+    for (int row = std::max(afterRow + 1, 1); row <= rows; ++row) {
+        if (startsWithMask(model->rawName(row), mask))
+            return row;
+    }
+    return -1;
+}
+
+QByteArray GridFinder::maskOf(const QString& letters) {
+    QByteArray mask = vg::data::toCp1251(letters);
+    for (char& c : mask)
+        c = char(upper1251(static_cast<unsigned char>(c)));
+    return mask;
+}
+
+bool GridFinder::matches(int row, const QString& letters) const {
+    const ListModel* model = grid_->listModel();
+    return model && row >= 1 && startsWithMask(model->rawName(row), maskOf(letters));
+}
+
+int GridFinder::findFrom(int afterRow, const QString& letters) {
+    const QByteArray mask = maskOf(letters);
+    lastMask_ = mask;
+    const int row = scan(afterRow, mask);
+    if (row > 0) {
+        lastRow_ = row;
+        grid_->setCurrentRow(row, false);
+    }
+    return row;
+}
+
+void GridFinder::continueFind() {
+    const int row = scan(lastRow_, lastMask_);
+    if (row > 0) {
+        lastRow_ = row;
+        grid_->setCurrentRow(row, false);
+    } else {
+        lastRow_ = -1;
+    }
+}
+
+TypeAhead::TypeAhead(ListGrid& grid, TypeAheadState& shared, const Names& names)
+    : QObject(&grid), grid_(&grid), shared_(&shared), finder_(grid) {
+    panel_ = new QFrame(&grid);
+    panel_->setObjectName(names.panel);
+    panel_->setFrameShape(QFrame::Box);
+    panel_->setAutoFillBackground(true);
+    QPalette p = panel_->palette();
+    p.setColor(QPalette::Window, QColor(0xFF, 0xFD, 0xDD));
+    panel_->setPalette(p);
+    panel_->setFixedSize(kPanelWidth, kPanelHeight);
+    auto* layout = new QHBoxLayout(panel_);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(4);
+    auto* icon = new QLabel(panel_);
+    icon->setPixmap(keysPixmap());
+    layout->addWidget(icon);
+    label_ = new QLabel(panel_);
+    label_->setObjectName(names.label);
+    QFont bold = label_->font();
+    bold.setBold(true);
+    label_->setFont(bold);
+    layout->addWidget(label_, 1);
+    warning_ = new QLabel(panel_);
+    warning_->setObjectName(names.warning);
+    warning_->setPixmap(warningPixmap());
+    warning_->hide();
+    layout->addWidget(warning_);
+    panel_->hide();
+}
+
+bool TypeAhead::takesPart(QChar ch) {
+    const char16_t c = ch.unicode();
+    if (c == u'\b')
+        return true;
+    if (c >= u'0' && c <= u'9')
+        return true;
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+        return true;
+    if (c >= u'А' && c <= u'я') // 1251 codes 192 to 255; Ё and ё lie outside
+        return true;
+    return QStringView(u"\"%&'()+,-./").contains(ch);
+}
+
+bool TypeAhead::panelShown() const { return panel_->isVisibleTo(grid_); }
+
+void TypeAhead::hidePanel() {
+    panel_->hide();
+    label_->clear();
+}
+
+void TypeAhead::typed(QChar ch) {
+    TypeAheadState& s = *shared_;
+    if (!takesPart(ch)) {
+        s.text.clear();
+        hidePanel();
+        return;
+    }
+    const int prevRow = s.row;
+    const int startRow = grid_->currentRow();
+
+    if (ch == u'\b') {
+        if (!s.text.isEmpty()) {
+            s.text.chop(1);
+            label_->setText(s.text);
+            warning_->hide();
+        }
+    } else if (s.text.size() >= kMaxLetters) {
+        warning_->show();
+    } else {
+        const QString capital = QString(ch).toUpper();
+        s.text = (s.text + capital).left(TypeAheadState::kMaxText);
+        label_->setText(label_->text() + capital);
+        warning_->hide();
+    }
+    if (s.text.isEmpty() || s.text.size() > kSearchedLetters)
+        return;
+
+    const int found = finder_.findFrom(s.row, s.text);
+    if (found > 0) {
+        s.column = 0;
+        s.row = found;
+        finder_.findFirst(s.text);
+    } else {
+        s.resetCell();
+    }
+    if (grid_->currentRow() == startRow)
+        finder_.continueFind();
+    else
+        warning_->hide();
+
+    const bool stayed = grid_->currentRow() == startRow;
+    if ((s.row == prevRow || s.row == -1) && stayed) {
+        // Nothing new was found. The letter is refused only when it leads nowhere: the row
+        // the list stands on may be the one name that starts with the letters.
+        if (!finder_.matches(startRow, s.text)) {
+            s.text.chop(1);
+            warning_->show();
+            label_->setText(s.text);
+            return;
+        }
+        warning_->hide();
+    }
+    placePanel();
+    panel_->show();
+    panel_->raise();
+    if (onJump)
+        onJump();
+}
+
+void TypeAhead::placePanel() {
+    const QRect cell = grid_->cellRect(grid_->currentRow(), 0);
+    const int left = cell.x() + cell.width() - (kPanelWidth + 1);
+    const int top = cell.top() > 50 ? cell.top() - 25 : cell.top() + 20;
+    panel_->move(left, top);
+}
+
+void TypeAhead::exitReset() {
+    if (!panelShown())
+        return;
+    hidePanel();
+    shared_->text.clear();
+    shared_->resetCell();
+}
+
+void TypeAhead::clickReset() {
+    if (!panelShown())
+        return;
+    hidePanel();
+    shared_->text.clear();
+}
+
+bool TypeAhead::navigationReset() {
+    const bool shown = panelShown();
+    shared_->text.clear();
+    if (shown)
+        hidePanel();
+    return shown;
+}
+
+} // namespace vg::browse

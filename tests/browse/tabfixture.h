@@ -1,0 +1,61 @@
+#pragma once
+
+#include "browse/firmstab.h"
+#include "browse/listgrid.h"
+#include "browse/listmodel.h"
+#include "browse/searchbar.h"
+#include "browse/typeahead.h"
+#include "directory.h"
+
+#include <QApplication>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+// Types text the way a keyboard does, one key event per character (QTest's own helpers
+// only know ASCII).
+inline void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// A shown firms tab over the sample firms, with the links it would open recorded.
+struct FirmsTabFixture {
+    TestDirectory dir;
+    vg::browse::TypeAheadState typeAhead;
+    std::unique_ptr<vg::browse::FirmsTab> tab;
+    QList<QUrl> opened;
+
+    bool open(const std::function<void(TestDirectory&)>& fill = addSampleFirms) {
+        if (!dir.ok())
+            return false;
+        fill(dir);
+        tab = std::make_unique<vg::browse::FirmsTab>(dir.base(), typeAhead);
+        tab->setAppDir(dir.dir());
+        tab->setLinkOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        tab->resize(900, 600);
+        tab->openList();
+        tab->show();
+        QApplication::setActiveWindow(tab.get());
+        return QTest::qWaitForWindowActive(tab.get());
+    }
+    vg::browse::ListGrid* grid() const { return tab->grid(); }
+    vg::browse::SearchBar* bar() const { return tab->searchBar(); }
+    QString header() const { return tab->model()->nameHeader(); }
+    // Makes the row current and builds its card at once, as the timer would.
+    void cardOf(int row) {
+        grid()->setCurrentRow(row);
+        tab->readFirm();
+    }
+    void search(const QString& text) {
+        bar()->edit()->setText(text);
+        tab->searchButtonClick();
+    }
+};

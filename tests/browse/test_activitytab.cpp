@@ -1,0 +1,2 @@
+#include <QObject>
+QObject* newTestActivityTab() { return new QObject; }

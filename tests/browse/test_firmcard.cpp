@@ -1,0 +1,277 @@
+#include "tabfixture.h"
+
+#include "data/dberror.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTextBrowser>
+
+using namespace vg::browse;
+
+namespace {
+
+// A tree as "icon text" lines, children indented by two blanks.
+QStringList shape(const QTreeWidget* tree) {
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = tree->topLevelItem(i);
+        out << QString::number(int(CardTree::kindOf(top))) + u' ' + top->text(0);
+        for (int c = 0; c < top->childCount(); ++c)
+            out << QStringLiteral("  ") + QString::number(int(CardTree::kindOf(top->child(c)))) + u' ' +
+                       top->child(c)->text(0);
+    }
+    return out;
+}
+
+QTreeWidgetItem* nodeWithText(QTreeWidget* tree, const QString& text) {
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+// The firm card of the firm list: its nodes, map entries, rubrics, links, extra page and
+// banner hand-off, and the timer that coalesces row changes.
+class TestFirmCard : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void nodes_data();
+    void nodes();
+    void mapEntries_data();
+    void mapEntries();
+    void eightyMapEntriesAtMost();
+    void rubricsFollowTheSelectedAddress();
+    void linksOpenOnlyMailAndWeb();
+    void extraPage();
+    void bannerHandOff();
+    void timerCoalescesRowChanges();
+    void navigationKeysEmptyTheCard();
+    void failingQueryLeavesTheCardPainted();
+
+private:
+    std::unique_ptr<FirmsTabFixture> f_;
+};
+
+void TestFirmCard::init() {
+    f_ = std::make_unique<FirmsTabFixture>();
+    QVERIFY(f_->open());
+}
+
+void TestFirmCard::cleanup() { f_.reset(); }
+
+void TestFirmCard::nodes_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("info");
+    QTest::addColumn<QStringList>("rubrics");
+    QTest::newRow("everything") << 2
+        << QStringList{"7 Общество с ограниченной ответственностью «Альфа»",
+                       "0 Вестград, ул. Ленина, 12А-5  (вход со двора)",
+                       "  1 (4212) 12-34-56  (приёмная)",
+                       "  1 8-924-123-45-67", // its remark points nowhere
+                       "0 Заречный, Тихий пер., 3",
+                       "  1 (4212) 00-00-01",
+                       "2 info@alfa.ru",
+                       "3 www.alfa.ru",
+                       "3 http://alfa.com",
+                       "6 Форма собственности: ООО",
+                       "5 Работаем без выходных"}
+        << QStringList{"4 автосервис", "4 кафе"};
+    QTest::newRow("only an address, blank note") << 4 << QStringList{"0 Вестград, Соборная пл., 9"}
+                                                 << QStringList{};
+    QTest::newRow("street not found, short web") << 7
+        << QStringList{"0 Вестград", "3 http://ab", "3 httpfile:///etc/passwd"} << QStringList{};
+    QTest::newRow("house number 0") << 1 << QStringList{"0 Вестград, Северное шоссе"} << QStringList{};
+    QTest::newRow("no address, a note") << 6 << QStringList{"5 ПРОДАЖА ЧАЯ И КОФЕ"} << QStringList{};
+    QTest::newRow("nothing") << 9 << QStringList{} << QStringList{};
+}
+
+void TestFirmCard::nodes() {
+    QFETCH(int, row);
+    f_->cardOf(row);
+    QTEST(shape(f_->tab->infoTree()), "info");
+    QTEST(shape(f_->tab->rubricTree()), "rubrics");
+    CardTree* info = f_->tab->infoTree();
+    if (info->topLevelItemCount() > 0) {
+        QCOMPARE(info->currentItem(), info->topLevelItem(0));
+        QVERIFY(info->topLevelItem(0)->childCount() == 0 || info->topLevelItem(0)->isExpanded());
+        QVERIFY(info->updatesEnabled());
+    }
+    QCOMPARE(f_->tab->lastFirmRow(), row);
+}
+
+void TestFirmCard::mapEntries_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("town 2 is not mapped") << 2 << QStringList{"ул.|ленина|12 а"};
+    QTest::newRow("square") << 4 << QStringList{"пл|соборная|9"};
+    QTest::newRow("street not found") << 7 << QStringList{};
+    QTest::newRow("house 0") << 1 << QStringList{};
+    QTest::newRow("no address") << 6 << QStringList{};
+}
+
+void TestFirmCard::mapEntries() {
+    QFETCH(int, row);
+    QSignalSpy ready(f_->tab.get(), &FirmsTab::mapAddressesReady);
+    f_->cardOf(row);
+    QCOMPARE(ready.size(), 1);
+    QStringList got;
+    for (const MapAddress& a : f_->tab->mapAddresses())
+        got << a.streetType + u'|' + a.streetName + u'|' + a.houseNumber;
+    QTEST(got, "entries");
+}
+
+void TestFirmCard::eightyMapEntriesAtMost() {
+    f_->cardOf(8);
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 81);
+    QCOMPARE(f_->tab->mapAddresses().size(), kMaxMapAddresses);
+    QCOMPARE(f_->tab->mapAddresses().last().houseNumber, QStringLiteral("80"));
+}
+
+void TestFirmCard::rubricsFollowTheSelectedAddress() {
+    f_->cardOf(2);
+    CardTree* info = f_->tab->infoTree();
+    CardTree* rubrics = f_->tab->rubricTree();
+    info->setCurrentItem(nodeWithText(info, QStringLiteral("Заречный, Тихий пер., 3")));
+    QCOMPARE(shape(rubrics), QStringList{"4 банки"});
+    const QTreeWidgetItem* shown = rubrics->topLevelItem(0);
+    // A phone of the address shown, the e-mail or the ownership: the rubrics stay.
+    info->setCurrentItem(nodeWithText(info, QStringLiteral("(4212) 00-00-01")));
+    info->setCurrentItem(nodeWithText(info, QStringLiteral("info@alfa.ru")));
+    info->setCurrentItem(nodeWithText(info, QStringLiteral("Форма собственности: ООО")));
+    QCOMPARE(rubrics->topLevelItem(0), shown);
+    // A phone of the other address brings its rubrics.
+    info->setCurrentItem(nodeWithText(info, QStringLiteral("(4212) 12-34-56  (приёмная)")));
+    QCOMPARE(shape(rubrics), (QStringList{"4 автосервис", "4 кафе"}));
+    QCOMPARE(f_->tab->rubricAddressIndex(), 1);
+}
+
+void TestFirmCard::linksOpenOnlyMailAndWeb() {
+    CardTree* info = f_->tab->infoTree();
+    auto click = [info](const QString& text, Qt::MouseButton button = Qt::LeftButton) {
+        QTreeWidgetItem* item = nodeWithText(info, text);
+        QVERIFY2(item, qPrintable(text));
+        QTest::mouseClick(info->viewport(), button, Qt::NoModifier, info->visualItemRect(item).center());
+    };
+    f_->cardOf(2);
+    QCOMPARE(CardTree::linkOf(nodeWithText(info, QStringLiteral("info@alfa.ru"))),
+             QStringLiteral("mailto:info@alfa.ru"));
+    click(QStringLiteral("info@alfa.ru"));
+    click(QStringLiteral("www.alfa.ru"));
+    click(QStringLiteral("http://alfa.com"));
+    click(QStringLiteral("http://alfa.com"), Qt::RightButton);
+    click(QStringLiteral("Форма собственности: ООО"));
+    QCOMPARE(f_->opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:info@alfa.ru")),
+                                      QUrl(QStringLiteral("http://www.alfa.ru")),
+                                      QUrl(QStringLiteral("http://alfa.com"))}));
+    f_->opened.clear();
+    f_->cardOf(7);
+    click(QStringLiteral("httpfile:///etc/passwd"));
+    click(QStringLiteral("http://ab"));
+    QCOMPARE(f_->opened, QList<QUrl>{QUrl(QStringLiteral("http://ab"))});
+    // The node keeps its text as given.
+    QVERIFY(nodeWithText(info, QStringLiteral("httpfile:///etc/passwd")));
+}
+
+void TestFirmCard::extraPage() {
+    QTabWidget* pages = f_->tab->detailPages();
+    auto* browser = f_->tab->findChild<QTextBrowser*>(QStringLiteral("Web_Browser"));
+    auto* noHtml = f_->tab->findChild<QLabel*>(QStringLiteral("No_HTML"));
+    QVERIFY(browser->isHidden());
+
+    f_->cardOf(2);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Tab2"));
+    QVERIFY(!pages->isTabVisible(2));
+    QVERIFY(browser->isVisible() && browser->isEnabled());
+    QVERIFY(!noHtml->isVisible());
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Страница альфы")));
+
+    // A page name that leaves the Html folder, or a missing file: the page stays unshown.
+    f_->cardOf(3);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Tab_INF"));
+    QVERIFY(!browser->toPlainText().contains(QStringLiteral("secret")));
+    f_->cardOf(5);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Tab_INF"));
+
+    // No page at all: the label, and the viewer emptied and hidden.
+    f_->cardOf(2);
+    f_->cardOf(4);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Tab_INF"));
+    QVERIFY(!noHtml->isHidden());
+    QVERIFY(browser->isHidden());
+    QVERIFY(!browser->isEnabled());
+    QVERIFY(browser->toPlainText().isEmpty());
+}
+
+void TestFirmCard::bannerHandOff() {
+    QSignalSpy wanted(f_->tab.get(), &FirmsTab::firmBannerWanted);
+    QSignalSpy fresh(f_->tab.get(), &FirmsTab::newFirm);
+    f_->cardOf(2);
+    QCOMPARE(wanted.size(), 1);
+    QCOMPARE(wanted.at(0).at(0).toLongLong(), 11);
+    f_->cardOf(4);
+    QCOMPARE(wanted.size(), 1);
+    // After an advanced search the first card keeps the banner; the next one may switch.
+    f_->tab->setSkipFirmBanner(true);
+    f_->cardOf(2);
+    QCOMPARE(wanted.size(), 1);
+    QVERIFY(!f_->tab->skipFirmBanner());
+    f_->cardOf(4);
+    f_->cardOf(2);
+    QCOMPARE(wanted.size(), 2);
+    QCOMPARE(fresh.size(), 5);
+    // The same row again builds nothing.
+    f_->tab->readFirm();
+    QCOMPARE(fresh.size(), 5);
+}
+
+void TestFirmCard::timerCoalescesRowChanges() {
+    QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
+    QTimer& timer = f_->tab->cardTimer();
+    f_->tab->switchOnCardTimer();
+    const int id = timer.timerId();
+    f_->tab->switchOnCardTimer(); // on already: not restarted
+    QCOMPARE(timer.timerId(), id);
+    QTRY_COMPARE(built.size(), 1);
+
+    f_->grid()->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(f_->grid(), Qt::Key_Down);
+    QCOMPARE(f_->grid()->currentRow(), 6);
+    QTRY_COMPARE(built.size(), 2);
+    QCOMPARE(built.last().at(0).toLongLong(), 5); // ГАММА, the row the keys stopped on
+    QTest::qWait(250);
+    QCOMPARE(built.size(), 2);
+}
+
+void TestFirmCard::navigationKeysEmptyTheCard() {
+    f_->grid()->setFocus();
+    f_->cardOf(2); // a card with nodes, on a row that is neither first nor last
+    QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+    QTest::keyClick(f_->grid(), Qt::Key_Down);
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
+    QCOMPARE(f_->tab->rubricTree()->topLevelItemCount(), 0);
+    QVERIFY(f_->tab->cardTimer().isActive());
+    QTRY_COMPARE(f_->tab->lastFirmRow(), 3);
+    // On the first row the card stays.
+    f_->cardOf(1);
+    QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+    QTest::keyClick(f_->grid(), Qt::Key_Up);
+    QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+}
+
+void TestFirmCard::failingQueryLeavesTheCardPainted() {
+    f_->dir.exec(QStringLiteral("DROP TABLE EMAIL"));
+    f_->grid()->setCurrentRow(2);
+    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, f_->tab->readFirm());
+    CardTree* info = f_->tab->infoTree();
+    QVERIFY(info->updatesEnabled());
+    QCOMPARE(info->topLevelItemCount(), 3); // full name and both addresses were built
+    QCOMPARE(f_->tab->lastFirmRow(), 2);
+    QCOMPARE(f_->tab->mapAddresses().size(), 1);
+}
+
+#include "test_firmcard.moc"
+QObject* newTestFirmCard() { return new TestFirmCard; }

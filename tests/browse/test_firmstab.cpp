@@ -1,0 +1,249 @@
+#include "tabfixture.h"
+
+#include "data/dberror.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace vg::browse;
+
+// The firm list and its quick search: the three states, what the search matches, the
+// controls of each state.
+class TestFirmsTab : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startsOnTheFullList();
+    void searchFinds_data();
+    void searchFinds();
+    void searchResultState();
+    void emptyResultAndEscBack();
+    void blanksStartNothing();
+    void editRules();
+    void progressBarOverTheList();
+    void bannerClickOpensFirm();
+    void hoverTakesTheFocusBackFromTheMap();
+    void failingSearchKeepsTheListConsistent();
+
+private:
+    std::unique_ptr<FirmsTabFixture> f_;
+};
+
+void TestFirmsTab::init() {
+    f_ = std::make_unique<FirmsTabFixture>();
+    QVERIFY(f_->open());
+}
+
+void TestFirmsTab::cleanup() { f_.reset(); }
+
+void TestFirmsTab::startsOnTheFullList() {
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (9)"));
+    QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
+    QVERIFY(!f_->bar()->button()->isEnabled());
+    QVERIFY(f_->bar()->edit()->isEnabled());
+    QCOMPARE(f_->grid()->nameAt(2), QStringLiteral("АЛЬФА"));
+    // Icons mark the firms with an extra page.
+    QVERIFY(f_->tab->model()->hasPage(2));
+    QVERIFY(!f_->tab->model()->hasPage(4));
+    QVERIFY(!f_->tab->findChild<QLabel*>(QStringLiteral("Label_Nothing"))->isVisible());
+    QVERIFY(!f_->tab->detailPages()->isTabVisible(2));
+}
+
+void TestFirmsTab::searchFinds_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("fragment") << "ЛЬФ" << QStringList{"АЛЬФА"};
+    QTest::newRow("single quote") << "Д'А" << QStringList{"Д'АРТАНЬЯН"};
+    QTest::newRow("percent as typed") << "100%" << QStringList{"100% КАЧЕСТВО"};
+    QTest::newRow("percent as wildcard") << "А%А" << QStringList{"АЛЬФА", "ГАММА", "Д'АРТАНЬЯН"};
+    QTest::newRow("underscore as wildcard") << "Б_К" << QStringList{"БУК"};
+    QTest::newRow("note text") << "ЧАЯ И" << QStringList{"ГАММА"};
+}
+
+void TestFirmsTab::searchFinds() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    f_->search(text);
+    QStringList found;
+    for (int row = 1; row <= f_->grid()->rowCount(); ++row)
+        found << f_->grid()->nameAt(row);
+    QCOMPARE(found, names);
+    QCOMPARE(f_->header(), FirmsTab::listHeader(int(names.size())));
+}
+
+void TestFirmsTab::searchResultState() {
+    // Room for the bookmark items; the third one follows the search state.
+    f_->tab->popupMenu()->addAction(QStringLiteral("Добавить в избранное"));
+    QAction* addAll = f_->tab->popupMenu()->addAction(QStringLiteral("Добавить всё в избранное"));
+    f_->tab->setAddAllEnabled(false);
+    QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
+    f_->tab->switchOnCardTimer();
+    QTRY_COMPARE(built.size(), 1);
+    QCOMPARE(built.last().at(0).toLongLong(), 4); // row 1: "100% КАЧЕСТВО"
+
+    typeText(f_->bar()->edit(), QStringLiteral("б"));
+    QVERIFY(f_->bar()->button()->isEnabled());
+    QTest::keyClick(f_->bar()->edit(), Qt::Key_Return);
+    QCOMPARE(f_->grid()->rowCount(), 3); // БАРС, БЕТА, БУК
+    QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Отменить"));
+    QVERIFY(!f_->bar()->edit()->isEnabled());
+    QVERIFY(!f_->bar()->clearButton()->isEnabled());
+    QVERIFY(f_->tab->firmSearchActive());
+    QVERIFY(addAll->isEnabled());
+    QVERIFY(f_->grid()->popupAllowed());
+    QVERIFY(f_->grid()->hasFocus());
+    // The card follows the first row of the result, although it is row 1 again.
+    QTRY_COMPARE(built.size(), 2);
+    QCOMPARE(built.last().at(0).toLongLong(), 8);
+
+    // Esc in the list cancels the search.
+    QTest::keyClick(f_->grid(), Qt::Key_Escape);
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (9)"));
+    QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
+    QVERIFY(f_->bar()->edit()->isEnabled());
+    QVERIFY(f_->bar()->button()->isEnabled()); // the text is kept
+    QCOMPARE(f_->bar()->edit()->text(), QStringLiteral("Б"));
+    QVERIFY(!f_->tab->firmSearchActive());
+    QVERIFY(!addAll->isEnabled());
+    QVERIFY(f_->grid()->hasFocus());
+    QVERIFY(f_->tab->model()->hasPage(2)); // icons rebuilt for the full list
+    QTRY_COMPARE(built.size(), 3);
+    QCOMPARE(built.last().at(0).toLongLong(), 4);
+}
+
+void TestFirmsTab::emptyResultAndEscBack() {
+    QSignalSpy cleared(f_->tab.get(), &FirmsTab::mapAddressesCleared);
+    f_->cardOf(2);
+    QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+    f_->search(QStringLiteral("ЯЯЯ"));
+    auto* nothing = f_->tab->findChild<QLabel*>(QStringLiteral("Label_Nothing"));
+    QVERIFY(nothing->isVisible());
+    QCOMPARE(nothing->text(), QStringLiteral("По данному запросу ничего не найдено!"));
+    QVERIFY(!f_->grid()->isEnabled());
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (0)"));
+    QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Отменить"));
+    QVERIFY(!f_->bar()->edit()->isEnabled());
+    QVERIFY(!f_->grid()->popupAllowed());
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
+    QCOMPARE(f_->tab->rubricTree()->topLevelItemCount(), 0);
+    QVERIFY(f_->tab->firmSearchEmpty());
+    QVERIFY(!f_->tab->firmSearchActive());
+    QCOMPARE(cleared.size(), 1);
+    QVERIFY(f_->tab->mapAddresses().isEmpty());
+
+    // Esc on the cancel button: back to the full list, the focus in the search box.
+    f_->bar()->button()->setFocus();
+    QTest::keyClick(f_->bar()->button(), Qt::Key_Escape);
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+    QVERIFY(f_->grid()->isEnabled());
+    QVERIFY(!nothing->isVisible());
+    QVERIFY(!f_->tab->firmSearchEmpty());
+    QVERIFY(f_->bar()->edit()->hasFocus());
+    QTRY_VERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+}
+
+void TestFirmsTab::blanksStartNothing() {
+    QSignalSpy changed(f_->tab.get(), &FirmsTab::listChanged);
+    f_->bar()->edit()->setFocus();
+    QTest::keyClicks(f_->bar()->edit(), QStringLiteral("   "));
+    QVERIFY(!f_->bar()->button()->isEnabled());
+    QTest::keyClick(f_->bar()->edit(), Qt::Key_Return);
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
+}
+
+void TestFirmsTab::editRules() {
+    FramedEdit* edit = f_->bar()->edit();
+    edit->setFocus();
+    QCOMPARE(edit->frameColour(), FramedEdit::focusedColour());
+    typeText(edit, QStringLiteral("ромашка и сыновья ltd ★"));
+    QCOMPARE(edit->text(), QStringLiteral("РОМАШКА И СЫНОВЬЯ LTD")); // 21 characters, capitals
+    f_->grid()->setFocus();
+    QCOMPARE(edit->frameColour(), FramedEdit::idleColour());
+    // The clear icon empties the box, focuses it, and the button goes off with the text.
+    QTest::mouseClick(f_->bar()->clearButton(), Qt::LeftButton);
+    QCOMPARE(edit->text(), QString());
+    QVERIFY(edit->hasFocus());
+    QVERIFY(!f_->bar()->button()->isEnabled());
+}
+
+void TestFirmsTab::progressBarOverTheList() {
+    auto* bar = f_->tab->findChild<QProgressBar*>(QStringLiteral("Progress_For_Grid"));
+    QVERIFY(bar && bar->parentWidget() == f_->grid());
+    f_->tab->progress();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), 20);
+    QCOMPARE(bar->y(), int(std::lround(f_->grid()->height() / 2.0)) - 10);
+    QCOMPARE(bar->x(), int(std::lround(f_->grid()->width() / 2.0)) - 70);
+    f_->tab->progressSmall();
+    QCOMPARE(bar->value(), 25);
+    f_->tab->progressDone();
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(bar->value(), 0);
+    // A search leaves it hidden and back at 0.
+    f_->search(QStringLiteral("А"));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(bar->value(), 0);
+}
+
+void TestFirmsTab::bannerClickOpensFirm() {
+    QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
+    f_->search(QStringLiteral("АЛЬ"));
+    QVERIFY(f_->tab->openFirmById(6)); // ДЕЛЬТА is not in the result: the search is cancelled
+    QVERIFY(!f_->tab->firmSearchActive());
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+    QCOMPARE(f_->grid()->currentRow(), 8);
+    QTRY_VERIFY(!built.isEmpty() && built.last().at(0).toLongLong() == 6);
+    QVERIFY(!f_->tab->openFirmById(12345));
+    QCOMPARE(f_->grid()->currentRow(), 8);
+    // Also from an empty result.
+    f_->search(QStringLiteral("ЯЯЯ"));
+    QVERIFY(f_->tab->openFirmById(2));
+    QVERIFY(f_->grid()->isEnabled());
+    QCOMPARE(f_->grid()->nameAt(f_->grid()->currentRow()), QStringLiteral("БЕТА"));
+}
+
+void TestFirmsTab::hoverTakesTheFocusBackFromTheMap() {
+    auto* mapView = new QPushButton(QStringLiteral("map"), f_->tab->mapPage());
+    f_->tab->mapPage()->layout()->addWidget(mapView);
+    f_->tab->detailPages()->setCurrentWidget(f_->tab->mapPage());
+    QCOMPARE(f_->tab->cardTimer().interval(), 250);
+    mapView->setFocus();
+    QTRY_VERIFY(mapView->hasFocus());
+    QSignalSpy restore(f_->tab.get(), &FirmsTab::restoreMapFrame);
+    QTest::mouseMove(f_->grid()->viewport(), QPoint(20, 10));
+    QTRY_VERIFY(f_->grid()->hasFocus());
+    QCOMPARE(restore.size(), 1);
+    // Focus elsewhere than the map: the list leaves it alone.
+    f_->bar()->edit()->setFocus();
+    QTest::mouseMove(f_->grid()->viewport(), QPoint(30, 30));
+    QVERIFY(f_->bar()->edit()->hasFocus());
+    QCOMPARE(restore.size(), 1);
+    f_->tab->detailPages()->setCurrentIndex(0);
+    QCOMPARE(f_->tab->cardTimer().interval(), 100);
+}
+
+void TestFirmsTab::failingSearchKeepsTheListConsistent() {
+    f_->dir.exec(QStringLiteral("DROP TABLE NOTE"));
+    auto* bar = f_->tab->findChild<QProgressBar*>(QStringLiteral("Progress_For_Grid"));
+    f_->bar()->edit()->setText(QStringLiteral("А"));
+    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, f_->tab->searchButtonClick());
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(f_->grid()->rowCount(), 0);
+    QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
+    QVERIFY(f_->bar()->edit()->isEnabled());
+}
+
+#include "test_firmstab.moc"
+QObject* newTestFirmsTab() { return new TestFirmsTab; }

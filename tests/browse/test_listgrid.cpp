@@ -1,0 +1,151 @@
+#include "browse/listgrid.h"
+#include "browse/listmodel.h"
+#include "data/dberror.h"
+#include "data/query.h"
+#include "directory.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vg::browse;
+
+// The list grid and its model over a query's stored result.
+class TestListGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void modelReadsTheResult();
+    void reloadAfterFailureShowsNoRows();
+    void gridNavigation();
+    void rightClickSelectsTheRowFirst();
+
+private:
+    std::unique_ptr<TestDirectory> dir_;
+    std::unique_ptr<vg::data::Query> query_;
+    std::unique_ptr<ListModel> model_;
+};
+
+void TestListGrid::init() {
+    dir_ = std::make_unique<TestDirectory>();
+    QVERIFY(dir_->ok());
+    for (int i = 1; i <= 60; ++i)
+        dir_->firm(i, QStringLiteral("ФИРМА %1").arg(i, 2, 10, QChar(u'0')), i % 3 == 0);
+    dir_->exec(QStringLiteral("UPDATE FIRM SET NAME = '") + QString(120, u'Я') + QStringLiteral("' WHERE ID = 60"));
+    query_ = std::make_unique<vg::data::Query>(dir_->base());
+    query_->setSql(QStringLiteral("SELECT ID, NAME, HTML_BOOL FROM FIRM ORDER BY NAME"));
+    model_ = std::make_unique<ListModel>(
+        *query_, std::vector<ListColumn>{{QStringLiteral("NAME"), 100, false},
+                                         {QStringLiteral("ID"), 0, true},
+                                         {QStringLiteral("HTML_BOOL"), 0, true}});
+    model_->setPageFlagField(QStringLiteral("HTML_BOOL"));
+    query_->setAfterOpen([this](vg::data::Query&) { model_->reload(); });
+    query_->run();
+}
+
+void TestListGrid::cleanup() {
+    model_.reset();
+    query_.reset();
+    dir_.reset();
+}
+
+void TestListGrid::modelReadsTheResult() {
+    QAbstractItemModelTester tester(model_.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model_->rowCount(), 60);
+    QCOMPARE(model_->columnCount(), 3);
+    // List row 1 is Qt row 0; odd list rows white, even ones the band colour.
+    QCOMPARE(model_->index(toQtRow(1), 0).data().toString(), QStringLiteral("ФИРМА 01"));
+    QCOMPARE(model_->index(toQtRow(1), 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    QCOMPARE(model_->index(toQtRow(2), 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFE, 0xFC, 0xED));
+    QCOMPARE(model_->index(toQtRow(3), 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    // The hidden key columns stay readable.
+    QCOMPARE(model_->cellInteger(7, 1), 7);
+    // The page icon marks rows whose flag is yes, in the name column only.
+    QVERIFY(model_->index(toQtRow(3), 0).data(Qt::DecorationRole).isValid());
+    QVERIFY(!model_->index(toQtRow(4), 0).data(Qt::DecorationRole).isValid());
+    QVERIFY(!model_->index(toQtRow(3), 1).data(Qt::DecorationRole).isValid());
+    // Names are cut to the column's width.
+    QCOMPARE(model_->cellText(60, 0), QString(100, u'Я'));
+    QCOMPARE(model_->rawName(60).size(), 100);
+    model_->setNameHeader(QStringLiteral("Наименование предприятия (60)"));
+    QCOMPARE(model_->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Наименование предприятия (60)"));
+    // Outside the result: nothing, never a read past it.
+    QCOMPARE(model_->cellText(61, 0), QString());
+    QCOMPARE(model_->cellInteger(0, 1), 0);
+}
+
+void TestListGrid::reloadAfterFailureShowsNoRows() {
+    ListGrid grid;
+    grid.setListModel(model_.get());
+    QCOMPARE(grid.rowCount(), 60);
+    query_->setSql(QStringLiteral("SELECT ID, NAME FROM NO_SUCH_TABLE"));
+    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, query_->run());
+    // The query is closed; the model still counts the old rows until reloaded, but reads none.
+    QCOMPARE(model_->cellText(1, 0), QString());
+    model_->reload();
+    QCOMPARE(grid.rowCount(), 0);
+    QCOMPARE(grid.currentRow(), 0);
+}
+
+void TestListGrid::gridNavigation() {
+    ListGrid grid;
+    grid.setListModel(model_.get());
+    grid.resize(300, 20 * 10 + grid.horizontalHeader()->sizeHint().height() + 4);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(grid.isColumnHidden(1));
+    QVERIFY(grid.isColumnHidden(2));
+    QVERIFY(!grid.isColumnHidden(0));
+    QCOMPARE(grid.rowHeight(0), 20);
+    QCOMPARE(grid.currentRow(), 1);
+
+    QSignalSpy changes(&grid, &ListGrid::currentRowChanged);
+    QTest::keyClick(&grid, Qt::Key_End);
+    QCOMPARE(grid.currentRow(), 60);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    QCOMPARE(grid.currentRow(), 1);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCOMPARE(grid.currentRow(), 2);
+    QCOMPARE(changes.size(), 3);
+    QCOMPARE(changes.last().at(0).toInt(), 2);
+
+    // One wheel notch scrolls two rows; the current row stays.
+    const int before = grid.verticalScrollBar()->value();
+    QWheelEvent wheel(QPointF(50, 50), grid.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.viewport(), &wheel);
+    QCOMPARE(grid.verticalScrollBar()->value(), before + 2);
+    QCOMPARE(grid.currentRow(), 2);
+
+    // Reopening the query puts the list on its first row without reporting a move.
+    changes.clear();
+    query_->run();
+    QCOMPARE(grid.currentRow(), 1);
+    QCOMPARE(changes.size(), 0);
+
+    // Overlays are placed by the name cell, in the grid's own coordinates (under the header).
+    const QRect cell = grid.cellRect(1);
+    QCOMPARE(cell.top(), grid.horizontalHeader()->height() + grid.frameWidth());
+    QCOMPARE(cell.height(), 20);
+    QVERIFY(!grid.cellRect(61).isValid());
+}
+
+void TestListGrid::rightClickSelectsTheRowFirst() {
+    ListGrid grid;
+    grid.setListModel(model_.get());
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QRect row4 = grid.visualRect(model_->index(toQtRow(4), 0));
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, Qt::NoModifier, row4.center());
+    QCOMPARE(grid.currentRow(), 4);
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(toListRow(grid.selectionModel()->selectedRows().at(0).row()), 4);
+}
+
+#include "test_listgrid.moc"
+QObject* newTestListGrid() { return new TestListGrid; }

@@ -1,0 +1,173 @@
+#include "tabfixture.h"
+
+#include <QFrame>
+#include <QLabel>
+
+using namespace vg::browse;
+
+namespace {
+
+// In list order: Latin sorts before Cyrillic in 1251.
+void typeAheadFirms(TestDirectory& d) {
+    d.firm(1, QStringLiteral("IT-ГРУПП"));
+    d.firm(2, QStringLiteral("АВТО"));
+    d.firm(3, QStringLiteral("АВТОБАЗА"));
+    d.firm(4, QStringLiteral("АВТОМИР"));
+    d.firm(5, QStringLiteral("БАНК"));
+    for (int i = 1; i <= 40; ++i)
+        d.firm(5 + i, QStringLiteral("ФИРМА %1").arg(i, 2, 10, QChar(u'0')));
+    d.firm(46, QString(12, u'Я'));
+    d.address(21, 2, 1, 0, 0); // a card with a node for the navigation case
+}
+
+} // namespace
+
+// Type-ahead in the firm list: the jumps, the refused letter, the limits, the resets and
+// where the panel opens.
+class TestTypeAhead : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void lettersJumpAndExtend();
+    void resets();
+    void tenLettersAtMost();
+    void panelOpensBelowNearTheTopAndAboveFurtherDown();
+    void navigationKeyHidesThePanelAndRebuildsTheCard();
+
+private:
+    void typeChar(QChar c) { ::typeText(f_->grid(), QString(c)); }
+    void typeText(const QString& text) { ::typeText(f_->grid(), text); }
+    QFrame* panel() const { return f_->tab->findChild<QFrame*>(QStringLiteral("Panel_For_Label")); }
+    QLabel* label() const { return f_->tab->findChild<QLabel*>(QStringLiteral("Label_First_Keys")); }
+    QLabel* warning() const { return f_->tab->findChild<QLabel*>(QStringLiteral("Small_Image_2")); }
+
+    std::unique_ptr<FirmsTabFixture> f_;
+};
+
+void TestTypeAhead::init() {
+    f_ = std::make_unique<FirmsTabFixture>();
+    QVERIFY(f_->open(typeAheadFirms));
+    f_->grid()->setFocus();
+    QTRY_VERIFY(f_->grid()->hasFocus());
+    QCOMPARE(f_->grid()->currentRow(), 1);
+}
+
+void TestTypeAhead::cleanup() { f_.reset(); }
+
+void TestTypeAhead::lettersJumpAndExtend() {
+    // Latin letters and the hyphen take part; the list already stands on the only match.
+    typeText(QStringLiteral("it-"));
+    QCOMPARE(f_->grid()->currentRow(), 1);
+    QCOMPARE(label()->text(), QStringLiteral("IT-"));
+    QVERIFY(panel()->isVisible());
+    QVERIFY(!warning()->isVisible());
+    typeChar(u' ');
+
+    // Small letters find capitals and show as capitals. "А" finds row 2; row 2 is already
+    // the first match of "АВ", so the list moves on to the next one.
+    typeText(QStringLiteral("а"));
+    QCOMPARE(f_->grid()->currentRow(), 2);
+    QVERIFY(f_->tab->cardTimer().isActive()); // the card follows the jump
+    typeText(QStringLiteral("в"));
+    QCOMPARE(f_->grid()->currentRow(), 3);
+    QCOMPARE(label()->text(), QStringLiteral("АВ"));
+    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВ"));
+    typeText(QStringLiteral("т"));
+    QCOMPARE(f_->grid()->currentRow(), 2);
+
+    // A letter that leads nowhere is taken back.
+    typeText(QStringLiteral("я"));
+    QCOMPARE(f_->grid()->currentRow(), 2);
+    QCOMPARE(label()->text(), QStringLiteral("АВТ"));
+    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВТ"));
+    QVERIFY(warning()->isVisible());
+
+    typeChar(u'\b');
+    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВ"));
+    QCOMPARE(label()->text(), QStringLiteral("АВ"));
+    QVERIFY(!warning()->isVisible());
+}
+
+void TestTypeAhead::resets() {
+    // Backspace on an empty text changes nothing.
+    typeChar(u'\b');
+    QVERIFY(!panel()->isVisible());
+    QCOMPARE(f_->grid()->currentRow(), 1);
+
+    // A blank (or Ё) ends the type-ahead; the next letter starts a new text.
+    typeText(QStringLiteral("АВ"));
+    typeChar(u' ');
+    QVERIFY(!panel()->isVisible());
+    QCOMPARE(f_->typeAhead.text, QString());
+    typeText(QStringLiteral("Б"));
+    QCOMPARE(f_->grid()->currentRow(), 5);
+    QCOMPARE(label()->text(), QStringLiteral("Б"));
+    typeChar(u'Ё');
+    QVERIFY(!panel()->isVisible());
+
+    // A click keeps the cell of the last search; leaving the grid resets it too.
+    typeText(QStringLiteral("Ф"));
+    QCOMPARE(f_->grid()->currentRow(), 6);
+    QTest::mouseClick(f_->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+    QVERIFY(!panel()->isVisible());
+    QCOMPARE(f_->typeAhead.text, QString());
+    QCOMPARE(f_->typeAhead.row, 6);
+    f_->grid()->setFocus();
+    typeText(QStringLiteral("Ф"));
+    QVERIFY(panel()->isVisible());
+    f_->bar()->edit()->setFocus();
+    QVERIFY(!panel()->isVisibleTo(f_->grid()));
+    QCOMPARE(f_->typeAhead.text, QString());
+    QCOMPARE(f_->typeAhead.row, -1);
+    QCOMPARE(f_->typeAhead.column, -1);
+}
+
+void TestTypeAhead::tenLettersAtMost() {
+    typeText(QString(9, u'Я'));
+    QCOMPARE(f_->grid()->currentRow(), 46);
+    QCOMPARE(label()->text(), QString(9, u'Я'));
+    typeText(QStringLiteral("Я")); // the tenth is shown, not searched
+    QCOMPARE(label()->text(), QString(10, u'Я'));
+    QVERIFY(!warning()->isVisible());
+    typeText(QStringLiteral("Я")); // an eleventh is refused
+    QCOMPARE(f_->typeAhead.text, QString(10, u'Я'));
+    QCOMPARE(label()->text(), QString(10, u'Я'));
+    QVERIFY(warning()->isVisible());
+    typeChar(u'\b');
+    QCOMPARE(f_->typeAhead.text, QString(9, u'Я'));
+    QVERIFY(!warning()->isVisible());
+}
+
+void TestTypeAhead::panelOpensBelowNearTheTopAndAboveFurtherDown() {
+    typeText(QStringLiteral("I"));
+    QCOMPARE(f_->grid()->currentRow(), 1);
+    QRect cell = f_->grid()->cellRect(1);
+    QVERIFY(cell.top() <= 50);
+    QCOMPARE(panel()->y(), cell.top() + 20);
+    QCOMPARE(panel()->x(), cell.x() + cell.width() - 181);
+    QCOMPARE(panel()->size(), QSize(180, 24));
+
+    typeChar(u' ');
+    typeText(QStringLiteral("ФИРМА"));
+    QVERIFY(f_->grid()->nameAt(f_->grid()->currentRow()).startsWith(QStringLiteral("ФИРМА")));
+    cell = f_->grid()->cellRect(f_->grid()->currentRow());
+    QVERIFY(cell.top() > 50);
+    QCOMPARE(panel()->y(), cell.top() - 25);
+}
+
+void TestTypeAhead::navigationKeyHidesThePanelAndRebuildsTheCard() {
+    typeText(QStringLiteral("А"));
+    QCOMPARE(f_->grid()->currentRow(), 2);
+    f_->tab->readFirm();
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 1);
+    QTest::keyClick(f_->grid(), Qt::Key_Down);
+    QVERIFY(!panel()->isVisible());
+    QCOMPARE(f_->typeAhead.text, QString());
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
+    QCOMPARE(f_->grid()->currentRow(), 3);
+    QTRY_COMPARE(f_->tab->lastFirmRow(), 3);
+}
+
+#include "test_typeahead.moc"
+QObject* newTestTypeAhead() { return new TestTypeAhead; }
