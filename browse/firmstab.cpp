@@ -4,6 +4,7 @@
 #include "browse/htmlpage.h"
 #include "browse/listgrid.h"
 #include "browse/listmodel.h"
+#include "browse/overlay.h"
 #include "browse/searchbar.h"
 #include "browse/timers.h"
 #include "browse/typeahead.h"
@@ -36,21 +37,6 @@ const QString kSearch = QStringLiteral(
 
 constexpr int kCardInterval = 100;
 constexpr int kCardIntervalWithMap = 250;
-
-QLabel* overlayLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    // Shown over a disabled list, so its text must not grey out with it.
-    QPalette p = label->palette();
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x00, 0x00));
-    p.setColor(QPalette::Active, QPalette::WindowText, QColor(0x80, 0x00, 0x00));
-    p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0x80, 0x00, 0x00));
-    label->setPalette(p);
-    label->hide();
-    return label;
-}
 
 } // namespace
 
@@ -113,7 +99,7 @@ void FirmsTab::buildLayout() {
     grid_->setListModel(model_);
     leftLayout->addWidget(grid_, 1);
 
-    labelNothing_ = overlayLabel(QStringLiteral("Label_Nothing"),
+    labelNothing_ = makeOverlayLabel(QStringLiteral("Label_Nothing"),
                                  QStringLiteral("По данному запросу ничего не найдено!"), grid_);
     progress_ = new QProgressBar(grid_);
     progress_->setObjectName(QStringLiteral("Progress_For_Grid"));
@@ -220,22 +206,12 @@ void FirmsTab::runList(const QString& sql, const QString& pattern) {
     queryMain_.clearParams();
     if (!pattern.isNull())
         queryMain_.setParam(QStringLiteral("NAME"), pattern);
-    try {
-        queryMain_.run();
-    } catch (...) {
-        model_->reload(); // the query is closed now; the grid must not show the old rows
-        throw;
-    }
+    model_->runQuery();
 }
 
 void FirmsTab::openList() {
     queryMain_.setAfterOpen([this](vg::data::Query&) { model_->reload(); });
-    try {
-        queryMain_.run();
-    } catch (...) {
-        model_->reload();
-        throw;
-    }
+    model_->runQuery();
     setHeader(queryMain_.rowCount());
 }
 
@@ -251,11 +227,7 @@ void FirmsTab::clearCard() {
     rubrics_->clear();
 }
 
-void FirmsTab::showNothingLabel() {
-    labelNothing_->setGeometry(0, grid_->horizontalHeader()->height() + 4, grid_->width(), 40);
-    labelNothing_->show();
-    labelNothing_->raise();
-}
+void FirmsTab::showNothingLabel() { showOverlayLabel(labelNothing_); }
 
 void FirmsTab::activateList() {
     if (grid_->isEnabled())

@@ -27,6 +27,15 @@ void ListModel::reload() {
     endResetModel();
 }
 
+void ListModel::runQuery() {
+    try {
+        query_->run();
+    } catch (...) {
+        reload();
+        throw;
+    }
+}
+
 void ListModel::setNameHeader(const QString& text) {
     nameHeader_ = text;
     emit headerDataChanged(Qt::Horizontal, 0, 0);

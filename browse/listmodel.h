@@ -39,6 +39,9 @@ public:
 
     // Takes the query's current result; the view is reset.
     void reload();
+    // Runs the query; on failure the (now closed) result is taken too before the error
+    // goes on, so the view never shows rows the query no longer holds.
+    void runQuery();
 
     void setNameHeader(const QString& text);
     QString nameHeader() const { return nameHeader_; }

@@ -86,9 +86,10 @@ void addSampleFirms(TestDirectory& d) {
            u"INSERT INTO Phone_Note VALUES (1, 'приёмная');"
            u"INSERT INTO NOTE VALUES (1, 'ПРОДАЖА ЧАЯ И КОФЕ'); INSERT INTO NOTE VALUES (2, '   ');"
            u"INSERT INTO NOTE VALUES (3, 'Работаем без выходных'); INSERT INTO PRIVATE VALUES (1, 'ООО')"_s);
-    d.rubric(1, u"Автосервис"_s);
-    d.rubric(2, u"Банки"_s);
-    d.rubric(4, u"Кафе"_s);
+    d.rubric(1, u"АВТОСЕРВИС"_s);
+    d.rubric(2, u"БАНКИ"_s);
+    d.rubric(4, u"КАФЕ"_s);
+    d.rubric(5, u"ПУСТАЯ РУБРИКА"_s);
 
     d.firm(1, u"АЛЬФА"_s, true, u"alfa.html"_s, 3, 1);
     d.exec(u"INSERT INTO FIRM_FULL_NAME VALUES (1, 'Общество с ограниченной ответственностью «Альфа»')"_s);
@@ -100,12 +101,14 @@ void addSampleFirms(TestDirectory& d) {
     d.link(11, 1);
     d.link(11, 4, true);
     d.link(12, 2);
+    d.link(12, 1); // a second address of the firm under the same rubric
     d.exec(u"INSERT INTO EMAIL VALUES (1, 'info@alfa.ru'); INSERT INTO WWW VALUES (1, 'www.alfa.ru');"
            u"INSERT INTO WWW VALUES (1, 'alfa.com')"_s);
     d.writeFile(u"Html/alfa.html"_s, "<html><body><p>\xD1\xF2\xF0\xE0\xED\xE8\xF6\xE0 \xE0\xEB\xFC\xF4\xFB</p></body></html>");
 
     d.firm(2, u"БЕТА"_s, false, {}, 2);
     d.address(21, 2, 1, 3, 9);
+    d.link(21, 1);
 
     d.firm(3, u"Д'АРТАНЬЯН"_s);
     d.address(31, 3, 1, 99, 5, u"Б"_s, u"1"_s, u"x"_s);
@@ -113,6 +116,7 @@ void addSampleFirms(TestDirectory& d) {
 
     d.firm(4, u"100% КАЧЕСТВО"_s);
     d.address(41, 4, 1, 4, 0);
+    d.link(41, 2);
 
     d.firm(5, u"ГАММА"_s, false, {}, 1);
 

@@ -48,5 +48,7 @@ private:
 //  7 "Д'АРТАНЬЯН" (3)     street not found; web "ab" and "httpfile:///etc/passwd"
 //  8 "ДЕЛЬТА" (6)         81 addresses in town 1
 //  9 "ЕЖИК" (7)           no data at all
+// Rubrics: "АВТОСЕРВИС" (1: АЛЬФА at both addresses, БЕТА), "БАНКИ" (2: АЛЬФА, 100%),
+// "КАФЕ" (4: АЛЬФА, with a banner), "ПУСТАЯ РУБРИКА" (5: no firm).
 void addSampleFirms(TestDirectory& d);
 constexpr int kSampleFirms = 9;

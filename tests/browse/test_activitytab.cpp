@@ -1,2 +1,243 @@
-#include <QObject>
-QObject* newTestActivityTab() { return new QObject; }
+#include "browse/activitytab.h"
+#include "browse/firmstab.h"
+#include "browse/listgrid.h"
+#include "browse/listmodel.h"
+#include "browse/searchbar.h"
+#include "browse/typeahead.h"
+#include "data/query.h"
+#include "directory.h"
+#include "tabfixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vg::browse;
+
+// The rubric tab: the rubric list and its search, the firms of the chosen rubric and their
+// reduced card.
+class TestActivityTab : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstLoadFollowsTheTimer();
+    void rubricFirmsAndEmptyRubric();
+    void searchStates();
+    void emptySearchAndCancel();
+    void reducedCard();
+    void keys();
+
+private:
+    QStringList firmNames() const {
+        QStringList names;
+        for (int row = 1; row <= tab_->firmGrid()->rowCount(); ++row)
+            names << tab_->firmGrid()->nameAt(row);
+        return names;
+    }
+    QLabel* label(const char* name) const { return tab_->findChild<QLabel*>(QLatin1String(name)); }
+    void chooseRubric(int row) {
+        tab_->rubricGrid()->setCurrentRow(row);
+        tab_->readActivity();
+    }
+
+    std::unique_ptr<TestDirectory> dir_;
+    TypeAheadState typeAhead_;
+    std::unique_ptr<ActivityTab> tab_;
+};
+
+void TestActivityTab::init() {
+    dir_ = std::make_unique<TestDirectory>();
+    QVERIFY(dir_->ok());
+    addSampleFirms(*dir_);
+    tab_ = std::make_unique<ActivityTab>(dir_->base(), typeAhead_);
+    tab_->resize(900, 600);
+    tab_->openLists();
+    tab_->show();
+    QApplication::setActiveWindow(tab_.get());
+    QVERIFY(QTest::qWaitForWindowActive(tab_.get()));
+}
+
+void TestActivityTab::cleanup() {
+    tab_.reset();
+    dir_.reset();
+}
+
+void TestActivityTab::firstLoadFollowsTheTimer() {
+    QCOMPARE(tab_->rubricModel()->nameHeader(), QStringLiteral("Виды деятельности (4)"));
+    QCOMPARE(tab_->firmGrid()->rowCount(), 0); // no rubric chosen yet
+    QSignalSpy chosen(tab_.get(), &ActivityTab::rubricChosen);
+    QSignalSpy built(tab_.get(), &ActivityTab::cardBuilt);
+    tab_->switchOnRubricTimer(); // as at start-up, before the tab was ever shown
+    QTRY_COMPARE(tab_->firmGrid()->rowCount(), 2);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toLongLong(), 1);
+    QCOMPARE(built.size(), 1); // the card of the first firm, at once
+    QCOMPARE(built.at(0).at(0).toLongLong(), 1);
+
+    // Scrolling the rubrics costs one load per timer run, for the row reached.
+    tab_->rubricGrid()->setFocus();
+    QTest::keyClick(tab_->rubricGrid(), Qt::Key_Down);
+    QTest::keyClick(tab_->rubricGrid(), Qt::Key_Down);
+    QTRY_COMPARE(chosen.size(), 2);
+    QCOMPARE(chosen.last().at(0).toLongLong(), 4);
+    QTest::qWait(300);
+    QCOMPARE(chosen.size(), 2);
+}
+
+void TestActivityTab::rubricFirmsAndEmptyRubric() {
+    QSignalSpy changed(tab_.get(), &ActivityTab::listChanged);
+    chooseRubric(1);
+    // АЛЬФА has two addresses under the rubric and is listed once.
+    QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
+    QCOMPARE(tab_->firmModel()->nameHeader(), QStringLiteral("Наименование предприятия (2)"));
+    QCOMPARE(tab_->firmGrid()->keyAt(1), 1);
+    QCOMPARE(changed.size(), 1);
+
+    chooseRubric(4);
+    QVERIFY(!tab_->firmGrid()->isEnabled());
+    QVERIFY(label("Label_No_Firms")->isVisible());
+    QCOMPARE(label("Label_No_Firms")->text(), QStringLiteral("Фирм с выбранной рубрикой не найдено!"));
+    QCOMPARE(tab_->firmModel()->nameHeader(), QStringLiteral("Наименование предприятия (0)"));
+    QCOMPARE(tab_->infoTree()->topLevelItemCount(), 0);
+    QCOMPARE(changed.size(), 2);
+
+    // Another rubric with a firm on the same row number rebuilds the card.
+    QSignalSpy built(tab_.get(), &ActivityTab::cardBuilt);
+    chooseRubric(2);
+    QVERIFY(tab_->firmGrid()->isEnabled());
+    QVERIFY(!label("Label_No_Firms")->isVisible());
+    QCOMPARE(firmNames(), (QStringList{"100% КАЧЕСТВО", "АЛЬФА"}));
+    chooseRubric(3);
+    QCOMPARE(firmNames(), QStringList{"АЛЬФА"});
+    QCOMPARE(built.size(), 2);
+    QCOMPARE(built.last().at(0).toLongLong(), 1);
+}
+
+void TestActivityTab::searchStates() {
+    chooseRubric(1);
+    QSignalSpy chosen(tab_.get(), &ActivityTab::rubricChosen);
+    tab_->searchBar()->edit()->setText(QStringLiteral("АН"));
+    tab_->searchButtonClick();
+    QCOMPARE(tab_->rubricGrid()->rowCount(), 1);
+    QCOMPARE(tab_->rubricGrid()->nameAt(1), QStringLiteral("БАНКИ"));
+    QCOMPARE(tab_->rubricModel()->nameHeader(), QStringLiteral("Виды деятельности (1)"));
+    QCOMPARE(tab_->searchBar()->button()->text(), QStringLiteral("Отменить"));
+    QVERIFY(!tab_->searchBar()->edit()->isEnabled());
+    QVERIFY(tab_->activitySearchActive());
+    // The firms of the found rubric come at once, not after the timer.
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(firmNames(), (QStringList{"100% КАЧЕСТВО", "АЛЬФА"}));
+    QVERIFY(tab_->rubricGrid()->hasFocus());
+
+    // Esc in the list cancels: the full list, the text kept, the firms reloaded for row 1
+    // although row 1 was loaded before.
+    QTest::keyClick(tab_->rubricGrid(), Qt::Key_Escape);
+    QCOMPARE(tab_->rubricGrid()->rowCount(), 4);
+    QCOMPARE(tab_->rubricModel()->nameHeader(), QStringLiteral("Виды деятельности (4)"));
+    QCOMPARE(tab_->searchBar()->edit()->text(), QStringLiteral("АН"));
+    QVERIFY(tab_->searchBar()->edit()->isEnabled());
+    QVERIFY(!tab_->activitySearchActive());
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
+    QVERIFY(tab_->rubricGrid()->hasFocus());
+    // Esc on the full list does nothing.
+    QTest::keyClick(tab_->rubricGrid(), Qt::Key_Escape);
+    QCOMPARE(chosen.size(), 2);
+
+    // A quote matches itself, "_" is a wildcard.
+    tab_->searchBar()->edit()->setText(QStringLiteral("К_ФЕ"));
+    tab_->searchButtonClick();
+    QCOMPARE(tab_->rubricGrid()->nameAt(1), QStringLiteral("КАФЕ"));
+}
+
+void TestActivityTab::emptySearchAndCancel() {
+    chooseRubric(1);
+    tab_->searchBar()->edit()->setText(QStringLiteral("ЯЯ'"));
+    tab_->searchButtonClick();
+    QVERIFY(!tab_->rubricGrid()->isEnabled());
+    QVERIFY(label("Label_Nothing_Activity")->isVisible());
+    QCOMPARE(tab_->rubricModel()->nameHeader(), QStringLiteral("Виды деятельности (0)"));
+    QCOMPARE(tab_->infoTree()->topLevelItemCount(), 0);
+    QVERIFY(!tab_->activitySearchActive());
+    QVERIFY(tab_->activitySearchEmpty());
+    QVERIFY(!tab_->searchBar()->edit()->isEnabled());
+    QVERIFY(!tab_->searchBar()->clearButton()->isEnabled());
+    // When the timer fires, the empty list reads as rubric 0: the firm list empties.
+    QTRY_VERIFY(!tab_->firmGrid()->isEnabled());
+    QCOMPARE(tab_->firmGrid()->rowCount(), 0);
+
+    tab_->searchBar()->button()->setFocus();
+    QTest::keyClick(tab_->searchBar()->button(), Qt::Key_Escape);
+    QVERIFY(tab_->rubricGrid()->isEnabled());
+    QVERIFY(!label("Label_Nothing_Activity")->isVisible());
+    QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
+    QVERIFY(tab_->searchBar()->edit()->hasFocus());
+    QVERIFY(!tab_->activitySearchEmpty());
+}
+
+void TestActivityTab::reducedCard() {
+    chooseRubric(2); // 100% КАЧЕСТВО, АЛЬФА
+    CardTree* info = tab_->infoTree();
+    // House number 0 is written in this card.
+    QCOMPARE(info->topLevelItem(0)->text(0), QStringLiteral("Вестград, Северное шоссе, 0"));
+    QSignalSpy built(tab_.get(), &ActivityTab::cardBuilt);
+    tab_->firmGrid()->setCurrentRow(2);
+    QCOMPARE(built.size(), 1);
+    QCOMPARE(info->topLevelItemCount(), 8); // full name, 2 addresses, e-mail, 2 web, ownership, note
+    QCOMPARE(info->topLevelItem(1)->childCount(), 2);
+    QCOMPARE(CardTree::linkOf(info->topLevelItem(3)), QStringLiteral("mailto:info@alfa.ru"));
+    // Selecting a node changes nothing; the same row again builds nothing.
+    info->setCurrentItem(info->topLevelItem(2));
+    tab_->firmSelectionChanged();
+    QCOMPARE(built.size(), 1);
+    const QRect row2 = tab_->firmGrid()->visualRect(tab_->firmModel()->index(toQtRow(2), 0));
+    QTest::mouseClick(tab_->firmGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, row2.center());
+    QCOMPARE(built.size(), 1);
+    QTest::mouseClick(tab_->firmGrid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tab_->firmGrid()->visualRect(tab_->firmModel()->index(toQtRow(1), 0)).center());
+    QCOMPARE(built.size(), 2);
+}
+
+void TestActivityTab::keys() {
+    chooseRubric(1);
+    ListGrid* firms = tab_->firmGrid();
+    firms->setFocus();
+    QSignalSpy built(tab_.get(), &ActivityTab::cardBuilt);
+    // Enter and Esc do nothing in the firm list.
+    QTest::keyClick(firms, Qt::Key_Return);
+    QTest::keyClick(firms, Qt::Key_Escape);
+    QVERIFY(firms->hasFocus());
+    // Down builds the next card at once.
+    QTest::keyClick(firms, Qt::Key_Down);
+    QCOMPARE(firms->currentRow(), 2);
+    QCOMPARE(built.size(), 1);
+    QCOMPARE(built.last().at(0).toLongLong(), 2);
+    // Type-ahead in the firm list builds the card at once too.
+    typeText(firms, QStringLiteral("А"));
+    QCOMPARE(firms->currentRow(), 1);
+    QCOMPARE(built.size(), 2);
+    QVERIFY(tab_->findChild<QWidget*>(QStringLiteral("Panel_Firms_Activity_For_Label"))->isVisible());
+
+    // Enter in the rubric list goes to the search box.
+    tab_->rubricGrid()->setFocus();
+    QTest::keyClick(tab_->rubricGrid(), Qt::Key_Return);
+    QVERIFY(tab_->searchBar()->edit()->hasFocus());
+    // A navigation key on a middle row empties the card at once; the reload brings it back.
+    tab_->rubricGrid()->setFocus();
+    chooseRubric(2);
+    QVERIFY(tab_->infoTree()->topLevelItemCount() > 0);
+    QTest::keyClick(tab_->rubricGrid(), Qt::Key_Down);
+    QCOMPARE(tab_->infoTree()->topLevelItemCount(), 0);
+    QTRY_COMPARE(tab_->lastActivityRow(), 3);
+    QVERIFY(tab_->infoTree()->topLevelItemCount() > 0);
+    // On the first row it stays.
+    chooseRubric(1);
+    QTest::keyClick(tab_->rubricGrid(), Qt::Key_Up);
+    QVERIFY(tab_->infoTree()->topLevelItemCount() > 0);
+}
+
+#include "test_activitytab.moc"
+QObject* newTestActivityTab() { return new TestActivityTab; }

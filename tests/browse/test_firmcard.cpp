@@ -80,10 +80,11 @@ void TestFirmCard::nodes_data() {
                        "5 Работаем без выходных"}
         << QStringList{"4 автосервис", "4 кафе"};
     QTest::newRow("only an address, blank note") << 4 << QStringList{"0 Вестград, Соборная пл., 9"}
-                                                 << QStringList{};
+                                                 << QStringList{"4 автосервис"};
     QTest::newRow("street not found, short web") << 7
         << QStringList{"0 Вестград", "3 http://ab", "3 httpfile:///etc/passwd"} << QStringList{};
-    QTest::newRow("house number 0") << 1 << QStringList{"0 Вестград, Северное шоссе"} << QStringList{};
+    QTest::newRow("house number 0") << 1 << QStringList{"0 Вестград, Северное шоссе"}
+                                    << QStringList{"4 банки"};
     QTest::newRow("no address, a note") << 6 << QStringList{"5 ПРОДАЖА ЧАЯ И КОФЕ"} << QStringList{};
     QTest::newRow("nothing") << 9 << QStringList{} << QStringList{};
 }
@@ -135,7 +136,7 @@ void TestFirmCard::rubricsFollowTheSelectedAddress() {
     CardTree* info = f_->tab->infoTree();
     CardTree* rubrics = f_->tab->rubricTree();
     info->setCurrentItem(nodeWithText(info, QStringLiteral("Заречный, Тихий пер., 3")));
-    QCOMPARE(shape(rubrics), QStringList{"4 банки"});
+    QCOMPARE(shape(rubrics), (QStringList{"4 автосервис", "4 банки"}));
     const QTreeWidgetItem* shown = rubrics->topLevelItem(0);
     // A phone of the address shown, the e-mail or the ownership: the rubrics stay.
     info->setCurrentItem(nodeWithText(info, QStringLiteral("(4212) 00-00-01")));

@@ -1,0 +1,334 @@
+#include "browse/activitytab.h"
+
+#include "browse/firmstab.h"
+
+#include "browse/listgrid.h"
+#include "browse/listmodel.h"
+#include "browse/overlay.h"
+#include "browse/searchbar.h"
+#include "browse/timers.h"
+#include "browse/typeahead.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vg::browse {
+namespace {
+
+const QString kAllRubrics = QStringLiteral("SELECT ID, NAME, PARENT_ID FROM ACTIVITY Order by name asc");
+const QString kRubricSearch = QStringLiteral(
+    "SELECT ID, NAME, PARENT_ID FROM ACTIVITY Where name like :NAME Order by name asc");
+constexpr int kRubricInterval = 200;
+
+bool isNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString ActivityTab::rubricHeader(int rows) { return QStringLiteral("Виды деятельности (%1)").arg(rows); }
+
+ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent)
+    : QWidget(parent), rubricQuery_(base, QStringLiteral("Query_Main_ACTIVITY")),
+      firmQuery_(base, QStringLiteral("Query_Activity_Firms")), builder_(base) {
+    setObjectName(QStringLiteral("Activity_Tab"));
+    rubricQuery_.setSql(QStringList{QStringLiteral("SELECT ID, NAME, PARENT_ID"), QStringLiteral("FROM ACTIVITY"),
+                                    QStringLiteral("ORDER BY NAME ASC")});
+    firmQuery_.setSql(QStringList{QStringLiteral("SELECT DISTINCT(FIRM.ID), FIRM.NAME AS FIRM_NAME"),
+                                  QStringLiteral("FROM ADDRESS_ACTIVITY, ADDRESS,FIRM"),
+                                  QStringLiteral("WHERE ADDRESS_ACTIVITY.ACTIVITY_ID = :ACTIVITY "),
+                                  QStringLiteral("AND ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID"),
+                                  QStringLiteral("AND FIRM.ID = ADDRESS.FIRM_ID"),
+                                  QStringLiteral("ORDER BY FIRM.NAME ASC")});
+    timerActivity_.setObjectName(QStringLiteral("Timer_Activity"));
+    timerActivity_.setInterval(kRubricInterval);
+    timerActivity_.setSingleShot(true);
+    connect(&timerActivity_, &QTimer::timeout, this, &ActivityTab::readActivity);
+
+    buildLayout();
+    rubricTypeAhead_ = new TypeAhead(*rubricGrid_, typeAhead,
+                                     {QStringLiteral("Panel_Activity_For_Label"),
+                                      QStringLiteral("Label_Activity_First_Keys"),
+                                      QStringLiteral("Small_Activity_Image_2")});
+    rubricTypeAhead_->onJump = [this] { switchOnRubricTimer(); };
+    firmTypeAhead_ = new TypeAhead(*firmGrid_, typeAhead,
+                                   {QStringLiteral("Panel_Firms_Activity_For_Label"),
+                                    QStringLiteral("Label_Firms_Activity_First_Keys"),
+                                    QStringLiteral("Small_Firms_Activity_Image_2")});
+    firmTypeAhead_->onJump = [this] { firmSelectionChanged(); };
+    connectControls();
+}
+
+ActivityTab::~ActivityTab() {
+    rubricGrid_->clearHooks();
+    firmGrid_->clearHooks();
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
+
+void ActivityTab::buildLayout() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("Splitter_Activitys_Vert"));
+    layout->addWidget(splitter_);
+
+    auto* left = new QWidget(splitter_);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(2);
+    searchBar_ = new SearchBar(QStringLiteral("Поиск по рубрике"),
+                               {QStringLiteral("Activity_Small_Panel"), QStringLiteral("Find_edit_Activity"),
+                                QStringLiteral("Search_Button_Activity"),
+                                QStringLiteral("Image_Clear_Activity_Field")},
+                               left);
+    leftLayout->addWidget(searchBar_);
+    rubricGrid_ = new ListGrid(left);
+    rubricGrid_->setObjectName(QStringLiteral("Grid_Activity"));
+    rubricModel_ = new ListModel(rubricQuery_,
+                                 {{QStringLiteral("NAME"), 80, false},
+                                  {QStringLiteral("ID"), 0, true},
+                                  {QStringLiteral("PARENT_ID"), 0, true}},
+                                 rubricGrid_);
+    rubricModel_->setNameHeader(QStringLiteral("Виды деятельности"));
+    rubricGrid_->setListModel(rubricModel_);
+    leftLayout->addWidget(rubricGrid_, 1);
+    labelNothing_ = makeOverlayLabel(QStringLiteral("Label_Nothing_Activity"),
+                                     QStringLiteral("По данному запросу ничего не найдено!"), rubricGrid_);
+    bannerPanel_ = new QWidget(left);
+    bannerPanel_->setObjectName(QStringLiteral("Banner_Panel2"));
+    bannerPanel_->setMinimumHeight(212);
+    leftLayout->addWidget(bannerPanel_);
+
+    auto* right = new QSplitter(Qt::Vertical, splitter_);
+    firmGrid_ = new ListGrid(right);
+    firmGrid_->setObjectName(QStringLiteral("Grid_Firms_Activity"));
+    firmModel_ = new ListModel(firmQuery_,
+                               {{QStringLiteral("FIRM_NAME"), 100, false}, {QStringLiteral("ID"), 0, true}},
+                               firmGrid_);
+    firmModel_->setNameHeader(QStringLiteral("Наименование предприятия"));
+    firmGrid_->setListModel(firmModel_);
+    labelNoFirms_ = makeOverlayLabel(QStringLiteral("Label_No_Firms"),
+                                     QStringLiteral("Фирм с выбранной рубрикой не найдено!"), firmGrid_);
+    auto* box = new QGroupBox(QStringLiteral("         Адреса / Телефоны / E-mail / WWW  "), right);
+    auto* boxLayout = new QVBoxLayout(box);
+    info_ = new CardTree(box);
+    info_->setObjectName(QStringLiteral("INFO_TreeView_Activity_Firms"));
+    boxLayout->addWidget(info_);
+    right->setStretchFactor(0, 1);
+    right->setStretchFactor(1, 1);
+
+    rubricMenu_ = new QMenu(rubricGrid_);
+    rubricMenu_->setObjectName(QStringLiteral("PopupMenu_Activity"));
+    rubricGrid_->setPopupMenu(rubricMenu_);
+    firmMenu_ = new QMenu(firmGrid_);
+    firmMenu_->setObjectName(QStringLiteral("PopupMenu_Activity_Firms"));
+    copy_ = firmMenu_->addAction(QStringLiteral("Копировать в буфер"));
+    copy_->setObjectName(QStringLiteral("MenuCopyActivityFirm"));
+    firmGrid_->setPopupMenu(firmMenu_);
+}
+
+void ActivityTab::connectControls() {
+    connect(searchBar_, &SearchBar::clicked, this, &ActivityTab::searchButtonClick);
+    connect(rubricGrid_, &ListGrid::currentRowChanged, this, [this](int) { switchOnRubricTimer(); });
+    connect(firmGrid_, &ListGrid::currentRowChanged, this, [this](int) { firmSelectionChanged(); });
+    rubricGrid_->onKeyDown = [this](QKeyEvent* e) { return rubricKeyDown(e); };
+    rubricGrid_->onCharTyped = [this](QChar ch) { rubricTypeAhead_->typed(ch); };
+    rubricGrid_->onExit = [this] { rubricTypeAhead_->exitReset(); };
+    rubricGrid_->onMouseActivate = [this] { rubricTypeAhead_->clickReset(); };
+    firmGrid_->onKeyDown = [this](QKeyEvent* e) { return firmKeyDown(e); };
+    firmGrid_->onCharTyped = [this](QChar ch) { firmTypeAhead_->typed(ch); };
+    firmGrid_->onExit = [this] { firmTypeAhead_->exitReset(); };
+    firmGrid_->onMouseActivate = [this] { firmTypeAhead_->clickReset(); };
+    connect(copy_, &QAction::triggered, this, &ActivityTab::copyRequested);
+}
+
+void ActivityTab::openLists() {
+    rubricQuery_.setAfterOpen([this](vg::data::Query&) { rubricModel_->reload(); });
+    firmQuery_.setAfterOpen([this](vg::data::Query&) { firmModel_->reload(); });
+    rubricModel_->runQuery();
+    rubricModel_->setNameHeader(rubricHeader(rubricQuery_.rowCount()));
+    firmModel_->runQuery(); // ACTIVITY unset: the firm list starts empty
+}
+
+void ActivityTab::tabShown() {
+    if (rubricGrid_->isEnabled())
+        rubricGrid_->setFocus(Qt::OtherFocusReason);
+}
+
+void ActivityTab::switchOnRubricTimer() { switchOn(timerActivity_); }
+
+void ActivityTab::clearCard() { info_->clear(); }
+
+void ActivityTab::readActivity() {
+    timerActivity_.stop();
+    // An empty list still stands on its one blank row, which reads as rubric 0.
+    const bool empty = rubricGrid_->rowCount() == 0;
+    const int row = empty ? 1 : rubricGrid_->currentRow();
+    if (row == lastActivityRow_)
+        return;
+    lastActivityRow_ = row;
+    const qint64 rubricId = empty ? 0 : rubricGrid_->keyAt(row);
+    emit rubricChosen(rubricId);
+    showRubricFirms(rubricId);
+}
+
+void ActivityTab::showRubricFirms(qint64 rubricId) {
+    firmQuery_.close();
+    firmQuery_.setParam(QStringLiteral("ACTIVITY"), rubricId);
+    firmModel_->runQuery();
+    const int rows = firmQuery_.rowCount();
+    if (rows > 0) {
+        lastActivityFirmRow_ = 0;
+        if (!firmGrid_->isEnabled())
+            firmGrid_->setEnabled(true);
+        firmModel_->setNameHeader(FirmsTab::listHeader(rows));
+        clearCard();
+        firmSelectionChanged();
+        labelNoFirms_->hide();
+    } else {
+        firmGrid_->setEnabled(false);
+        firmModel_->setNameHeader(FirmsTab::listHeader(0));
+        clearCard();
+        showOverlayLabel(labelNoFirms_);
+    }
+    emit listChanged();
+}
+
+void ActivityTab::firmSelectionChanged() {
+    const int row = firmGrid_->currentRow();
+    if (row == lastActivityFirmRow_ || row == 0)
+        return;
+    lastActivityFirmRow_ = row;
+    const qint64 firmId = firmGrid_->keyAt(row);
+    builder_.build(firmId, *info_, nullptr, CardVariant::RubricFirms);
+    CardBuilder::finish(*info_);
+    emit cardBuilt(firmId);
+}
+
+void ActivityTab::activateList() {
+    if (rubricGrid_->isEnabled())
+        return;
+    rubricGrid_->setEnabled(true);
+    rubricGrid_->reselectCurrent();
+    labelNothing_->hide();
+}
+
+void ActivityTab::runRubrics(const QString& sql, const QString& pattern) {
+    rubricQuery_.close();
+    rubricQuery_.setSql(sql);
+    rubricQuery_.clearParams();
+    if (!pattern.isNull())
+        rubricQuery_.setParam(QStringLiteral("NAME"), pattern);
+    rubricModel_->runQuery();
+}
+
+void ActivityTab::searchButtonClick() {
+    if (searchBar_->face() == SearchBar::Face::Search)
+        runSearch();
+    else
+        cancelSearch();
+}
+
+void ActivityTab::runSearch() {
+    // Bound, not spliced: "%" and "_" keep their LIKE meaning and a quote matches itself.
+    runRubrics(kRubricSearch, u'%' + searchBar_->edit()->text() + u'%');
+    activateList();
+    searchBar_->setFace(SearchBar::Face::Cancel);
+    searchBar_->clearButton()->setEnabled(false);
+    searchBar_->edit()->setEnabled(false);
+    if (rubricQuery_.rowCount() > 0) {
+        activitySearchActive_ = true;
+        rubricModel_->setNameHeader(rubricHeader(rubricQuery_.rowCount()));
+        rubricGrid_->setFocus(Qt::OtherFocusReason);
+        timerActivity_.stop();
+        lastActivityRow_ = 0;
+        emit listChanged();
+        readActivity();
+    } else {
+        rubricModel_->setNameHeader(rubricHeader(0));
+        rubricGrid_->setEnabled(false);
+        showOverlayLabel(labelNothing_);
+        clearCard();
+        activitySearchEmpty_ = true;
+        lastActivityRow_ = 0;
+        switchOnRubricTimer();
+    }
+}
+
+void ActivityTab::cancelSearch() {
+    searchBar_->setFace(SearchBar::Face::Search);
+    labelNothing_->hide();
+    searchBar_->clearButton()->setEnabled(true);
+    runRubrics(kAllRubrics);
+    activateList();
+    searchBar_->edit()->setEnabled(true);
+    activitySearchActive_ = false;
+    searchBar_->updateButton();
+    timerActivity_.stop();
+    lastActivityRow_ = 0;
+    emit listChanged();
+    rubricModel_->setNameHeader(rubricHeader(rubricQuery_.rowCount()));
+    readActivity();
+    if (activitySearchEmpty_) {
+        activitySearchEmpty_ = false;
+        searchBar_->edit()->setFocus(Qt::OtherFocusReason);
+    } else {
+        rubricGrid_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool ActivityTab::rubricKeyDown(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (searchBar_->edit()->isEnabled())
+            searchBar_->edit()->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (activitySearchActive_)
+            cancelSearch();
+        return false;
+    }
+    if (!isNavigationKey(key))
+        return false;
+    const int row = rubricGrid_->currentRow();
+    if (rubricTypeAhead_->navigationReset())
+        clearCard();
+    else if (info_->topLevelItemCount() > 0 && row != 1 && row != rubricGrid_->rowCount())
+        clearCard();
+    switchOnRubricTimer();
+    return false;
+}
+
+bool ActivityTab::firmKeyDown(QKeyEvent* event) {
+    if (!isNavigationKey(event->key()))
+        return false;
+    const int row = firmGrid_->currentRow();
+    if (firmTypeAhead_->navigationReset())
+        clearCard();
+    else if (info_->topLevelItemCount() > 0 && row != 1 && row != firmGrid_->rowCount())
+        clearCard();
+    // The row has not moved yet: this finds it built and the grid's own change builds the next.
+    firmSelectionChanged();
+    return false;
+}
+
+} // namespace vg::browse

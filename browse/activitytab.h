@@ -1,0 +1,123 @@
+#pragma once
+
+#include "browse/cardbuilder.h"
+#include "browse/cardtree.h"
+#include "data/query.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+
+namespace vg::data {
+class Connection;
+}
+
+namespace vg::browse {
+
+class ListGrid;
+class ListModel;
+class SearchBar;
+class TypeAhead;
+struct TypeAheadState;
+
+// The rubric tab: the rubric list with its search on the left; the firms of the chosen
+// rubric and the reduced card of the chosen firm on the right. The firm list follows the
+// rubric list through a 200 ms timer; the card follows the firm list at once.
+class ActivityTab : public QWidget {
+    Q_OBJECT
+public:
+    ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent = nullptr);
+    ~ActivityTab() override;
+
+    // Opens the rubric list and the (empty) firm list, at start-up. Throws DbError.
+    void openLists();
+    // The tab became visible: the rubric list takes the focus if it is enabled.
+    void tabShown();
+
+    // Grid_ActivitySelectionChanged: switch the rubric timer on (never restarting it).
+    void switchOnRubricTimer();
+    // Timer_Read_Activity: shows the firms of the current rubric unless they are shown.
+    void readActivity();
+    // Shows the firms of a rubric and builds the card of the first one.
+    void showRubricFirms(qint64 rubricId);
+    // Grid_Firms_ActivitySelectionChanged: builds the card of the current firm at once.
+    void firmSelectionChanged();
+    void ensureCardCurrent() { firmSelectionChanged(); }
+
+    void searchButtonClick();
+    void runSearch();
+    void cancelSearch();
+    // Grid_ACTIVITY_ACTIVATION.
+    void activateList();
+    void clearCard();
+
+    void setLinkOpener(const LinkOpener& opener) { info_->setLinkOpener(opener); }
+
+    ListGrid* rubricGrid() const { return rubricGrid_; }
+    ListModel* rubricModel() const { return rubricModel_; }
+    ListGrid* firmGrid() const { return firmGrid_; }
+    ListModel* firmModel() const { return firmModel_; }
+    vg::data::Query& rubricQuery() { return rubricQuery_; } // Query_Main_ACTIVITY
+    vg::data::Query& firmQuery() { return firmQuery_; }     // Query_Activity_Firms
+    CardTree* infoTree() const { return info_; }
+    CardBuilder& cardBuilder() { return builder_; }
+    SearchBar* searchBar() const { return searchBar_; }
+    QMenu* rubricMenu() const { return rubricMenu_; } // PopupMenu_Activity, filled by the bookmarks
+    QMenu* firmMenu() const { return firmMenu_; }     // PopupMenu_Activity_Firms
+    QWidget* bannerPanel() const { return bannerPanel_; } // Banner_Panel2
+    QSplitter* splitter() const { return splitter_; }
+    QTimer& rubricTimer() { return timerActivity_; }
+
+    int lastActivityRow() const { return lastActivityRow_; }
+    int lastActivityFirmRow() const { return lastActivityFirmRow_; }
+    bool activitySearchActive() const { return activitySearchActive_; }
+    bool activitySearchEmpty() const { return activitySearchEmpty_; }
+
+    static QString rubricHeader(int rows);
+
+signals:
+    void rubricChosen(qint64 rubricId); // the banners start the turn of this rubric
+    void listChanged();                 // print and save follow the firm list
+    void copyRequested();               // "Копировать в буфер" of the firm list
+    void cardBuilt(qint64 firmId);
+
+private:
+    void buildLayout();
+    void connectControls();
+    bool rubricKeyDown(QKeyEvent* event);
+    bool firmKeyDown(QKeyEvent* event);
+    void runRubrics(const QString& sql, const QString& pattern = {});
+    void placeOverlay(QLabel* label);
+
+    vg::data::Query rubricQuery_;
+    vg::data::Query firmQuery_;
+    CardBuilder builder_;
+    QTimer timerActivity_;
+
+    SearchBar* searchBar_ = nullptr;
+    ListGrid* rubricGrid_ = nullptr;
+    ListModel* rubricModel_ = nullptr;
+    ListGrid* firmGrid_ = nullptr;
+    ListModel* firmModel_ = nullptr;
+    TypeAhead* rubricTypeAhead_ = nullptr;
+    TypeAhead* firmTypeAhead_ = nullptr;
+    QLabel* labelNothing_ = nullptr;
+    QLabel* labelNoFirms_ = nullptr;
+    QMenu* rubricMenu_ = nullptr;
+    QMenu* firmMenu_ = nullptr;
+    QAction* copy_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* bannerPanel_ = nullptr;
+    CardTree* info_ = nullptr;
+
+    int lastActivityRow_ = 0;
+    int lastActivityFirmRow_ = 0;
+    bool activitySearchActive_ = false;
+    bool activitySearchEmpty_ = false;
+};
+
+} // namespace vg::browse
