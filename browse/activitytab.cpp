@@ -6,7 +6,7 @@
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
 #include "browse/searchbar.h"
-#include "browse/timers.h"
+#include "data/timers.h"
 #include "browse/typeahead.h"
 
 #include <QAction>
@@ -173,7 +173,7 @@ void ActivityTab::tabShown() {
         rubricGrid_->setFocus(Qt::OtherFocusReason);
 }
 
-void ActivityTab::switchOnRubricTimer() { switchOn(timerActivity_); }
+void ActivityTab::switchOnRubricTimer() { vg::data::switchOn(timerActivity_); }
 
 void ActivityTab::clearCard() { info_->clear(); }
 

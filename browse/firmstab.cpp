@@ -6,7 +6,7 @@
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
 #include "browse/searchbar.h"
-#include "browse/timers.h"
+#include "data/timers.h"
 #include "browse/typeahead.h"
 
 #include <QAction>
@@ -220,7 +220,7 @@ void FirmsTab::tabShown() {
         grid_->setFocus(Qt::OtherFocusReason);
 }
 
-void FirmsTab::switchOnCardTimer() { switchOn(timerFirm_); }
+void FirmsTab::switchOnCardTimer() { vg::data::switchOn(timerFirm_); }
 
 void FirmsTab::clearCard() {
     info_->clear();

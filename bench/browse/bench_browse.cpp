@@ -1,0 +1,215 @@
+// The firm list, the quick search and the firm card through the browse library, side by side
+// with a bare loop over the SQLite C API for the same statements.
+//
+//   bench_browse DIR            an installation (vestgrad-makedata DIR --firms 200000), or
+//   bench_browse --firms N      a sample installation of N firms made here (default 200000)
+//
+// The directory database is copied to a temporary folder and one firm of 10 addresses with
+// 20 phones is added to it for the card.
+
+#include "browse/cardbuilder.h"
+#include "browse/cardtree.h"
+#include "browse/firmstab.h"
+#include "browse/listgrid.h"
+#include "browse/listmodel.h"
+#include "browse/searchbar.h"
+#include "browse/typeahead.h"
+#include "data/connection.h"
+#include "data/cp1251.h"
+#include "data/like1251.h"
+#include "data/query.h"
+#include "tools/makedata/generator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* kFullList = "SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC";
+const char* kSearch = "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
+                      "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
+                      "Order by FIRM.name asc";
+constexpr qint64 kCardFirm = 900000001;
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+struct Figures {
+    double best = 1e18;
+    double median = 0;
+};
+
+template <typename F> Figures measure(int runs, F f) {
+    std::vector<double> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(f());
+    std::sort(all.begin(), all.end());
+    return {all.front(), all[all.size() / 2]};
+}
+
+void bareLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!p || !t) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, vg::data::like1251(QByteArrayView(p, sqlite3_value_bytes(argv[0])),
+                                               QByteArrayView(t, sqlite3_value_bytes(argv[1]))));
+}
+
+struct Row {
+    long long id;
+    std::string name;
+    std::string html;
+};
+
+// Prepare, bind, step and copy the three columns out, on an open connection.
+double bareLoop(sqlite3* db, const char* sql, const QByteArray& pattern, std::size_t* rows) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (!pattern.isNull())
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":NAME"), pattern.constData(),
+                          int(pattern.size()), SQLITE_TRANSIENT);
+    std::vector<Row> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const auto* h = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        out.push_back({sqlite3_column_int64(st, 0), n ? n : "", h ? h : ""});
+    }
+    sqlite3_finalize(st);
+    *rows = out.size();
+    return ms(t);
+}
+
+void addCardFirm(vg::data::Connection& base) {
+    QString sql = QStringLiteral("INSERT INTO FIRM (ID, NAME, HTML_BOOL, HTML_PATH, PRIVATE_ID, NOTE_ID) "
+                                 "VALUES (%1, 'АААА ЭТАЛОННАЯ КАРТОЧКА', 'False', '', 1, 1);"
+                                 "INSERT INTO FIRM_FULL_NAME VALUES (%1, 'Общество с ограниченной "
+                                 "ответственностью «Эталон»');"
+                                 "INSERT INTO EMAIL VALUES (%1, 'info@etalon.ru');"
+                                 "INSERT INTO WWW VALUES (%1, 'www.etalon.ru');"
+                                 "INSERT INTO Phone_Note VALUES (%1, 'бухгалтерия');")
+                      .arg(kCardFirm);
+    for (int a = 0; a < 10; ++a) {
+        const qint64 address = kCardFirm + a;
+        sql += QStringLiteral("INSERT INTO ADDRESS VALUES (%1, %2, (SELECT MIN(ID) FROM STREET), %3, "
+                              "'а', '1%3', 'вход со двора', 1);"
+                              "INSERT INTO ADDRESS_ACTIVITY VALUES (%1, (SELECT MIN(ID) FROM ACTIVITY), 'False');"
+                              "INSERT INTO Phone VALUES (%1, '(4212) 12-34-%3', %2);"
+                              "INSERT INTO Phone VALUES (%1, '8-924-123-45-%3', 0);")
+                   .arg(address)
+                   .arg(kCardFirm)
+                   .arg(10 + a);
+    }
+    vg::data::Query q(base);
+    q.setSql(sql);
+    q.run();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTemporaryDir work;
+    QString source;
+    int firms = 200000;
+    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
+        firms = args[2].toInt();
+    else if (args.size() >= 2)
+        source = args[1];
+    if (source.isEmpty()) {
+        source = work.filePath(QStringLiteral("install"));
+        vg::makedata::Options o;
+        o.firms = firms;
+        o.pictures = false;
+        std::printf("generating %d firms...\n", firms);
+        std::fflush(stdout);
+        vg::makedata::generate(source, o);
+    }
+    const QString path = work.filePath(QStringLiteral("Data.dat"));
+    if (!QFile::copy(QDir(source).filePath(QStringLiteral("Data.dat")), path)) {
+        std::fprintf(stderr, "bench_browse: no Data.dat in %s\n", qPrintable(source));
+        return 2;
+    }
+    std::printf("cores: %d\n", QThread::idealThreadCount());
+
+    vg::data::Connection base(QStringLiteral("BaseOrt"));
+    base.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    base.setDatabaseFile(path);
+    addCardFirm(base);
+
+    sqlite3* bare = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_create_function(bare, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, bareLike,
+                            nullptr, nullptr);
+
+    vg::browse::TypeAheadState typeAhead;
+    vg::browse::FirmsTab tab(base, typeAhead);
+    tab.resize(900, 600);
+
+    // Full list: the query, the model's reset, the grid's first row and the header.
+    int rows = 0;
+    std::size_t bareRows = 0;
+    const Figures ourFull = measure(5, [&] {
+        QElapsedTimer t;
+        t.start();
+        tab.openList();
+        rows = tab.grid()->rowCount();
+        return ms(t);
+    });
+    const Figures bareFull = measure(5, [&] { return bareLoop(bare, kFullList, {}, &bareRows); });
+    std::printf("full list: %d rows (bare %zu); bare loop %.1f ms, list %.1f ms (median %.1f), ratio %.2f\n",
+                rows, bareRows, bareFull.best, ourFull.best, ourFull.median, ourFull.best / bareFull.best);
+
+    // Quick search for the first four letters of the middle firm's name.
+    const QString fragment = tab.grid()->nameAt(rows / 2).left(4);
+    const Figures ourSearch = measure(5, [&] {
+        QElapsedTimer t;
+        t.start();
+        tab.searchBar()->edit()->setText(fragment);
+        tab.runSearch();
+        rows = tab.grid()->rowCount();
+        const double elapsed = ms(t);
+        tab.cancelSearch();
+        return elapsed;
+    });
+    const QByteArray pattern = vg::data::toCp1251(u'%' + fragment + u'%');
+    const Figures bareSearch = measure(5, [&] { return bareLoop(bare, kSearch, pattern, &bareRows); });
+    std::printf("quick search \"%s\": %d rows (bare %zu); bare loop %.1f ms, search %.1f ms (median %.1f), "
+                "ratio %.2f\n",
+                qPrintable(fragment), rows, bareRows, bareSearch.best, ourSearch.best, ourSearch.median,
+                ourSearch.best / bareSearch.best);
+
+    // The card of the firm with 10 addresses and 20 phones.
+    int cardRow = 0;
+    for (int row = 1; row <= tab.grid()->rowCount() && cardRow == 0; ++row)
+        cardRow = tab.grid()->keyAt(row) == kCardFirm ? row : 0;
+    tab.grid()->setCurrentRow(cardRow, false);
+    const Figures card = measure(50, [&] {
+        QElapsedTimer t;
+        t.start();
+        tab.setLastFirmRow(0);
+        tab.readFirm();
+        return ms(t);
+    });
+    std::printf("card of row %d: %lld lines, %lld map entries; best %.2f ms, median %.2f ms "
+                "(target < 5 ms)\n",
+                cardRow, qint64(tab.infoTree()->lines().size()), qint64(tab.mapAddresses().size()),
+                card.best, card.median);
+    sqlite3_close(bare);
+    return 0;
+}
