@@ -59,6 +59,11 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
                                {QStringLiteral("Panel_For_Label"), QStringLiteral("Label_First_Keys"),
                                 QStringLiteral("Small_Image_2")});
     typeAhead_->onJump = [this] { switchOnCardTimer(); };
+    // The map takes its entries as soon as the addresses are read, before the e-mail and web.
+    builder_.afterAddresses = [this](const MapAddresses& addresses) {
+        mapAddresses_ = addresses;
+        emit mapAddressesReady(mapAddresses_);
+    };
     connectControls();
 }
 
@@ -425,10 +430,6 @@ void FirmsTab::readFirm() {
     lastFirmRow_ = row;
     const qint64 firmId = grid_->keyAt(row);
 
-    builder_.afterAddresses = [this](const MapAddresses& addresses) {
-        mapAddresses_ = addresses;
-        emit mapAddressesReady(mapAddresses_);
-    };
     const CardResult card = builder_.build(firmId, *info_, rubrics_, CardVariant::FirmList);
     if (card.rubricsShown)
         rubricAddressIndex_ = 0;

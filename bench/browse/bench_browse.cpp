@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -193,6 +194,23 @@ int main(int argc, char** argv) {
                 "ratio %.2f\n",
                 qPrintable(fragment), rows, bareRows, bareSearch.best, ourSearch.best, ourSearch.median,
                 ourSearch.best / bareSearch.best);
+
+    // Type-ahead over the whole list: a letter that leads nowhere scans every row.
+    tab.grid()->setCurrentRow(1, false);
+    const Figures typing = measure(5, [&] {
+        QElapsedTimer t;
+        t.start();
+        for (QChar c : QStringLiteral("ЯЯЯЯ")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(tab.grid(), &key);
+        }
+        const double elapsed = ms(t);
+        tab.typeAheadExit();
+        typeAhead.text.clear();
+        return elapsed;
+    });
+    std::printf("type-ahead, 4 letters over %d rows: best %.2f ms, median %.2f ms\n",
+                tab.grid()->rowCount(), typing.best, typing.median);
 
     // The card of the firm with 10 addresses and 20 phones.
     int cardRow = 0;

@@ -188,6 +188,11 @@ void TestFirmCard::extraPage() {
     QVERIFY(browser->isVisible() && browser->isEnabled());
     QVERIFY(!noHtml->isVisible());
     QVERIFY(browser->toPlainText().contains(QStringLiteral("Страница альфы")));
+    // Links of the page open only as mail or web targets.
+    emit browser->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+    emit browser->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    emit browser->anchorClicked(QUrl(QStringLiteral("https://alfa.ru/price")));
+    QCOMPARE(f_->opened, QList<QUrl>{QUrl(QStringLiteral("https://alfa.ru/price"))});
 
     // A page name that leaves the Html folder, or a missing file: the page stays unshown.
     f_->cardOf(3);
