@@ -3,12 +3,15 @@
 #include "vgapplication.h"
 
 #include <QDir>
+#include <QFont>
 
 int main(int argc, char** argv) {
     vg::app::VgApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Вестград 2008"));
     QApplication::setApplicationName(QStringLiteral("Вестград 2008"));
     app.setStyle(new vg::app::HintStyle);
+    // The directory's lists and cards were laid out for Arial; fontconfig gives its metric twin.
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
 
     vg::app::MainWindow window(QCoreApplication::applicationDirPath());
     if (!window.create())

@@ -14,6 +14,9 @@
 #include "banners/bannerfiles.h"
 #include "banners/bannerrotation.h"
 #include "banners/mainbanner.h"
+#include "browse/activitytab.h"
+#include "browse/firmstab.h"
+#include "browse/searchbar.h"
 #include "data/dberror.h"
 #include "data/streetlist.h"
 #include "map/mappage.h"
@@ -29,6 +32,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -46,11 +50,9 @@ QWidget* placeholderTab(const char* name, QWidget* parent) {
     return w;
 }
 
-QTimer* makeTimer(QObject* owner, const char* name, int interval) {
-    auto* t = new QTimer(owner);
-    t->setObjectName(QString::fromLatin1(name));
-    t->setInterval(interval);
-    return t;
+void fill(QWidget* page, QWidget* content) {
+    page->layout()->setContentsMargins(0, 0, 0, 0);
+    page->layout()->addWidget(content);
 }
 
 } // namespace
@@ -95,13 +97,26 @@ void MainWindow::buildFrame() {
     auto* spraw = placeholderTab("Spraw_Tab", pages_);
     auto* gos = placeholderTab("GosOrg_Tab", pages_);
     favoritTab_ = placeholderTab("Favorit_Tab", pages_);
+    auto* soon = new QLabel(QStringLiteral("Списки избранных предприятий появятся в следующей версии программы."),
+                            favoritTab_);
+    soon->setAlignment(Qt::AlignCenter);
+    favoritTab_->layout()->addWidget(soon);
     sprawPage_ = new ReferencePage(QStringLiteral("HTML_SPR"),
                                    QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Spravka.html")), spraw);
     gosPage_ = new ReferencePage(QStringLiteral("HTML_GOS"),
                                  QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Gosorgany.html")), gos);
-    for (auto [tab, page] : {std::pair{spraw, sprawPage_}, std::pair{gos, gosPage_}}) {
-        tab->layout()->setContentsMargins(0, 0, 0, 0);
-        tab->layout()->addWidget(page);
+    fill(spraw, sprawPage_);
+    fill(gos, gosPage_);
+    firms_ = new browse::FirmsTab(baseOrt_, typeAhead_, firmsTab_);
+    firms_->setAppDir(appDir_);
+    fill(firmsTab_, firms_);
+    activity_ = new browse::ActivityTab(baseOrt_, typeAhead_, activityTab_);
+    fill(activityTab_, activity_);
+    // The list panes are at least as wide as the banner over them.
+    for (QSplitter* s : {firms_->splitter(), activity_->splitter()}) {
+        s->widget(0)->setMinimumWidth(460);
+        s->widget(1)->setMinimumWidth(300);
+        s->setChildrenCollapsible(false);
     }
     pages_->addTab(firmsTab_, icons::tab(0), QStringLiteral("Предприятия по алфавиту"));
     pages_->addTab(activityTab_, icons::tab(1), QStringLiteral("Предприятия по видам деятельности"));
@@ -112,8 +127,8 @@ void MainWindow::buildFrame() {
     setCentralWidget(central);
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::tabShown);
 
-    mapPage_ = new map::MapPage(firmsTab_);
-    firmsTab_->layout()->addWidget(mapPage_);
+    mapPage_ = new map::MapPage(firms_->mapPage());
+    firms_->mapPage()->layout()->addWidget(mapPage_);
     aboutBox_ = new AboutBox(this);
 
     connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
@@ -174,15 +189,19 @@ bool MainWindow::create() {
         return fail(e.message());
     }
 
+    // Guarded block: the lists, the user database, the timers, the banners and the map.
     try {
+        firms_->openList();
+        activity_->openLists();
         favoreBase_.setEngineFile(engine);
         favoreBase_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("User.Dat")));
         data::Query favore(favoreBase_, QStringLiteral("Query_Favore"));
         favore.setSql(QStringLiteral("SELECT ID, NAME FROM Favore_Tab ORDER BY ID"));
         favore.run();
-        buildTimers();
+        startTimers();
         startBanners();
         setupMap();
+        connectTabs();
     } catch (const data::DbError& e) {
         return fail(e.message());
     } catch (const std::exception& e) {
@@ -191,17 +210,57 @@ bool MainWindow::create() {
     return true;
 }
 
-void MainWindow::buildTimers() {
-    // Created in this order, each enabled: the one-shot handlers run once after the loop starts.
-    timerFirm_ = makeTimer(this, "Timer_Firm", 100);
-    timerActivity_ = makeTimer(this, "Timer_Activity", 200);
-    timerFavoreFirm_ = makeTimer(this, "Timer_Favore_Firm", 100);
-    for (QTimer* t : {timerFirm_, timerActivity_, timerFavoreFirm_})
-        connect(t, &QTimer::timeout, t, &QTimer::stop);
-    for (QTimer* t : {timerFirm_, timerActivity_, timerFavoreFirm_})
-        t->start();
+void MainWindow::startTimers() {
+    // Each tab owns its one-shot timer; all start enabled, so each handler runs once after
+    // the event loop starts (the first card, the first rubric's firms).
+    data::switchOn(firms_->cardTimer());
+    data::switchOn(activity_->rubricTimer());
 }
 
+void MainWindow::connectTabs() {
+    banners::BannerChooser& chooser = rotation_->chooser();
+    rotation_->setBannerPanels(reports::FirmList, firms_->bannerPanel(), firms_->splitter()->widget(0));
+    rotation_->setBannerPanels(reports::RubricFirms, activity_->bannerPanel(),
+                               activity_->splitter()->widget(0));
+    connect(firms_, &browse::FirmsTab::newFirm, this, [&chooser] { chooser.newFirm(); });
+    connect(firms_, &browse::FirmsTab::firmBannerWanted, rotation_.get(),
+            &banners::BannerRotation::showFirmBanners);
+    connect(firms_, &browse::FirmsTab::mapAddressesReady, this, &MainWindow::locateOnMap);
+    connect(firms_, &browse::FirmsTab::mapAddressesCleared, this, &MainWindow::clearMap);
+    connect(firms_, &browse::FirmsTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(firms_, &browse::FirmsTab::searchCancelled, this, [&chooser] {
+        if (chooser.searchRubricBanners())
+            chooser.BannerFirmsPriorityClear();
+    });
+    connect(firms_, &browse::FirmsTab::restoreMapFrame, mapPage_, &map::MapPage::releaseFocusFrame);
+    connect(rotation_.get(), &banners::BannerRotation::openFirmRequested, firms_,
+            &browse::FirmsTab::openFirmById);
+    connect(activity_, &browse::ActivityTab::rubricChosen, this, [&chooser](qint64 id) {
+        chooser.BannerPriorityClear();
+        chooser.setBannerRubricId(id);
+    });
+    connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+}
+
+void MainWindow::locateOnMap(const QList<browse::MapAddress>& entries) {
+    map::MapAddresses& addresses = mapPage_->mapAddresses();
+    addresses.reset();
+    for (const browse::MapAddress& e : entries)
+        addresses.add(e.streetType, e.streetName, e.houseNumber);
+    mapPage_->SearchAddress();
+    if (firms_->isMapPageShown())
+        mapPage_->repaintNow();
+}
+
+void MainWindow::clearMap() {
+    mapPage_->clearMapAddresses();
+    if (firms_->isMapPageShown())
+        mapPage_->repaintNow();
+}
+
+QTimer* MainWindow::timerFirm() const { return &firms_->cardTimer(); }
+
+QTimer* MainWindow::timerActivity() const { return &activity_->rubricTimer(); }
 void MainWindow::startBanners() {
     // The rotation owns Timer_Banner, created enabled like the others.
     auto* player = new banners::BannerPlayer(this);
@@ -241,10 +300,11 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::FormShow() {
     if (splash_)
         splash_->close();
+    for (QSplitter* s : {firms_->splitter(), activity_->splitter()})
+        s->setSizes({s->widget(0)->minimumWidth(), std::max(1, s->width() - s->widget(0)->minimumWidth())});
     pages_->setCurrentIndex(FirmsTabIndex);
     tabShown(FirmsTabIndex);
-    if (timerFirm_)
-        data::switchOn(*timerFirm_);
+    data::switchOn(firms_->cardTimer());
     if (!updateError_.isEmpty())
         dialogs_.message(this, updateError_);
     if (baseUpdated_)
@@ -273,9 +333,11 @@ void MainWindow::tabShown(int index) {
     switch (index) {
     case FirmsTabIndex:
         reportSource_ = reports::FirmList;
+        firms_->tabShown();
         break;
     case ActivityTabIndex:
         reportSource_ = reports::RubricFirms;
+        activity_->tabShown();
         break;
     case FavoritTabIndex:
         reportSource_ = reports::BookmarkFirms;
@@ -302,7 +364,16 @@ void MainWindow::tabShown(int index) {
     }
 }
 
-int MainWindow::reportedRows() const { return 0; }
+int MainWindow::reportedRows() const {
+    switch (reportSource_) {
+    case reports::FirmList:
+        return firms_->queryMain().rowCount();
+    case reports::RubricFirms:
+        return activity_->firmQuery().rowCount();
+    default:
+        return 0;
+    }
+}
 
 void MainWindow::ProverkaOtcheta() {
     const reports::ReportButtons b = reports::reportButtonsFor(reportSource_, reportedRows());
@@ -315,7 +386,13 @@ void MainWindow::ProverkaOtcheta() {
 
 void MainWindow::Help_ButtonClick() { help_->open(this); }
 
-void MainWindow::Search_Open_ButtonClick() { emit searchRequested(); }
+void MainWindow::Search_Open_ButtonClick() {
+    // Until the search dialog exists the quick name search is the way to search.
+    pages_->setCurrentIndex(FirmsTabIndex);
+    if (firms_->searchBar()->edit()->isEnabled())
+        firms_->searchBar()->edit()->setFocus();
+    emit searchRequested();
+}
 
 void MainWindow::About_Open_ButtonClick() {
     if (!rotation_) {

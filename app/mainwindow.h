@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/typeahead.h"
 #include "data/connection.h"
 
 #include <QMainWindow>
@@ -14,6 +15,11 @@ class BannerRotation;
 }
 namespace vg::map {
 class MapPage;
+}
+namespace vg::browse {
+class ActivityTab;
+class FirmsTab;
+struct MapAddress;
 }
 class QTimer;
 
@@ -51,12 +57,13 @@ public:
     data::Connection& baseOrt() { return baseOrt_; }
     data::Connection& favoreBase() { return favoreBase_; }
     int reportSource() const { return reportSource_; }
-    QTimer* timerFirm() const { return timerFirm_; }
-    QTimer* timerActivity() const { return timerActivity_; }
-    QTimer* timerFavoreFirm() const { return timerFavoreFirm_; }
+    QTimer* timerFirm() const;
+    QTimer* timerActivity() const;
     QTimer* timerBanner() const;
     banners::BannerRotation* rotation() const { return rotation_.get(); }
     map::MapPage* mapPage() const { return mapPage_; }
+    browse::FirmsTab* firmsTab() const { return firms_; }
+    browse::ActivityTab* activityTab() const { return activity_; }
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
@@ -78,7 +85,10 @@ protected:
 
 private:
     void buildFrame();
-    void buildTimers();
+    void startTimers();
+    void connectTabs();
+    void locateOnMap(const QList<browse::MapAddress>& entries);
+    void clearMap();
     void FormShow();
     void FormResize();
     void tabShown(int index);
@@ -108,9 +118,9 @@ private:
     ReferencePage* gosPage_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
     std::unique_ptr<HelpLauncher> help_;
-    QTimer* timerFirm_ = nullptr;
-    QTimer* timerActivity_ = nullptr;
-    QTimer* timerFavoreFirm_ = nullptr;
+    browse::TypeAheadState typeAhead_; // shared by every list grid
+    browse::FirmsTab* firms_ = nullptr;
+    browse::ActivityTab* activity_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
 };

@@ -6,7 +6,8 @@ namespace vg::banners {
 namespace {
 
 constexpr int halfBannerWidth = 227;  // of the 454-pixel player
-constexpr int bannerRise = 118;       // the player's top above the reference panel's bottom
+constexpr int bannerHeight = 208;
+constexpr int bottomMargin = 2;
 constexpr int halfMainBannerWidth = 225;
 
 QPoint inWindow(const QWidget* window, const QWidget* widget, QPoint local) {
@@ -28,8 +29,10 @@ QPoint bannerPosition(const QWidget* window, const QWidget* bannerPanel,
     const QRect reference = referencePanel->contentsRect();
     const QPoint panelOrigin = inWindow(window, bannerPanel, panel.topLeft());
     const QPoint referenceOrigin = inWindow(window, referencePanel, reference.topLeft());
+    // Its bottom rests on the bottom of the reference panel (the list's pane), whatever lies
+    // above the pane in the window.
     return {panelOrigin.x() + halfToEven(panel.width()) - halfBannerWidth,
-            referenceOrigin.y() + reference.height() - bannerRise};
+            referenceOrigin.y() + reference.height() - bannerHeight - bottomMargin};
 }
 
 int bannerLeftOnPanel(const QWidget* window, const QWidget* panel) {

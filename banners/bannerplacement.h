@@ -10,8 +10,8 @@ namespace vg::banners {
 int halfToEven(int value);
 
 // The player's top-left in the coordinates of its parent window: centred horizontally on the
-// banner panel's client area, its top 118 pixels above the bottom of the reference panel's
-// client area. Both panels are mapped into the window first, so any layout works.
+// banner panel's client area, its bottom on the bottom of the reference panel's client area.
+// Both panels are mapped into the window first, so any layout works.
 QPoint bannerPosition(const QWidget* window, const QWidget* bannerPanel,
                       const QWidget* referencePanel);
 

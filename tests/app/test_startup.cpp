@@ -4,6 +4,7 @@
 #include "app/vgapplication.h"
 
 #include "banners/bannerrotation.h"
+#include "browse/firmstab.h"
 #include "support/fixture.h"
 
 #include <QLineEdit>
@@ -64,7 +65,8 @@ void TestStartup::normalStart() {
     QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
     QVERIFY(s.errors.isEmpty());
     QVERIFY(!s.window.baseUpdated());
-    for (QTimer* t : {s.window.timerFirm(), s.window.timerActivity(), s.window.timerFavoreFirm()})
+    QSignalSpy cards(s.window.firmsTab(), &vg::browse::FirmsTab::cardBuilt);
+    for (QTimer* t : {s.window.timerFirm(), s.window.timerActivity()})
         QVERIFY(t && t->isActive());
     // The first banner fades in at once; its timer runs again when the fade has ended.
     QVERIFY(s.window.timerBanner());
@@ -78,6 +80,10 @@ void TestStartup::normalStart() {
     QTRY_COMPARE(s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"))->currentIndex(), 0);
     QCOMPARE(s.window.reportSource(), 0);
     QVERIFY(s.messages.isEmpty());
+    // The first firm's card comes by itself, without any user action.
+    QTRY_COMPARE(cards.count(), 1);
+    QCOMPARE(cards[0][0].toLongLong(), s.window.firmsTab()->queryMain().integerAt(1, 0));
+    QVERIFY(s.window.findChild<QWidget*>(QStringLiteral("Print_Button"))->isEnabled());
 }
 
 void TestStartup::missingRequiredFile_data() {
@@ -231,6 +237,7 @@ void TestStartup::windowKeysFromAnyControl() {
     control->setFocus();
     QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(search.count(), 1);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Find_edit"));
     QTest::keyClick(control, Qt::Key_F1);
     QVERIFY(s.window.help().window());
     QWidget* first = s.window.help().window();

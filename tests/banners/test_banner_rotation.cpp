@@ -398,10 +398,10 @@ struct PlacementRig : Rig {
 void TestBannerRotation::placement_data() {
     QTest::addColumn<int>("source");
     QTest::addColumn<QPoint>("position");
-    // left: page 5 + panel 3 + half width - 227; top: page 70 + panel height - 118
-    QTest::newRow("firm list") << 0 << QPoint(5 + 3 + 250 - 227, 70 + 400 - 118);
-    QTest::newRow("rubric tab") << 1 << QPoint(5 + 3 + 228 - 227, 70 + 410 - 118);
-    QTest::newRow("bookmarks") << 2 << QPoint(5 + 3 + 226 - 227, 70 + 420 - 118);
+    // left: page 5 + panel 3 + half width - 227; top: page 70 + panel height - 208 - 2
+    QTest::newRow("firm list") << 0 << QPoint(5 + 3 + 250 - 227, 70 + 400 - 210);
+    QTest::newRow("rubric tab") << 1 << QPoint(5 + 3 + 228 - 227, 70 + 410 - 210);
+    QTest::newRow("bookmarks") << 2 << QPoint(5 + 3 + 226 - 227, 70 + 420 - 210);
 }
 
 void TestBannerRotation::placement() {
@@ -431,7 +431,7 @@ void TestBannerRotation::placementFollowsResize() {
     rig.bannerPanel[0]->resize(600, 220);
     QCOMPARE(rig.player->pos(), QPoint(5 + 3 + 300 - 227, before.y()));
     rig.referencePanel[0]->resize(500, 450);
-    QCOMPARE(rig.player->pos().y(), 70 + 450 - 118);
+    QCOMPARE(rig.player->pos().y(), 70 + 450 - 210);
     rig.podlojka->resize(800, 64);
     QCOMPARE(rig.mainBanner->x(), 400 - 225);
 }
