@@ -1,6 +1,7 @@
 #include "tabfixture.h"
 
 #include "data/dberror.h"
+#include "data/query.h"
 
 #include <QAction>
 #include <QLayout>
@@ -32,6 +33,7 @@ private slots:
     void bannerClickOpensFirm();
     void hoverTakesTheFocusBackFromTheMap();
     void failingSearchKeepsTheListConsistent();
+    void advancedSearchResultStates();
 
 private:
     std::unique_ptr<FirmsTabFixture> f_;
@@ -243,6 +245,38 @@ void TestFirmsTab::failingSearchKeepsTheListConsistent() {
     QCOMPARE(f_->grid()->rowCount(), 0);
     QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
     QVERIFY(f_->bar()->edit()->isEnabled());
+}
+
+void TestFirmsTab::advancedSearchResultStates() {
+    // The search dialog opens the list's query with its own statement, then hands over.
+    QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
+    vg::data::Query& q = f_->tab->queryMain();
+    q.setSql(QStringLiteral("SELECT ID, NAME, HTML_BOOL FROM FIRM WHERE ID IN (2, 3) ORDER BY NAME"));
+    q.run();
+    f_->tab->setSkipFirmBanner(true);
+    f_->tab->showAdvancedSearchResult();
+    QCOMPARE(f_->grid()->rowCount(), 2);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (2)"));
+    QVERIFY(f_->tab->firmSearchActive());
+    QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Отменить"));
+    QVERIFY(f_->bar()->button()->isEnabled());
+    QVERIFY(!f_->bar()->edit()->isEnabled());
+    QTRY_COMPARE(built.size(), 1);
+    QVERIFY(!f_->tab->skipFirmBanner());
+
+    q.setSql(QStringLiteral("SELECT ID, NAME, HTML_BOOL FROM FIRM WHERE ID = 0"));
+    q.run();
+    f_->tab->showAdvancedSearchResult();
+    QVERIFY(!f_->grid()->isEnabled());
+    QVERIFY(f_->tab->findChild<QLabel*>(QStringLiteral("Label_Nothing"))->isVisible());
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (0)"));
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
+    QVERIFY(f_->bar()->button()->hasFocus());
+    // The same cancel brings the full list back.
+    QTest::keyClick(f_->bar()->button(), Qt::Key_Escape);
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+    QVERIFY(!f_->tab->firmSearchActive());
+    QVERIFY(f_->bar()->edit()->hasFocus());
 }
 
 #include "test_firmstab.moc"
