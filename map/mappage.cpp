@@ -81,7 +81,7 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     streetsCombo_->setObjectName(QStringLiteral("Streets_Combo"));
     streetsCombo_->setToolTip(QStringLiteral("Укажите улицу"));
     streetsCombo_->setEditable(false);
-    streetsCombo_->setMinimumContentsLength(24);
+    streetsCombo_->setMinimumContentsLength(14); // the whole tool bar fits the narrow card pane
     streetsCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     streetsCombo_->installEventFilter(this);
     streetsLayout->addWidget(streetsCombo_);
