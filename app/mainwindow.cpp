@@ -242,10 +242,10 @@ void MainWindow::connectTabs() {
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
 }
 
-void MainWindow::locateOnMap(const QList<browse::MapAddress>& entries) {
+void MainWindow::locateOnMap(const QList<map::MapAddress>& entries) {
     map::MapAddresses& addresses = mapPage_->mapAddresses();
     addresses.reset();
-    for (const browse::MapAddress& e : entries)
+    for (const map::MapAddress& e : entries)
         addresses.add(e.streetType, e.streetName, e.houseNumber);
     mapPage_->SearchAddress();
     if (firms_->isMapPageShown())

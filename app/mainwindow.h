@@ -15,12 +15,13 @@ class BannerRotation;
 }
 namespace vg::map {
 class MapPage;
+struct MapAddress;
 }
 namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
-struct MapAddress;
 }
+
 class QTimer;
 
 namespace vg::app {
@@ -87,7 +88,7 @@ private:
     void buildFrame();
     void startTimers();
     void connectTabs();
-    void locateOnMap(const QList<browse::MapAddress>& entries);
+    void locateOnMap(const QList<map::MapAddress>& entries);
     void clearMap();
     void FormShow();
     void FormResize();
