@@ -23,12 +23,17 @@ struct Start {
     QStringList errors;
     QStringList messages;
     int execs = 0;
+    bool pausedWhileOpen = false;
     bool ok = false;
 
     explicit Start(const Fixture& f) : window(f.path()) {
         window.setDialogs({[this](QWidget*, const QString& d) { errors << d; },
                            [this](QWidget*, const QString& t) { messages << t; },
-                           [this](QDialog&) { ++execs; }});
+                           [this](QDialog&) {
+                               ++execs;
+                               pausedWhileOpen = window.rotation() && window.rotation()->isPaused() &&
+                                                 !window.timerBanner()->isActive();
+                           }});
         ok = window.create();
     }
 };
@@ -56,7 +61,21 @@ private slots:
     void mainBannerTakesItsTurnAcrossStarts();
     void windowKeysFromAnyControl();
     void referencePagesLoadOnce();
+    void aboutBoxPausesTheBanner();
 };
+
+void TestStartup::aboutBoxPausesTheBanner() {
+    Fixture f;
+    Start s(f);
+    QVERIFY(s.ok);
+    s.window.show();
+    QTRY_VERIFY(s.window.timerBanner()->isActive());
+    s.window.About_Open_ButtonClick();
+    QCOMPARE(s.execs, 1);
+    QVERIFY(s.pausedWhileOpen);
+    QVERIFY(!s.window.rotation()->isPaused());
+    QVERIFY(s.window.timerBanner()->isActive()); // the rotation goes on after it is closed
+}
 
 void TestStartup::normalStart() {
     Fixture f;
