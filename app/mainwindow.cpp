@@ -148,6 +148,13 @@ void MainWindow::buildFrame() {
 
 bool MainWindow::fail(const QString& details) {
     startFailed_ = true;
+    // Nothing may run behind the dialog: the program ends when it is closed.
+    if (splash_)
+        splash_->close();
+    firms_->cardTimer().stop();
+    activity_->rubricTimer().stop();
+    if (rotation_)
+        rotation_->pause();
     dialogs_.startupError(this, details);
     return false;
 }
@@ -159,9 +166,7 @@ bool MainWindow::create() {
     const QString missing = firstMissingRequiredFile(appDir_);
     if (!missing.isEmpty()) {
         splash_->setStartFailed();
-        startFailed_ = true;
-        dialogs_.startupError(splash_, QStringLiteral("Не найден файл %1").arg(missing));
-        return false;
+        return fail(QStringLiteral("Не найден файл %1").arg(missing));
     }
     const QString engine = data::findFileNoCase(appDir_, QStringLiteral("Data.dll"));
 

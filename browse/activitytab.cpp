@@ -182,8 +182,10 @@ void ActivityTab::readActivity() {
     // An empty list still stands on its one blank row, which reads as rubric 0.
     const bool empty = rubricGrid_->rowCount() == 0;
     const int row = empty ? 1 : rubricGrid_->currentRow();
-    if (row == lastActivityRow_)
+    if (row == lastActivityRow_) {
+        firmSelectionChanged(); // rebuilds a card a key emptied without moving the row
         return;
+    }
     lastActivityRow_ = row;
     const qint64 rubricId = empty ? 0 : rubricGrid_->keyAt(row);
     emit rubricChosen(rubricId);
@@ -214,7 +216,8 @@ void ActivityTab::showRubricFirms(qint64 rubricId) {
 
 void ActivityTab::firmSelectionChanged() {
     const int row = firmGrid_->currentRow();
-    if (row == lastActivityFirmRow_ || row == 0)
+    if (row == 0 || !firmGrid_->isEnabled() ||
+        (row == lastActivityFirmRow_ && info_->topLevelItemCount() > 0))
         return;
     lastActivityFirmRow_ = row;
     const qint64 firmId = firmGrid_->keyAt(row);
@@ -326,8 +329,9 @@ bool ActivityTab::firmKeyDown(QKeyEvent* event) {
         clearCard();
     else if (info_->topLevelItemCount() > 0 && row != 1 && row != firmGrid_->rowCount())
         clearCard();
-    // The row has not moved yet: this finds it built and the grid's own change builds the next.
-    firmSelectionChanged();
+    // The row has not moved yet; the grid's own change builds the next card. Once the key is
+    // handled, a card it emptied without moving the row is built again.
+    QTimer::singleShot(0, this, &ActivityTab::firmSelectionChanged);
     return false;
 }
 

@@ -70,8 +70,9 @@ QUrl linkTarget(const QString& link) {
     if (!url.isValid())
         return {};
     const QString scheme = url.scheme().toLower();
+    // The address only: parameters such as "?attach=" would reach the mail program.
     if (scheme == u"mailto")
-        return url.path().isEmpty() ? QUrl() : url;
+        return url.path().isEmpty() ? QUrl() : QUrl(QStringLiteral("mailto:") + url.path());
     if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
         return url;
     return {};

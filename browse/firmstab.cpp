@@ -421,18 +421,20 @@ void FirmsTab::gridMouseMove() {
 void FirmsTab::readFirm() {
     timerFirm_.stop();
     const int row = grid_->currentRow();
-    if (row == lastFirmRow_ || row == 0)
+    // A card emptied by a key that did not move the row is built again for that row.
+    if (row == 0 || (row == lastFirmRow_ && info_->topLevelItemCount() > 0))
         return;
     if (pages_->currentWidget() == extraPage_)
         pages_->setCurrentWidget(infoPage_);
     emit newFirm();
     mapAddresses_.clear();
+    emit mapAddressesCleared(); // a build that fails half-way must not leave the old flags
     lastFirmRow_ = row;
     const qint64 firmId = grid_->keyAt(row);
 
     const CardResult card = builder_.build(firmId, *info_, rubrics_, CardVariant::FirmList);
-    if (card.rubricsShown)
-        rubricAddressIndex_ = 0;
+    // The rubric tree shows the first address's rubrics, also when it has none.
+    rubricAddressIndex_ = 0;
     CardBuilder::finish(*info_);
     showExtraPage(card.htmlPath);
 

@@ -62,7 +62,38 @@ private slots:
     void windowKeysFromAnyControl();
     void referencePagesLoadOnce();
     void aboutBoxPausesTheBanner();
+    void nothingRunsBehindTheErrorDialog_data();
+    void nothingRunsBehindTheErrorDialog();
 };
+
+void TestStartup::nothingRunsBehindTheErrorDialog_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("missing user database") << "remove User.dat";
+    QTest::newRow("missing table at the map step") << "DROP TABLE STREET";
+}
+
+void TestStartup::nothingRunsBehindTheErrorDialog() {
+    QFETCH(QString, damage);
+    Fixture f;
+    if (damage.startsWith(QLatin1String("remove ")))
+        QVERIFY(f.remove(damage.mid(7)));
+    else
+        f.exec(damage);
+    QStringList handlerErrors;
+    vg::app::VgApplication::setErrorSink([&](const QString& m) { handlerErrors << m; });
+    MainWindow window(f.path());
+    int shown = 0;
+    // The dialog's own event loop runs for a while, as a user reads it.
+    window.setDialogs({[&](QWidget*, const QString&) {
+                           ++shown;
+                           QTest::qWait(400);
+                       },
+                       [](QWidget*, const QString&) {}, [](QDialog&) {}});
+    QVERIFY(!window.create());
+    QCOMPARE(shown, 1);
+    QCOMPARE(handlerErrors, QStringList());
+    vg::app::VgApplication::setErrorSink({});
+}
 
 void TestStartup::aboutBoxPausesTheBanner() {
     Fixture f;

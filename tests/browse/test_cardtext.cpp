@@ -132,6 +132,7 @@ void TestCardText::linkTarget_data() {
     QTest::addColumn<QString>("target"); // empty: not opened
     QTest::newRow("mail") << "mailto:info@firm.ru" << "mailto:info@firm.ru";
     QTest::newRow("mail, empty") << "mailto:" << "";
+    QTest::newRow("mail, parameters dropped") << "mailto:info@x.ru?attach=/etc/passwd" << "mailto:info@x.ru";
     QTest::newRow("http") << "http://firm.ru/a?b=1" << "http://firm.ru/a?b=1";
     QTest::newRow("https") << "HTTPS://firm.ru" << "https://firm.ru";
     QTest::newRow("www") << "www.firm.ru" << "http://www.firm.ru";

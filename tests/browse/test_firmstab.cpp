@@ -124,9 +124,9 @@ void TestFirmsTab::searchResultState() {
 }
 
 void TestFirmsTab::emptyResultAndEscBack() {
-    QSignalSpy cleared(f_->tab.get(), &FirmsTab::mapAddressesCleared);
     f_->cardOf(2);
     QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+    QSignalSpy cleared(f_->tab.get(), &FirmsTab::mapAddressesCleared);
     f_->search(QStringLiteral("ЯЯЯ"));
     auto* nothing = f_->tab->findChild<QLabel*>(QStringLiteral("Label_Nothing"));
     QVERIFY(nothing->isVisible());

@@ -17,7 +17,8 @@ void typeAheadFirms(TestDirectory& d) {
     for (int i = 1; i <= 40; ++i)
         d.firm(5 + i, QStringLiteral("ФИРМА %1").arg(i, 2, 10, QChar(u'0')));
     d.firm(46, QString(12, u'Я'));
-    d.address(21, 2, 1, 0, 0); // a card with a node for the navigation case
+    d.address(21, 2, 1, 0, 0); // cards with a node for the navigation cases
+    d.address(22, 1, 1, 0, 0);
 }
 
 } // namespace
@@ -34,6 +35,7 @@ private slots:
     void tenLettersAtMost();
     void panelOpensBelowNearTheTopAndAboveFurtherDown();
     void navigationKeyHidesThePanelAndRebuildsTheCard();
+    void keyThatDoesNotMoveStillRebuildsTheCard();
 
 private:
     void typeChar(QChar c) { ::typeText(f_->grid(), QString(c)); }
@@ -167,6 +169,18 @@ void TestTypeAhead::navigationKeyHidesThePanelAndRebuildsTheCard() {
     QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
     QCOMPARE(f_->grid()->currentRow(), 3);
     QTRY_COMPARE(f_->tab->lastFirmRow(), 3);
+}
+
+void TestTypeAhead::keyThatDoesNotMoveStillRebuildsTheCard() {
+    // Up on the first row empties the card but leaves the row: the card must come back.
+    f_->tab->readFirm();
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 1);
+    typeText(QStringLiteral("I"));
+    QCOMPARE(f_->grid()->currentRow(), 1);
+    QTest::keyClick(f_->grid(), Qt::Key_Up);
+    QCOMPARE(f_->grid()->currentRow(), 1);
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
+    QTRY_COMPARE(f_->tab->infoTree()->topLevelItemCount(), 1);
 }
 
 #include "test_typeahead.moc"
