@@ -308,6 +308,7 @@ void MainWindow::FormShow() {
     for (QSplitter* s : {firms_->splitter(), activity_->splitter()})
         s->setSizes({s->widget(0)->minimumWidth(), std::max(1, s->width() - s->widget(0)->minimumWidth())});
     pages_->setCurrentIndex(FirmsTabIndex);
+    firms_->detailPages()->setCurrentIndex(0); // Tab_INF
     tabShown(FirmsTabIndex);
     data::switchOn(firms_->cardTimer());
     if (!updateError_.isEmpty())
