@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +93,10 @@ void MainWindow::buildFrame() {
 
     pages_ = new QTabWidget(central);
     pages_->setObjectName(QStringLiteral("Main_Page_Control"));
+    // All five captions fit the window's first width.
+    QFont tabFont = pages_->tabBar()->font();
+    tabFont.setPointSizeF(tabFont.pointSizeF() - 1);
+    pages_->tabBar()->setFont(tabFont);
     firmsTab_ = placeholderTab("Firms_Tab", pages_);
     activityTab_ = placeholderTab("Activity_Tab", pages_);
     auto* spraw = placeholderTab("Spraw_Tab", pages_);
