@@ -23,7 +23,10 @@
 #include "data/filenames.h"
 #include "data/query.h"
 #include "data/timers.h"
+#include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
+#include "browse/cardtree.h"
+#include "browse/listgrid.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -250,6 +253,28 @@ void MainWindow::connectTabs() {
         chooser.setBannerRubricId(id);
     });
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(firms_, &browse::FirmsTab::copyRequested, this, &MainWindow::CopyClick);
+    connect(activity_, &browse::ActivityTab::copyRequested, this, &MainWindow::MenuCopyActivityFirmClick);
+}
+
+void MainWindow::CopyClick() {
+    firms_->ensureCardCurrent();
+    const int row = firms_->grid()->currentRow();
+    if (row == 0)
+        return;
+    reports::setClipboardText(reports::cardClipboardText(
+        firms_->grid()->nameAt(row), firms_->infoTree()->lines(), firms_->rubricTree()->lines()));
+}
+
+void MainWindow::MenuCopyActivityFirmClick() {
+    activity_->ensureCardCurrent();
+    const browse::ListGrid* grid = activity_->firmGrid();
+    const int row = grid->currentRow();
+    if (row == 0)
+        return;
+    reports::setClipboardText(reports::cardClipboardText(
+        grid->nameAt(row), activity_->infoTree()->lines(),
+        reports::firstAddressRubrics(baseOrt_, grid->keyAt(row))));
 }
 
 void MainWindow::locateOnMap(const QList<map::MapAddress>& entries) {

@@ -74,6 +74,8 @@ public:
     void Search_Open_ButtonClick();
     void About_Open_ButtonClick();
     void ProverkaOtcheta();
+    void CopyClick();
+    void MenuCopyActivityFirmClick();
 
 signals:
     void searchRequested();

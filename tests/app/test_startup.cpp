@@ -4,9 +4,12 @@
 #include "app/vgapplication.h"
 
 #include "banners/bannerrotation.h"
+#include "browse/activitytab.h"
 #include "browse/firmstab.h"
+#include "browse/listgrid.h"
 #include "support/fixture.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -64,7 +67,44 @@ private slots:
     void aboutBoxPausesTheBanner();
     void nothingRunsBehindTheErrorDialog_data();
     void nothingRunsBehindTheErrorDialog();
+    void copyCardToClipboard();
 };
+
+void TestStartup::copyCardToClipboard() {
+    Fixture f;
+    // A firm of one address with two phones and one rubric, nothing else.
+    f.exec(QStringLiteral(
+        "INSERT INTO FIRM (ID, NAME, HTML_BOOL, PRIVATE_ID, NOTE_ID) VALUES (9000, 'ААА КОПИЯ', 'False', 0, 0);"
+        "INSERT INTO ADDRESS (ID, FIRM_ID, STREET_ID, BUILDING_NUMBER, CITY_ID) VALUES (90000, 9000, 0, 0, 1);"
+        "INSERT INTO Phone VALUES (90000, '(4212) 11-22-33', 0);"
+        "INSERT INTO Phone VALUES (90000, '(4212) 44-55-66', 0);"
+        "INSERT INTO ACTIVITY (ID, NAME, PARENT_ID) VALUES (9000, 'Копирование', 0);"
+        "INSERT INTO ADDRESS_ACTIVITY VALUES (90000, 9000, 'False')"));
+    Start s(f);
+    QVERIFY(s.ok);
+    s.window.show();
+    auto* firms = s.window.firmsTab();
+    QTRY_COMPARE(firms->lastFirmRow(), 1);
+    QCOMPARE(firms->grid()->nameAt(1), QStringLiteral("ААА КОПИЯ"));
+    s.window.CopyClick();
+    const QString town = f.value(QStringLiteral("SELECT NAME FROM CITY WHERE ID = 1"));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("ААА КОПИЯ\r\n%1\r\n(4212) 11-22-33\r\n(4212) 44-55-66\r\nкопирование").arg(town));
+
+    // The rubric tab copies its rubric lines as stored, capital included.
+    auto* activity = s.window.activityTab();
+    auto* rubrics = activity->rubricGrid();
+    int row = 0;
+    for (int r = 1; r <= rubrics->rowCount() && row == 0; ++r)
+        row = rubrics->keyAt(r) == 9000 ? r : 0;
+    QVERIFY(row > 0);
+    rubrics->setCurrentRow(row, true);
+    activity->readActivity();
+    QCOMPARE(activity->firmGrid()->rowCount(), 1);
+    s.window.MenuCopyActivityFirmClick();
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("ААА КОПИЯ\r\n")));
+    QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("\r\nКопирование")));
+}
 
 void TestStartup::nothingRunsBehindTheErrorDialog_data() {
     QTest::addColumn<QString>("damage");

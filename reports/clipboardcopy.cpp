@@ -1,0 +1,45 @@
+#include "clipboardcopy.h"
+
+#include "data/query.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace vg::reports {
+
+QString cardClipboardText(const QString& name, const QStringList& cardLines,
+                          const QStringList& rubricLines) {
+    QStringList all{name};
+    all += cardLines;
+    all += rubricLines;
+    return all.join(QStringLiteral("\r\n"));
+}
+
+QStringList firstAddressRubrics(data::Connection& base, qint64 firmId) {
+    data::Query address(base, QStringLiteral("Query_ADDRESS"));
+    address.setSql(QStringList{QStringLiteral("SELECT id as add_id FROM ADDRESS"),
+                               QStringLiteral("WHERE ADDRESS.firm_id = :ID_FIRM")});
+    address.setParam(1, firmId);
+    address.run();
+    const qint64 addressId = address.eof() ? 0 : address.integer(u"add_id");
+
+    data::Query rubrics(base, QStringLiteral("Query_ACTIVITY"));
+    rubrics.setSql(QStringList{
+        QStringLiteral("SELECT ACTIVITY.NAME AS ACTIVITY_NAME FROM ADDRESS_ACTIVITY, ACTIVITY"),
+        QStringLiteral("WHERE ADDRESS_ACTIVITY.ADDRESS_ID= :ID_ADDRESS AND "
+                       "ACTIVITY.id=ADDRESS_ACTIVITY.ACTIVITY_ID"),
+        QStringLiteral("ORDER BY ACTIVITY_NAME ASC")});
+    rubrics.setParam(1, addressId);
+    rubrics.run();
+    QStringList out;
+    for (rubrics.first(); !rubrics.eof(); rubrics.next())
+        out << rubrics.text(u"ACTIVITY_NAME", 80);
+    return out;
+}
+
+void setClipboardText(const QString& text) {
+    // The platform keeps its own encoding; on Windows Qt also offers the ANSI (1251) form.
+    QGuiApplication::clipboard()->setText(text);
+}
+
+} // namespace vg::reports

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vg::data {
+class Connection;
+}
+
+namespace vg::reports {
+
+// A firm card as plain text: the name, then one line per card node (an address followed by its
+// phones, not indented), then one line per rubric; lines joined by CR LF, none after the last.
+QString cardClipboardText(const QString& name, const QStringList& cardLines,
+                          const QStringList& rubricLines);
+
+// The rubrics of a firm's first address as stored (the rubric tab has no rubric tree).
+// Throws vg::data::DbError.
+QStringList firstAddressRubrics(data::Connection& base, qint64 firmId);
+
+// Puts plain text on the system clipboard.
+void setClipboardText(const QString& text);
+
+} // namespace vg::reports
