@@ -4,6 +4,7 @@
 
 #include "tools/makedata/error.h"
 #include "tools/makedata/generator.h"
+#include "tools/makedata/rubrics.h"
 
 #include "data/connection.h"
 #include "data/cp1251.h"
@@ -114,6 +115,36 @@ md::Options withPictures() {
     return o;
 }
 
+// A directory of the command's default size, with a small map.
+md::Options cityDirectory() {
+    md::Options o = Fixture::smallOptions();
+    o.firms = 3000;
+    o.buildings = 1500;
+    return o;
+}
+
+// Firm names and, per firm, the rubrics of each of its addresses.
+struct FirmRubrics {
+    QHash<qint64, QString> names;
+    QHash<qint64, QHash<qint64, QSet<QString>>> byFirm; // firm -> address -> rubric names
+};
+FirmRubrics firmRubrics(const Fixture& f) {
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT FIRM.ID AS FIRM_ID, FIRM.NAME AS FIRM_NAME, ADDRESS.ID AS ADDRESS_ID, "
+                            "ACTIVITY.NAME AS RUBRIC FROM FIRM, ADDRESS, ADDRESS_ACTIVITY, ACTIVITY "
+                            "WHERE ADDRESS.FIRM_ID = FIRM.ID AND ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID "
+                            "AND ACTIVITY.ID = ADDRESS_ACTIVITY.ACTIVITY_ID"));
+    q.run();
+    FirmRubrics out;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 firm = q.integer(u"FIRM_ID");
+        out.names.insert(firm, q.text(u"FIRM_NAME", 100));
+        out.byFirm[firm][q.integer(u"ADDRESS_ID")].insert(q.text(u"RUBRIC", 80));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestMakedata : public QObject {
@@ -131,6 +162,10 @@ private slots:
     void houseNumbersAndLabels();
     void directoryContent();
     void textsAre1251();
+    void firmNamesAreVaried();
+    void rubricsFollowTheFirmsKind();
+    void nameTellsTheRubric_data();
+    void nameTellsTheRubric();
     void deterministicForASeed();
     void engineKeptAndBadOptionsRefused();
     void fixtureCopiesAreIndependent();
@@ -572,6 +607,114 @@ void TestMakedata::textsAre1251() {
     q.setParam(QStringLiteral("N"), QStringLiteral("приёмная"));
     q.run();
     QCOMPARE(q.integer(u"N"), 1);
+}
+
+void TestMakedata::firmNamesAreVaried() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT FIRM.NAME, FULL_NAME FROM FIRM LEFT JOIN FIRM_FULL_NAME "
+                            "ON FIRM_FULL_NAME.FIRM_ID = FIRM.ID"));
+    q.run();
+    QCOMPARE(q.rowCount(), 3000);
+    QHash<QString, int> names, brands;
+    QSet<QString> forms;
+    int individuals = 0;
+    const QRegularExpression individual(QStringLiteral("^ИП ([А-ЯЁ]+) [А-ЯЁ]\\.[А-ЯЁ]\\.$"));
+    const QRegularExpression brand(QStringLiteral("^(.*) \"(.+)\"$"));
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = q.text(u"NAME", 100);
+        ++names[name];
+        if (const auto m = brand.match(name); m.hasMatch()) {
+            forms.insert(m.captured(1));
+            ++brands[m.captured(2)];
+        } else if (name.startsWith(QStringLiteral("ИП "))) {
+            const auto ip = individual.match(name);
+            QVERIFY2(ip.hasMatch(), qPrintable(name));
+            ++individuals;
+            // The full name spells out the same person.
+            const QString full = q.longText(u"FULL_NAME");
+            if (!full.isEmpty())
+                QVERIFY2(full.startsWith(QStringLiteral("Индивидуальный предприниматель ") +
+                                         ip.captured(1).left(1) + ip.captured(1).mid(1).toLower() + u' '),
+                         qPrintable(full));
+        }
+    }
+    // Two firms of one name happen in a real directory, but only now and then.
+    int repeated = 0;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        repeated += it.value() > 1 ? it.value() - 1 : 0;
+    QVERIFY2(repeated >= 1 && repeated <= 5, qPrintable(QString::number(repeated)));
+    // No brand is everybody's, and firms call themselves in many ways.
+    int commonest = 0;
+    for (int n : std::as_const(brands))
+        commonest = std::max(commonest, n);
+    QVERIFY2(commonest <= 15, qPrintable(QString::number(commonest)));
+    QVERIFY2(forms.size() >= 60, qPrintable(QString::number(forms.size())));
+    QVERIFY(individuals >= 90 && individuals <= 900);
+}
+
+void TestMakedata::rubricsFollowTheFirmsKind() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    // The rubrics a firm of a kind may list besides its own: the related ones and the group.
+    QHash<QString, QSet<QString>> family;
+    const auto& table = md::names::rubrics();
+    for (const md::names::RubricDef& r : table) {
+        if (r.isGroup())
+            continue;
+        QSet<QString>& mates = family[r.name];
+        mates << r.name << table[std::size_t(r.parent)].name;
+        for (int k : r.related)
+            mates << table[std::size_t(k)].name;
+    }
+    const FirmRubrics all = firmRubrics(f);
+    QCOMPARE(all.byFirm.size(), 3000);
+    int withRelated = 0;
+    for (auto firm = all.byFirm.cbegin(); firm != all.byFirm.cend(); ++firm) {
+        // The firm's own rubric is on each of its addresses, and the rest go with it.
+        QSet<QString> shared = firm.value().cbegin().value(), listed;
+        for (const QSet<QString>& rubrics : firm.value()) {
+            shared &= rubrics;
+            listed |= rubrics;
+        }
+        const bool coherent = std::any_of(shared.cbegin(), shared.cend(), [&](const QString& own) {
+            return family.contains(own) && family[own].contains(listed);
+        });
+        QVERIFY2(coherent, qPrintable(all.names[firm.key()] + QStringLiteral(": ") +
+                                      QStringList(listed.cbegin(), listed.cend()).join(u", ")));
+        withRelated += listed.size() > 1;
+    }
+    QVERIFY(withRelated > 300);
+}
+
+void TestMakedata::nameTellsTheRubric_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("rubric");
+    QTest::newRow("pharmacy") << "АПТЕКА \"" << "АПТЕКИ";
+    QTest::newRow("chain of pharmacies") << "АПТЕЧНАЯ СЕТЬ \"" << "АПТЕКИ";
+    QTest::newRow("car service") << "АВТОСЕРВИС \"" << "АВТОСЕРВИСЫ";
+    QTest::newRow("restaurant") << "РЕСТОРАН \"" << "РЕСТОРАНЫ";
+    QTest::newRow("numbered school") << "СРЕДНЯЯ ШКОЛА №" << "ШКОЛЫ";
+    QTest::newRow("notary in person") << "НОТАРИУС " << "НОТАРИУСЫ";
+}
+
+void TestMakedata::nameTellsTheRubric() {
+    QFETCH(QString, start);
+    QFETCH(QString, rubric);
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    const FirmRubrics all = firmRubrics(f);
+    int firms = 0;
+    for (auto it = all.names.cbegin(); it != all.names.cend(); ++it) {
+        if (!it.value().startsWith(start))
+            continue;
+        ++firms;
+        for (const QSet<QString>& rubrics : all.byFirm[it.key()])
+            QVERIFY2(rubrics.contains(rubric), qPrintable(it.value()));
+    }
+    QVERIFY(firms > 0);
 }
 
 void TestMakedata::deterministicForASeed() {

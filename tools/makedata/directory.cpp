@@ -1,6 +1,8 @@
 #include "directory.h"
 
+#include "firmnames.h"
 #include "names.h"
+#include "rubrics.h"
 
 #include <algorithm>
 
@@ -8,8 +10,6 @@ namespace vg::makedata {
 namespace {
 
 using names::Sector;
-
-enum class Form { Ooo, Zao, Oao, Ip, Noun, Pattern, Mup, Society };
 
 const char* const kTownStreets[] = {
     "Набережная ул.", "Вокзальная ул.", "Октябрьская ул.", "Первомайская ул.",
@@ -25,14 +25,14 @@ QString digits(Rng& rng, int n) {
 
 class Builder {
 public:
-    Builder(Rng rng, const City& city, const Options& o) : rng_(rng), city_(city), o_(o) {}
+    Builder(Rng rng, const City& city, const Options& o)
+        : rng_(rng), city_(city), o_(o), namer_(o.firms) {}
     Directory build();
 
 private:
     void tables();
     void firm(int index);
-    QString brand(const names::RubricDef& r);
-    QString district(QChar form);
+    int anyKind();
     void address(Firm& f, int city, bool chain);
     void cityAddress(Address& a);
     void townAddress(Address& a);
@@ -44,11 +44,11 @@ private:
     Rng rng_;
     const City& city_;
     const Options& o_;
+    FirmNamer namer_;
     Directory d_;
     std::vector<int> addressable; // buildings with a number
     std::vector<int> childRubrics;
     std::vector<double> rubricWeight; // cumulative, over childRubrics
-    std::vector<int> patternSerial;
     std::vector<int> townStreetIds;
     std::vector<int> mapStreetIds; // streets of city 1 that have numbered buildings
     std::vector<int> maxNumber;    // per map street
@@ -74,11 +74,11 @@ void Builder::tables() {
         d_.rubrics.push_back(r);
         if (defs[i].parent >= 0) {
             childRubrics.push_back(int(i));
-            total += defs[i].sector == Sector::Commercial ? 1.0 : 0.3;
+            // Shops and services outnumber plants, and both outnumber public bodies.
+            total += defs[i].sector != Sector::Commercial ? 0.3 : defs[i].small ? 1.3 : 0.8;
             rubricWeight.push_back(total);
         }
     }
-    patternSerial.assign(defs.size(), 0);
 
     maxNumber.assign(city_.streets.size(), 0);
     for (std::size_t i = 0; i < city_.buildings.size(); ++i) {
@@ -100,34 +100,11 @@ void Builder::tables() {
     }
 }
 
-QString Builder::district(QChar form) {
-    const QString stem = any(names::districts());
-    const bool velar = stem.endsWith(u'К');
-    if (form == u'A')
-        return stem + (velar ? QStringLiteral("ИЙ") : QStringLiteral("ЫЙ"));
-    if (form == u'D')
-        return stem + QStringLiteral("ОГО");
-    return stem + QStringLiteral("ОМУ");
-}
-
-QString Builder::brand(const names::RubricDef& r) {
-    const QStringList& roots = names::brandRoots();
-    const QString root = roots[rng_.range(0, int(roots.size()) - 1)];
-    const double x = rng_.uniform();
-    if (!r.root.isEmpty() && x < 0.35) {
-        const QStringList& tails = names::brandTails();
-        return r.root + tails[rng_.range(0, int(tails.size()) - 1)];
-    }
-    if (x < 0.65)
-        return root;
-    if (x < 0.9) {
-        const QStringList& sfx = names::brandSuffixes();
-        const QString tail = !r.root.isEmpty() && rng_.chance(0.4)
-                                 ? r.root
-                                 : sfx[rng_.range(0, int(sfx.size()) - 1)];
-        return root + u'-' + tail;
-    }
-    return root + u'-' + roots[rng_.range(0, int(roots.size()) - 1)];
+int Builder::anyKind() {
+    const double x = rng_.uniform(0, rubricWeight.back());
+    const auto it = std::upper_bound(rubricWeight.begin(), rubricWeight.end(), x);
+    return childRubrics[std::size_t(
+        std::min<std::ptrdiff_t>(it - rubricWeight.begin(), std::ptrdiff_t(childRubrics.size()) - 1))];
 }
 
 QString Builder::phone(int cityId) {
@@ -169,25 +146,16 @@ void Builder::townAddress(Address& a) {
 }
 
 void Builder::rubricsOf(Address& a, const Firm& f) {
+    // The firm's own rubric, and now and then one or two that go with its kind: a pharmacy
+    // sells medical goods, a car service fits tyres.
     a.firstRubric = int(d_.addressRubrics.size());
+    const names::RubricDef& kind = names::rubrics()[std::size_t(f.rubric) - 1];
     std::vector<int> ids{f.rubric};
     const double x = rng_.uniform();
-    const int extra = x < 0.55 ? 0 : x < 0.85 ? 1 : x < 0.95 ? 2 : 3;
-    const int group = d_.rubric(f.rubric).parentId;
+    const int extra = x < 0.55 ? 0 : x < 0.85 ? 1 : 2;
     for (int e = 0; e < extra; ++e) {
-        int id;
-        if (rng_.chance(0.2)) {
-            id = group; // the general rubric of the group
-        } else if (rng_.chance(0.7)) {
-            // a neighbour in the same group
-            std::vector<int> same;
-            for (int c : childRubrics)
-                if (d_.rubrics[std::size_t(c)].parentId == group)
-                    same.push_back(c + 1);
-            id = rng_.pick(same);
-        } else {
-            id = rng_.pick(childRubrics) + 1;
-        }
+        const int id = kind.related.empty() || rng_.chance(0.12) ? kind.parent + 1
+                                                                  : rng_.pick(kind.related) + 1;
         if (std::find(ids.begin(), ids.end(), id) == ids.end())
             ids.push_back(id);
     }
@@ -267,103 +235,38 @@ void Builder::firm(int index) {
     Firm f;
     f.id = qint64(index) + 1;
     const bool chain = index == o_.firms / 2;
-    int rubricIndex;
+    // One firm shares its name and trade with an earlier one, as happens.
+    const bool namesake = index == o_.firms / 3 && index >= 2 && !chain;
+    FirmName named;
     if (chain) {
-        rubricIndex = 0;
-        while (defs[std::size_t(rubricIndex)].name != u"АПТЕКИ")
-            ++rubricIndex;
+        f.rubric = 1;
+        while (defs[std::size_t(f.rubric) - 1].name != u"АПТЕКИ")
+            ++f.rubric;
+        named = namer_.chain(rng_, f.rubric - 1, QStringLiteral("АПТЕЧНАЯ СЕТЬ"));
+    } else if (namesake) {
+        // A firm with a trade name, not a numbered school or a court.
+        std::size_t t = std::size_t(rng_.range(0, index / 2));
+        while (t + 1 < d_.firms.size() && !d_.firms[t].name.contains(u'"'))
+            ++t;
+        const Firm& twin = d_.firms[t];
+        f.rubric = twin.rubric;
+        named = {twin.name, twin.brand, twin.fullName, twin.privateId};
     } else {
-        const double x = rng_.uniform(0, rubricWeight.back());
-        const auto it = std::upper_bound(rubricWeight.begin(), rubricWeight.end(), x);
-        rubricIndex = childRubrics[std::size_t(std::min<std::ptrdiff_t>(
-            it - rubricWeight.begin(), std::ptrdiff_t(childRubrics.size()) - 1))];
-    }
-    const names::RubricDef& r = defs[std::size_t(rubricIndex)];
-    f.rubric = rubricIndex + 1;
-    f.brand = brand(r);
-
-    Form form;
-    if (r.noun.contains(u'%'))
-        form = Form::Pattern;
-    else if (r.sector == Sector::Society)
-        form = Form::Society;
-    else if (r.sector == Sector::Public)
-        form = !r.noun.isEmpty() && rng_.chance(0.5) ? Form::Noun : Form::Mup;
-    else if (!r.noun.isEmpty() && rng_.chance(0.45))
-        form = Form::Noun;
-    else {
-        const double x = rng_.uniform();
-        form = x < 0.6 ? Form::Ooo : x < 0.83 ? Form::Ip : x < 0.94 ? Form::Zao : Form::Oao;
-    }
-    if (chain)
-        form = Form::Noun;
-
-    const QString quoted = u'"' + f.brand + u'"';
-    const QString title = u'"' + names::titleCase(f.brand) + u'"';
-    const bool female = rng_.chance(0.4);
-    const names::Person who = names::person(rng_.next(), rng_.next(), rng_.next(), female);
-    f.privateId = 1;
-    switch (form) {
-    case Form::Ooo:
-        f.name = QStringLiteral("ООО ") + quoted;
-        f.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + title;
-        break;
-    case Form::Zao:
-        f.name = QStringLiteral("ЗАО ") + quoted;
-        f.fullName = QStringLiteral("Закрытое акционерное общество ") + title;
-        break;
-    case Form::Oao:
-        f.name = QStringLiteral("ОАО ") + quoted;
-        f.fullName = QStringLiteral("Открытое акционерное общество ") + title;
-        f.privateId = 4;
-        break;
-    case Form::Ip:
-        f.name = QStringLiteral("ИП %1 %2.%3.")
-                     .arg(who.surname.toUpper(), who.firstName.left(1).toUpper(),
-                          who.patronymic.left(1).toUpper());
-        f.fullName = QStringLiteral("Индивидуальный предприниматель %1 %2 %3")
-                         .arg(who.surname, who.firstName, who.patronymic);
-        f.brand = who.surname.toUpper();
-        break;
-    case Form::Noun:
-        f.name = (chain ? QStringLiteral("АПТЕЧНАЯ СЕТЬ") : r.noun) + u' ' + quoted;
-        if (r.sector == Sector::Public) {
-            f.fullName = QStringLiteral("Муниципальное учреждение ") + title;
-            f.privateId = 2;
-        } else {
-            f.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + title;
+        std::optional<FirmName> given;
+        int kind = 0;
+        for (int tries = 0; tries < 40 && !given; ++tries) {
+            kind = anyKind();
+            given = namer_.name(rng_, kind);
         }
-        break;
-    case Form::Mup:
-        f.name = QStringLiteral("МУП ") + quoted;
-        f.fullName = QStringLiteral("Муниципальное унитарное предприятие ") + title;
-        f.privateId = 2;
-        break;
-    case Form::Pattern: {
-        QString n = r.noun;
-        n.replace(QStringLiteral("%N"), QString::number(++patternSerial[std::size_t(rubricIndex)]));
-        for (QChar k : {QChar(u'A'), QChar(u'D'), QChar(u'd')}) {
-            if (n.contains(u'%' + QString(k)))
-                n.replace(u'%' + QString(k), district(k));
-        }
-        f.name = n;
-        f.brand = n;
-        const bool state = r.noun.contains(u"%d") || r.noun.contains(u"%A");
-        QString sentence = n.toLower();
-        sentence[0] = sentence[0].toUpper();
-        f.fullName = (state ? QStringLiteral("Государственное учреждение «")
-                            : QStringLiteral("Муниципальное учреждение «")) +
-                     sentence + u'»';
-        f.privateId = state ? 3 : 2;
-        break;
+        if (!given)
+            given = namer_.name(rng_, kind, true);
+        f.rubric = kind + 1;
+        named = *given;
     }
-    case Form::Society:
-        f.name = (rng_.chance(0.5) ? QStringLiteral("НКО ") : QStringLiteral("АНО ")) + quoted;
-        f.fullName = QStringLiteral("Некоммерческая организация ") + title;
-        f.privateId = 5;
-        break;
-    }
-    f.name = f.name.left(100);
+    f.name = named.name;
+    f.brand = named.brand;
+    f.fullName = named.fullName;
+    f.privateId = named.privateId;
     if (rng_.chance(0.13))
         f.fullName.clear();
     if (rng_.chance(0.04))

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <numeric>
 
@@ -59,18 +60,25 @@ Advert advertOf(const Directory& d, const Address& a, int activity, quint64 look
 quint64 lookOf(quint64 seed, int n) { return Rng(seed ^ (quint64(n) * 0x9E3779B97F4A7C15ULL)).next(); }
 
 int writeBannerPictures(const QString& dir, const Directory& d, const Options& o) {
-    QSet<int> done;
+    // A banner shown under several rubrics names the firm's own one when it is among them.
+    QHash<int, const BannerRow*> shown;
+    QList<int> order;
     for (const BannerRow& b : d.banners) {
-        if (done.contains(b.name))
-            continue;
-        done.insert(b.name);
+        const BannerRow*& row = shown[b.name];
+        if (!row)
+            order << b.name;
+        if (!row || b.activityId == d.firmOf(d.addressById(b.addressId)).rubric)
+            row = &b;
+    }
+    for (int name : std::as_const(order)) {
+        const BannerRow& b = *shown.value(name);
         const quint64 look = lookOf(o.seed, b.name);
         const QByteArray jpeg = o.pictures
                                     ? bannerJpeg(advertOf(d, d.addressById(b.addressId), b.activityId, look))
                                     : placeholderJpeg(kBannerSize, look);
         writeFile(QDir(dir).filePath(QString::number(b.name) + QStringLiteral(".jpg")), jpeg);
     }
-    return int(done.size());
+    return int(order.size());
 }
 
 std::vector<MainBanner> mainBanners(Rng rng, const Directory& d, const Options& o) {

@@ -8,27 +8,21 @@ namespace vg::makedata::names {
 // The word tables the sample directory is made of. Firm and rubric words are in capitals,
 // as the directory keeps them.
 
-enum class Sector { Commercial, Public, Society };
-
-struct RubricDef {
-    QString name;   // ACTIVITY.NAME
-    int parent = -1; // index of the group rubric in the table, -1 for a group
-    // How firms of the rubric call themselves: empty (a form of ownership and a brand), a
-    // noun before a brand ("АПТЕКА"), or a pattern with %N (a number) or a district: %A
-    // nominative, %D genitive, %d dative.
-    QString noun;
-    QString root; // brand stem typical of the rubric ("АВТО", "СТРОЙ"), may be empty
-    Sector sector = Sector::Commercial;
-};
-const std::vector<RubricDef>& rubrics();
-
-const QStringList& brandRoots();    // "АМУР", "ВОСТОК", ...
-const QStringList& brandSuffixes(); // "СТРОЙ", "ТРЕЙД", ... joined with a hyphen
-const QStringList& brandTails();    // "МИР", "ЦЕНТР", ... joined to a rubric stem
+const QStringList& brandRoots();    // "АМУР", "ВОСТОК", ...: brands on their own
+// Joined to a root with a hyphen: "ПЛЮС", "СЕРВИС", ...; for a company also "ТРЕЙД", "ИНВЕСТ", ...
+const QStringList& brandSuffixes(bool business);
+const QStringList& brandTails();    // "МИР", "ЦЕНТР", ... joined to a trade's stem
 const QStringList& districts();     // adjective stems: "ЦЕНТРАЛЬН", "КИРОВСК", ...
+const QStringList& regions();       // "ДАЛЬНЕВОСТОЧНАЯ", ...: before a trade and "КОМПАНИЯ"
+const QStringList& companyNouns();  // "КОМПАНИЯ", "ГРУППА", ... (feminine)
+// An adjective with a noun of its gender ("ЗОЛОТОЙ КЛЮЧ", "СИНЯЯ ПТИЦА"); the numbers choose.
+QString phrase(quint64 adjective, quint64 noun);
 
 struct Person {
     QString surname, firstName, patronymic; // "Иванов", "Иван", "Петрович"
+    QString initials() const; // "ИВАНОВ И.П."
+    QString full() const;     // "Иванов Иван Петрович"
+    QString plural() const;   // "ИВАНОВЫ", or "" when the surname has no such form
 };
 Person person(quint64 a, quint64 b, quint64 c, bool female);
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "rng.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace vg::makedata {
+
+// What a firm is called.
+struct FirmName {
+    QString name;      // FIRM.NAME: АПТЕКА "ПАНАЦЕЯ", ИП ИВАНОВ И.П., СРЕДНЯЯ ШКОЛА №12
+    QString brand;     // the firm's own word, for pictures and web addresses: ПАНАЦЕЯ
+    QString fullName;  // FIRM_FULL_NAME
+    int privateId = 1; // PRIVATE: 1 private, 2 municipal, 3 state, 4 mixed, 5 public
+};
+
+// Names firms after their kind (an index into names::rubrics()). Every name is new but for
+// a rare repeat, as in a real directory.
+class FirmNamer {
+public:
+    explicit FirmNamer(int firms);
+
+    // Nothing when no new name came up: the kind's names are all taken, or it was unlucky.
+    // With `orRepeat` a name is always given, repeated if need be.
+    std::optional<FirmName> name(Rng& rng, int rubric, bool orRepeat = false);
+    // A chain of shops of the kind: `noun` "brand".
+    FirmName chain(Rng& rng, int rubric, const QString& noun);
+    // Whether name() can still give a new name for the kind.
+    bool exhausted(int rubric) const { return kinds_[std::size_t(rubric)].exhausted; }
+    int repeats() const { return repeats_; }
+
+private:
+    struct Kind {
+        QStringList plain, whole; // nouns before a brand; whole names
+        QStringList lead, trail;  // stems before a tail; stems after a word
+        bool finite = false;      // only whole names, none with a number or a person
+        bool exhausted = false;
+        int serial = 0;           // the last %N given
+    };
+    struct Draft {
+        FirmName n;
+        bool whole = false;      // a whole name, no brand
+        bool titleBrand = false; // the full name still wants the brand
+    };
+    void compose(Rng& rng, int rubric, int attempt, Draft& d);
+    FirmName wholeName(Rng& rng, int rubric, const QString& noun);
+    QString brand(Rng& rng, int rubric, bool legal, bool compound);
+    bool take(const QString& name);
+
+    std::vector<Kind> kinds_;
+    std::unordered_set<quint64> used_; // digests of the names given
+    int allowedRepeats_ = 0;
+    double single_ = 1; // share of single-word brands
+    int repeats_ = 0;
+};
+
+} // namespace vg::makedata
