@@ -3,7 +3,6 @@
 #include "names.h"
 #include "rubrics.h"
 
-#include <QHashFunctions>
 #include <algorithm>
 
 namespace vg::makedata {
@@ -16,7 +15,7 @@ bool isWhole(const QString& noun) { return noun.startsWith(u'=') || noun.contain
 
 const QString& any(Rng& rng, const QStringList& l) { return l[rng.range(0, int(l.size()) - 1)]; }
 
-// Stems joined to a stem without a hyphen, as the old trusts of the region were called
+// Words a trade's stem follows without a hyphen, as the old trusts of the region were called
 // ("ДАЛЬСТРОЙ", "АМУРЛЕС").
 const char* const kPlaces[] = {"ДАЛЬ", "АМУР", "ВОСТОК", "ВЕСТГРАД", "ХИНГАН", "ПРИАМУР", "СЕВЕР", "ОКЕАН"};
 
@@ -66,8 +65,14 @@ FirmNamer::FirmNamer(int firms)
 }
 
 bool FirmNamer::take(const QString& name) {
-    // A 64-bit digest stands for the name: a false match only costs another try.
-    return used_.insert(qHash(name, 0x5eedULL)).second;
+    // A 64-bit digest (FNV-1a, the same on every machine) stands for the name: a false match
+    // would only cost another try.
+    quint64 h = 14695981039346656037ULL;
+    for (QChar c : name) {
+        h ^= c.unicode();
+        h *= 1099511628211ULL;
+    }
+    return used_.insert(h).second;
 }
 
 std::optional<FirmName> FirmNamer::name(Rng& rng, int rubric, bool orRepeat) {
