@@ -68,7 +68,29 @@ private slots:
     void nothingRunsBehindTheErrorDialog_data();
     void nothingRunsBehindTheErrorDialog();
     void copyCardToClipboard();
+    void bannerClickOpensItsFirm();
 };
+
+void TestStartup::bannerClickOpensItsFirm() {
+    Fixture f;
+    Start s(f);
+    QVERIFY(s.ok);
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    auto* pages = s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"));
+    pages->setCurrentIndex(1); // from another list tab
+    const qint64 address = s.window.rotation()->chooser().currentBannerAddress();
+    QVERIFY(address != 0);
+    const qint64 firm =
+        f.value(QStringLiteral("SELECT FIRM_ID FROM ADDRESS WHERE ID = %1").arg(address)).toLongLong();
+    auto* player = s.window.findChild<QWidget*>(QStringLiteral("Banner_Ort_Show"));
+    QVERIFY(player && player->isVisible());
+    QTest::mouseClick(player, Qt::LeftButton);
+    QCOMPARE(pages->currentIndex(), 0);
+    auto* grid = s.window.firmsTab()->grid();
+    QCOMPARE(grid->keyAt(grid->currentRow()), firm);
+    QTRY_COMPARE(s.window.firmsTab()->lastFirmRow(), grid->currentRow());
+}
 
 void TestStartup::copyCardToClipboard() {
     Fixture f;
