@@ -98,12 +98,12 @@ const std::vector<BaseLayer>& baseLayers() {
 void loadBaseMap(GisViewer& viewer, const QString& appDir) {
     const auto& table = baseLayers();
     std::vector<std::future<std::unique_ptr<VectorLayer>>> jobs;
-    for (const BaseLayer& spec : table) {
-        QString file = vg::data::findFileNoCase(appDir, spec.path);
+    for (const BaseLayer& layer : table) {
+        QString file = vg::data::findFileNoCase(appDir, layer.path);
         if (file.isEmpty())
-            file = appDir + u'/' + spec.path; // reported as missing by the reader
-        jobs.push_back(std::async(std::launch::async, [file, &spec] {
-            return readLayerFile(file, spec.format, spec.name, spec.fields);
+            file = appDir + u'/' + layer.path; // reported as missing by the reader
+        jobs.push_back(std::async(std::launch::async, [file, &layer] {
+            return readLayerFile(file, layer.format, layer.name, layer.fields);
         }));
     }
     std::vector<std::unique_ptr<VectorLayer>> layers;
