@@ -29,6 +29,14 @@ void magnifier(QPainter& p, const QColor& c) {
     p.drawLine(QPointF(18, 18), QPointF(27, 27));
 }
 
+// The green "download" arrow of the two update buttons, its tip at (x, bottom).
+void downArrow(QPainter& p, double x, double bottom) {
+    p.setPen(QPen(QColor(0x20, 0xA0, 0x30), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(x, bottom - 14), QPointF(x, bottom));
+    p.drawLine(QPointF(x - 5, bottom - 5), QPointF(x, bottom));
+    p.drawLine(QPointF(x + 5, bottom - 5), QPointF(x, bottom));
+}
+
 } // namespace
 
 QIcon search() {
@@ -69,10 +77,7 @@ QIcon baseUpdate() {
         p.drawEllipse(QRectF(5, 3, 18, 7));
         p.drawRect(QRectF(5, 6.5, 18, 16));
         p.drawEllipse(QRectF(5, 19, 18, 7));
-        p.setPen(QPen(QColor(0x20, 0xA0, 0x30), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(25, 14), QPointF(25, 28));
-        p.drawLine(QPointF(20, 23), QPointF(25, 28));
-        p.drawLine(QPointF(30, 23), QPointF(25, 28));
+        downArrow(p, 25, 28);
     });
 }
 
@@ -83,10 +88,7 @@ QIcon programUpdate() {
         p.drawEllipse(QRectF(6, 6, 20, 20));
         p.setBrush(Qt::white);
         p.drawEllipse(QRectF(12, 12, 8, 8));
-        p.setPen(QPen(QColor(0x20, 0xA0, 0x30), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(26, 16), QPointF(26, 30));
-        p.drawLine(QPointF(21, 25), QPointF(26, 30));
-        p.drawLine(QPointF(31, 25), QPointF(26, 30));
+        downArrow(p, 26, 30);
     });
 }
 

@@ -16,8 +16,8 @@
 #include "browse/typeahead.h"
 #include "data/connection.h"
 #include "data/cp1251.h"
-#include "data/like1251.h"
 #include "data/query.h"
+#include "support/barelike.h"
 #include "tools/makedata/generator.h"
 
 #include <QApplication>
@@ -54,17 +54,6 @@ template <typename F> Figures measure(int runs, F f) {
         all.push_back(f());
     std::sort(all.begin(), all.end());
     return {all.front(), all[all.size() / 2]};
-}
-
-void bareLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    if (!p || !t) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    sqlite3_result_int(ctx, vg::data::like1251(QByteArrayView(p, sqlite3_value_bytes(argv[0])),
-                                               QByteArrayView(t, sqlite3_value_bytes(argv[1]))));
 }
 
 struct Row {
@@ -155,8 +144,7 @@ int main(int argc, char** argv) {
 
     sqlite3* bare = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_create_function(bare, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, bareLike,
-                            nullptr, nullptr);
+    vg::bench::registerBareLike(bare);
 
     vg::browse::TypeAheadState typeAhead;
     vg::browse::FirmsTab tab(base, typeAhead);

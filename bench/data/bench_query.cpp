@@ -6,8 +6,8 @@
 
 #include "data/connection.h"
 #include "data/cp1251.h"
-#include "data/like1251.h"
 #include "data/query.h"
+#include "support/barelike.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,17 +79,6 @@ struct Row {
     std::string html;
 };
 
-void bareLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    if (!p || !t) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    sqlite3_result_int(ctx, vg::data::like1251(QByteArrayView(p, sqlite3_value_bytes(argv[0])),
-                                               QByteArrayView(t, sqlite3_value_bytes(argv[1]))));
-}
-
 // The bare loop: open, prepare, step, copy the columns out, close; with the same 1251 like()
 // the program registers, so both sides find the same rows.
 double bareLoop(const QString& path, const QByteArray& sql, std::size_t* rows) {
@@ -97,8 +86,7 @@ double bareLoop(const QString& path, const QByteArray& sql, std::size_t* rows) {
     t.start();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, bareLike,
-                            nullptr, nullptr);
+    vg::bench::registerBareLike(db);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
     std::vector<Row> out;
