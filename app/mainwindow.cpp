@@ -14,6 +14,7 @@
 #include "banners/bannerfiles.h"
 #include "banners/bannerrotation.h"
 #include "banners/mainbanner.h"
+#include "banners/modaldialogpause.h"
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/searchbar.h"
@@ -301,6 +302,8 @@ void MainWindow::startBanners() {
     auto* player = new banners::BannerPlayer(this);
     rotation_ = std::make_unique<banners::BannerRotation>(baseOrt_, player, appDir_);
     rotation_->setReportSourceFunction([this] { return reportSource_; });
+    // Every modal dialog of the program, whoever opens it, pauses the rotation while open.
+    new banners::ModalDialogPause(rotation_.get(), rotation_.get());
     rotation_->setMainBanner(toolbar_->podlojka(), toolbar_->mainBanner());
     connect(rotation_.get(), &banners::BannerRotation::switchToFirmListRequested, this,
             [this] { pages_->setCurrentIndex(FirmsTabIndex); });
@@ -430,13 +433,6 @@ void MainWindow::Search_Open_ButtonClick() {
     emit searchRequested();
 }
 
-void MainWindow::About_Open_ButtonClick() {
-    if (!rotation_) {
-        dialogs_.exec(*aboutBox_);
-        return;
-    }
-    banners::BannerRotation::ScopedPause pause(*rotation_);
-    dialogs_.exec(*aboutBox_);
-}
+void MainWindow::About_Open_ButtonClick() { dialogs_.exec(*aboutBox_); }
 
 } // namespace vg::app

@@ -33,9 +33,19 @@ void BannerPlayer::execute() {
     from_ = isBusy() ? frame(progress_) : to_;
     to_ = picture_;
     progress_ = 0;
-    frames_.start();
+    busy_ = true;
+    if (!paused_)
+        frames_.start();
     emit started();
     update();
+}
+
+void BannerPlayer::setPaused(bool on) {
+    paused_ = on;
+    if (on)
+        frames_.stop();
+    else if (busy_)
+        frames_.start();
 }
 
 void BannerPlayer::nextFrame() {
@@ -44,6 +54,7 @@ void BannerPlayer::nextFrame() {
     if (progress_ < 100)
         return;
     frames_.stop();
+    busy_ = false;
     from_ = QImage();
     emit stopped();
 }

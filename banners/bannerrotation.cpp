@@ -27,26 +27,22 @@ BannerRotation::BannerRotation(data::Connection& directory, BannerPlayer* player
     applyTimer();
 }
 
-void BannerRotation::setTimerWanted(bool on) {
-    timerWanted_ = on;
-    applyTimer();
-}
-
 void BannerRotation::applyTimer() {
-    if (timerWanted_ && pauses_ == 0)
+    if (!off_ && !waitForFade_ && pauses_ == 0)
         data::switchOn(timer_);
     else
         timer_.stop();
 }
 
 void BannerRotation::pause() {
-    ++pauses_;
+    if (++pauses_ == 1 && player_)
+        player_->setPaused(true);
     applyTimer();
 }
 
 void BannerRotation::resume() {
-    if (pauses_ > 0)
-        --pauses_;
+    if (pauses_ > 0 && --pauses_ == 0 && player_)
+        player_->setPaused(false);
     applyTimer();
 }
 
@@ -83,12 +79,11 @@ void BannerRotation::ShowNextImage() {
 }
 
 void BannerRotation::RapidLoadNextImage() {
-    setTimerWanted(false);
-    if (LoadNextImage() && player_) {
-        player_->execute(); // its end switches the timer on
-        return;
-    }
-    setTimerWanted(true);
+    timer_.stop();
+    waitForFade_ = LoadNextImage() && player_;
+    if (waitForFade_)
+        player_->execute(); // its end lets the timer go on
+    applyTimer();
 }
 
 void BannerRotation::showFirmBanners(qint64 addressId) {
@@ -96,13 +91,17 @@ void BannerRotation::showFirmBanners(qint64 addressId) {
     RapidLoadNextImage();
 }
 
-void BannerRotation::Banner_Ort_ShowStop() { setTimerWanted(true); }
+void BannerRotation::Banner_Ort_ShowStop() {
+    waitForFade_ = false;
+    applyTimer();
+}
 
 void BannerRotation::Banner_ON() {
     if (!player_ || !player_->isHidden())
         return;
     player_->show();
-    setTimerWanted(true);
+    off_ = false;
+    applyTimer();
     Banner_POSITION();
 }
 
@@ -110,7 +109,8 @@ void BannerRotation::Banner_OFF() {
     if (!player_ || player_->isHidden())
         return;
     player_->hide();
-    setTimerWanted(false);
+    off_ = true;
+    applyTimer();
 }
 
 void BannerRotation::watch(QWidget* widget) {

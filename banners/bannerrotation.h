@@ -57,8 +57,8 @@ public:
     void setMainBanner(QWidget* panel, QWidget* mainBanner);
     void Banner_POSITION();
 
-    // Modal dialogs (search, About, report, save): the banner does not change while any is
-    // open. Pauses nest; the timer goes on as before once the last one has ended.
+    // Modal dialogs (ModalDialogPause pauses for each): neither the timer nor a fade moves
+    // while any is open. Pauses nest; both go on as before once the last one has ended.
     void pause();
     void resume();
     bool isPaused() const { return pauses_ > 0; }
@@ -89,7 +89,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setTimerWanted(bool on);
     void applyTimer();
     void watch(QWidget* widget);
 
@@ -99,7 +98,10 @@ private:
     QString appDir_;
     QTimer timer_;
     std::function<int()> reportSource_;
-    bool timerWanted_ = true; // the timer's own on/off, apart from pauses
+    // The timer runs unless the banner is off (a reference page), an immediate change waits
+    // for its fade, or a modal dialog is open.
+    bool off_ = false;
+    bool waitForFade_ = false;
     int pauses_ = 0;
 
     struct Panels {

@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -163,9 +164,21 @@ void TestStartup::aboutBoxPausesTheBanner() {
     QVERIFY(s.ok);
     s.window.show();
     QTRY_VERIFY(s.window.timerBanner()->isActive());
+    // The box really opens: the application-wide watcher, not the button, pauses the banner.
+    bool pausedWhileOpen = false;
+    s.window.setDialogs({[](QWidget*, const QString&) {}, [](QWidget*, const QString&) {},
+                         [&](QDialog& d) {
+                             QTimer::singleShot(0, &d, [&] {
+                                 pausedWhileOpen = d.isVisible() && s.window.rotation()->isPaused() &&
+                                                   !s.window.timerBanner()->isActive();
+                                 d.reject();
+                             });
+                             ++s.execs;
+                             d.exec();
+                         }});
     s.window.About_Open_ButtonClick();
     QCOMPARE(s.execs, 1);
-    QVERIFY(s.pausedWhileOpen);
+    QVERIFY(pausedWhileOpen);
     QVERIFY(!s.window.rotation()->isPaused());
     QVERIFY(s.window.timerBanner()->isActive()); // the rotation goes on after it is closed
 }

@@ -2,7 +2,10 @@
 #include "banners/bannerplacement.h"
 #include "banners/bannerplayer.h"
 #include "banners/bannerrotation.h"
+#include "banners/modaldialogpause.h"
 
+#include <QDialog>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
@@ -65,8 +68,12 @@ private slots:
     void tickFadesOnlyOnChange();
     void sameBannerReloadsPicture();
     void pausesStopTheTimer();
-    void fadeEndDuringPauseWaits();
+    void pauseHoldsTheFade();
     void hideAndShow();
+    void fadeEndAfterBannerOff();
+    void modalDialogsPause_data();
+    void modalDialogsPause();
+    void nestedModalDialogs();
     void unreadablePictureKeepsCurrent_data();
     void unreadablePictureKeepsCurrent();
     void unreadableFirstPicture();
@@ -210,14 +217,24 @@ void TestBannerRotation::pausesStopTheTimer() {
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() > 0, 3000);
 }
 
-void TestBannerRotation::fadeEndDuringPauseWaits() {
+void TestBannerRotation::pauseHoldsTheFade() {
     Rig rig;
     rig.banners({10, 0});
+    rig.player->setStep(1);
+    rig.player->setFrameDelay(20);
     BannerRotation& rotation = rig.start();
+    QVERIFY(rig.player->isBusy());
     rotation.pause();
-    QVERIFY(waitForFade(rig.player));
+    const int held = rig.player->progress();
+    QTest::qWait(100);
+    QCOMPARE(rig.player->progress(), held);
+    QVERIFY(rig.player->isBusy());
     QVERIFY(!rotation.timerBanner()->isActive());
+
     rotation.resume();
+    QVERIFY(!rotation.timerBanner()->isActive()); // the immediate change still waits
+    rig.player->setFrameDelay(1);
+    QVERIFY(waitForFade(rig.player));
     QVERIFY(rotation.timerBanner()->isActive());
 }
 
@@ -236,6 +253,115 @@ void TestBannerRotation::hideAndShow() {
 
     rotation.Banner_ON();
     QVERIFY(!rig.player->isHidden());
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+void TestBannerRotation::fadeEndAfterBannerOff() {
+    Rig rig;
+    rig.banners({10, 0});
+    rig.player->setStep(1);
+    BannerRotation& rotation = rig.start();
+    QVERIFY(rig.player->isBusy());
+    rotation.Banner_OFF(); // a reference page is shown while the first banner fades in
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(!rotation.timerBanner()->isActive());
+    rotation.Banner_ON();
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+namespace {
+
+enum class Opening { OpenMessageBox, ShowModal, DeleteWhileShown, NonModal };
+
+} // namespace
+
+void TestBannerRotation::modalDialogsPause_data() {
+    QTest::addColumn<int>("opening");
+    QTest::addColumn<bool>("pauses");
+    QTest::newRow("message box open()") << int(Opening::OpenMessageBox) << true;
+    QTest::newRow("modal dialog show()") << int(Opening::ShowModal) << true;
+    QTest::newRow("deleted while shown") << int(Opening::DeleteWhileShown) << true;
+    QTest::newRow("modeless dialog") << int(Opening::NonModal) << false;
+}
+
+void TestBannerRotation::modalDialogsPause() {
+    QFETCH(int, opening);
+    QFETCH(bool, pauses);
+    Rig rig;
+    rig.banners({10, 0, 20, 0});
+    BannerRotation& rotation = rig.start();
+    vg::banners::ModalDialogPause watcher(&rotation);
+    rig.window.show();
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rotation.timerBanner()->isActive());
+
+    QPointer<QDialog> dialog;
+    if (Opening(opening) == Opening::OpenMessageBox) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Справка"),
+                                    QStringLiteral("Нет файла"), QMessageBox::Ok, &rig.window);
+        box->open();
+        dialog = box;
+    } else {
+        dialog = new QDialog(&rig.window);
+        dialog->setModal(Opening(opening) != Opening::NonModal);
+        dialog->show();
+    }
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(rotation.isPaused(), pauses);
+    QCOMPARE(rotation.timerBanner()->isActive(), !pauses);
+    QCOMPARE(rig.player->isPaused(), pauses);
+
+    if (Opening(opening) == Opening::DeleteWhileShown)
+        delete dialog.data();
+    else
+        dialog->close();
+    QVERIFY(!rotation.isPaused());
+    QVERIFY(rotation.timerBanner()->isActive());
+    QCOMPARE(watcher.openDialogs(), 0);
+    delete dialog.data();
+}
+
+void TestBannerRotation::nestedModalDialogs() {
+    Rig rig;
+    rig.banners({10, 0, 20, 0});
+    rig.player->setStep(1);
+    rig.player->setFrameDelay(20);
+    BannerRotation& rotation = rig.start();
+    vg::banners::ModalDialogPause watcher(&rotation);
+    rig.window.show();
+    QVERIFY(rig.player->isBusy());
+
+    struct Seen {
+        bool outerPaused = false, innerPaused = false, outerStillPaused = false;
+        int innerCount = 0, held = -1, heldAfter = -2;
+    } seen;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Вестград 2008"),
+                    QStringLiteral("База данных успешно обновлена."), QMessageBox::Ok, &rig.window);
+    QTimer::singleShot(0, &box, [&] {
+        seen.outerPaused = rotation.isPaused() && !rotation.timerBanner()->isActive();
+        seen.held = rig.player->progress();
+        QDialog inner(&box);
+        QTimer::singleShot(0, &inner, [&] {
+            seen.innerPaused = rotation.isPaused();
+            seen.innerCount = watcher.openDialogs();
+            QTest::qWait(100);
+            seen.heldAfter = rig.player->progress();
+            inner.reject();
+        });
+        inner.exec();
+        seen.outerStillPaused = rotation.isPaused() && !rotation.timerBanner()->isActive();
+        box.accept();
+    });
+    box.exec();
+
+    QVERIFY(seen.outerPaused);
+    QVERIFY(seen.innerPaused);
+    QCOMPARE(seen.innerCount, 2);
+    QCOMPARE(seen.heldAfter, seen.held); // the fade does not run on behind the dialogs
+    QVERIFY(seen.outerStillPaused);
+    QVERIFY(!rotation.isPaused());
+    rig.player->setFrameDelay(1);
+    QVERIFY(waitForFade(rig.player));
     QVERIFY(rotation.timerBanner()->isActive());
 }
 
