@@ -17,6 +17,9 @@ namespace vg::map {
 class MapPage;
 struct MapAddress;
 }
+namespace vg::reports {
+class ReportForm;
+}
 namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
@@ -69,6 +72,7 @@ public:
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
     HelpLauncher& help() { return *help_; }
+    reports::ReportForm* reportForm() const { return reportForm_; }
 
     void Help_ButtonClick();
     void Search_Open_ButtonClick();
@@ -99,6 +103,7 @@ private:
     int reportedRows() const;
     void startBanners();
     void setupMap();
+    void connectReports();
 
     QString appDir_;
     Dialogs dialogs_;
@@ -126,6 +131,7 @@ private:
     browse::ActivityTab* activity_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
+    reports::ReportForm* reportForm_ = nullptr;
 };
 
 } // namespace vg::app
