@@ -22,6 +22,9 @@ class ActivityTab;
 class FirmsTab;
 class SearchForm;
 }
+namespace vg::favourites {
+class Favourites;
+}
 
 class QTimer;
 
@@ -69,6 +72,7 @@ public:
     map::MapPage* mapPage() const { return mapPage_; }
     browse::FirmsTab* firmsTab() const { return firms_; }
     browse::ActivityTab* activityTab() const { return activity_; }
+    favourites::Favourites* favourites() const { return favourites_; }
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
@@ -81,6 +85,7 @@ public:
     void ProverkaOtcheta();
     void CopyClick();
     void MenuCopyActivityFirmClick();
+    void Favore_Copy_Favore_To_BufferClick();
 
 signals:
     void searchRequested();
@@ -132,6 +137,7 @@ private:
     browse::TypeAheadState typeAhead_; // shared by every list grid
     browse::FirmsTab* firms_ = nullptr;
     browse::ActivityTab* activity_ = nullptr;
+    favourites::Favourites* favourites_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
 };
