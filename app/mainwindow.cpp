@@ -18,6 +18,7 @@
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/searchbar.h"
+#include "browse/searchform.h"
 #include "data/dberror.h"
 #include "data/streetlist.h"
 #include "map/mappage.h"
@@ -28,6 +29,7 @@
 #include "favourites/favourites.h"
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
+#include "reports/reportform.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
 
@@ -42,6 +44,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -143,6 +146,8 @@ void MainWindow::buildFrame() {
     mapPage_ = new map::MapPage(firms_->mapPage());
     firms_->mapPage()->layout()->addWidget(mapPage_);
     aboutBox_ = new AboutBox(this);
+    searchForm_ = new browse::SearchForm(baseOrt_, *firms_, this);
+    firms_->setSearchDialog(searchForm_);
 
     connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
     connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::About_Open_ButtonClick);
@@ -155,8 +160,31 @@ void MainWindow::buildFrame() {
     ctrlF->setContext(Qt::WindowShortcut);
     connect(ctrlF, &QShortcut::activated, this, &MainWindow::Search_Open_ButtonClick);
 
+    connectReports();
+
     setMinimumSize(800, 600);
     resize(892, 613);
+}
+
+void MainWindow::connectReports() {
+    reportForm_ = new reports::ReportForm(baseOrt_, this);
+    reports::ReportLists lists;
+    lists.reportSource = [this] { return reportSource_; };
+    lists.firmSearchActive = [this] { return firms_->firmSearchActive(); };
+    lists.currentFirm = [this] {
+        const browse::ListGrid* grid = firms_->grid();
+        const int row = grid->currentRow();
+        return reports::ReportFirm{grid->nameAt(row), grid->keyAt(row)};
+    };
+    lists.firmList = [this] { return &firms_->queryMain(); };
+    lists.rubricFirms = [this] { return &activity_->firmQuery(); };
+    lists.referencePage = [this](int source) -> const QTextDocument* {
+        ReferencePage* page = source == reports::ServicesPage ? sprawPage_ : gosPage_;
+        return page->viewer()->document();
+    };
+    reportForm_->setLists(std::move(lists));
+    connect(toolbar_->print(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Print_ButtonClick);
+    connect(toolbar_->save(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Save_ButtonClick);
 }
 
 bool MainWindow::fail(const QString& details) {
@@ -272,6 +300,18 @@ void MainWindow::connectTabs() {
     });
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
     connect(firms_, &browse::FirmsTab::copyRequested, this, &MainWindow::CopyClick);
+    searchForm_->setHooks({[this] {
+                               if (pages_->currentIndex() != FirmsTabIndex)
+                                   pages_->setCurrentIndex(FirmsTabIndex);
+                           },
+                           [&chooser](std::optional<qint64> rubricId) {
+                               chooser.setSearchRubricBanners(false);
+                               if (rubricId) {
+                                   chooser.BannerFirmsPriorityClear();
+                                   chooser.setSearchRubricBanners(true);
+                                   chooser.setSearchRubricId(*rubricId);
+                               }
+                           }});
     connect(activity_, &browse::ActivityTab::copyRequested, this, &MainWindow::MenuCopyActivityFirmClick);
 
     favourites::FavoritTab* fav = favourites_->tab();
@@ -347,7 +387,8 @@ void MainWindow::startBanners() {
 
 void MainWindow::setupMap() {
     mapPage_->setDirectory(&baseOrt_);
-    mapPage_->fillStreets(data::readStreetList(baseOrt_));
+    // The search dialog's lists are filled once; the map's street box takes the same streets.
+    mapPage_->fillStreets(searchForm_->FormCreate());
     mapPage_->setup(appDir_);
 }
 
@@ -464,11 +505,10 @@ void MainWindow::ProverkaOtcheta() {
 void MainWindow::Help_ButtonClick() { help_->open(this); }
 
 void MainWindow::Search_Open_ButtonClick() {
-    // Until the search dialog exists the quick name search is the way to search.
-    pages_->setCurrentIndex(FirmsTabIndex);
-    if (firms_->searchBar()->edit()->isEnabled())
-        firms_->searchBar()->edit()->setFocus();
+    firms_->typeAheadExit();
     emit searchRequested();
+    dialogs_.exec(*searchForm_);
+    ProverkaOtcheta();
 }
 
 void MainWindow::About_Open_ButtonClick() { dialogs_.exec(*aboutBox_); }

@@ -17,9 +17,13 @@ namespace vg::map {
 class MapPage;
 struct MapAddress;
 }
+namespace vg::reports {
+class ReportForm;
+}
 namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
+class SearchForm;
 }
 namespace vg::favourites {
 class Favourites;
@@ -75,7 +79,9 @@ public:
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
+    browse::SearchForm* searchForm() const { return searchForm_; }
     HelpLauncher& help() { return *help_; }
+    reports::ReportForm* reportForm() const { return reportForm_; }
 
     void Help_ButtonClick();
     void Search_Open_ButtonClick();
@@ -107,6 +113,7 @@ private:
     int reportedRows() const;
     void startBanners();
     void setupMap();
+    void connectReports();
 
     QString appDir_;
     Dialogs dialogs_;
@@ -130,6 +137,7 @@ private:
     ReferencePage* sprawPage_ = nullptr;
     ReferencePage* gosPage_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
+    browse::SearchForm* searchForm_ = nullptr;
     std::unique_ptr<HelpLauncher> help_;
     browse::TypeAheadState typeAhead_; // shared by every list grid
     browse::FirmsTab* firms_ = nullptr;
@@ -137,6 +145,7 @@ private:
     favourites::Favourites* favourites_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
+    reports::ReportForm* reportForm_ = nullptr;
 };
 
 } // namespace vg::app

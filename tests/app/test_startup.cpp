@@ -5,6 +5,7 @@
 #include "app/referencepage.h"
 #include "app/vgapplication.h"
 
+#include "banners/bannerplayer.h"
 #include "banners/bannerrotation.h"
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
@@ -13,6 +14,7 @@
 #include "map/mappage.h"
 #include "data/dberror.h"
 #include "data/query.h"
+#include "map/mappage.h"
 #include "support/fixture.h"
 
 #include <QClipboard>
@@ -292,7 +294,8 @@ void TestStartup::aboutBoxPausesTheBanner() {
                          [&](QDialog& d) {
                              QTimer::singleShot(0, &d, [&] {
                                  pausedWhileOpen = d.isVisible() && s.window.rotation()->isPaused() &&
-                                                   !s.window.timerBanner()->isActive();
+                                                   !s.window.timerBanner()->isActive() &&
+                                                   s.window.rotation()->player()->isPaused();
                                  d.reject();
                              });
                              ++s.execs;
@@ -650,12 +653,12 @@ void TestStartup::windowKeysFromAnyControl() {
     s.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.window));
     QSignalSpy search(&s.window, &MainWindow::searchRequested);
-    QWidget* control = s.window.findChild<QWidget*>(QStringLiteral("Streets_Combo"));
+    QWidget* control = s.window.mapPage()->findChild<QWidget*>(QStringLiteral("Streets_Combo"));
     QVERIFY(control);
     control->setFocus();
     QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(search.count(), 1);
-    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Find_edit"));
+    QCOMPARE(s.execs, 1); // the search dialog
     QTest::keyClick(control, Qt::Key_F1);
     QVERIFY(s.window.help().window());
     QWidget* first = s.window.help().window();
