@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
@@ -42,6 +43,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMainStart, "vestgrad.startup.main")
 
 namespace vg::app {
 namespace {
@@ -157,6 +160,12 @@ void MainWindow::buildFrame() {
 
 bool MainWindow::fail(const QString& details) {
     startFailed_ = true;
+    if (updateOnTrial_) {
+        // The new database failed its first start: the caller puts the previous one back
+        // and starts again, so no error dialog here.
+        updateRejected_ = true;
+        qCWarning(lcMainStart).noquote() << "the updated database failed the start:" << details;
+    }
     // Nothing may run behind the dialog: the program ends when it is closed.
     if (splash_)
         splash_->close();
@@ -164,7 +173,8 @@ bool MainWindow::fail(const QString& details) {
     activity_->rubricTimer().stop();
     if (rotation_)
         rotation_->pause();
-    dialogs_.startupError(this, details);
+    if (!updateRejected_)
+        dialogs_.startupError(this, details);
     return false;
 }
 
@@ -172,6 +182,7 @@ bool MainWindow::create() {
     // Required files, checked before anything is opened.
     splash_ = new Splash;
     splash_->showNow();
+    recoverInterruptedSwap(appDir_);
     const QString missing = firstMissingRequiredFile(appDir_);
     if (!missing.isEmpty()) {
         splash_->setStartFailed();
@@ -182,7 +193,9 @@ bool MainWindow::create() {
     // A downloaded database update replaces the directory database.
     const PendingUpdateResult update = applyPendingUpdate(appDir_, engine);
     baseUpdated_ = update.applied;
-    updateError_ = update.error;
+    updateOnTrial_ = update.onTrial;
+    if (!update.error.isEmpty())
+        updateError_ = update.error;
 
     baseOrt_.setEngineFile(engine);
     baseOrt_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("Data.dat")));
@@ -221,6 +234,8 @@ bool MainWindow::create() {
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
+    if (updateOnTrial_)
+        acceptUpdate(appDir_); // the new database has passed every step that reads it
     return true;
 }
 
