@@ -135,6 +135,7 @@ class TestFavourites : public QObject {
 private slots:
     void defaultBookmarkOnly();
     void bookmarkIdsAndDeletion();
+    void withoutTheDefaultBookmarkNothingIsSelected();
     void namesTrimmedUniqueAndQuoted();
     void selectorAscendingMenusDescending();
     void dialogsCloseUnchangedOnEscape();
@@ -233,6 +234,17 @@ void TestFavourites::bookmarkIdsAndDeletion() {
     // The largest ID was deleted, so it comes back.
     s.createBookmark(QStringLiteral("Снова"));
     QCOMPARE(userValue(f, QStringLiteral("SELECT ID FROM Favore_Tab WHERE NAME = 'Снова'")), QStringLiteral("8"));
+}
+
+void TestFavourites::withoutTheDefaultBookmarkNothingIsSelected() {
+    Fixture f;
+    f.exec(QStringLiteral("DELETE FROM Favore_Tab; INSERT INTO Favore_Tab VALUES (3, 'Работа')"), User);
+    Start s(f);
+    QVERIFY(s.ok);
+    QCOMPARE(s.comboTexts(), QStringList{QStringLiteral("Работа")});
+    QCOMPARE(s.combo()->currentIndex(), -1);
+    QCOMPARE(s.tab()->currentFavoreId(), 0);
+    QVERIFY(!s.tab()->removeButton()->isEnabled());
 }
 
 void TestFavourites::namesTrimmedUniqueAndQuoted() {
