@@ -1,6 +1,7 @@
 #include "bannerplayer.h"
 
-#include <QImageReader>
+#include "banners/bannerpicture.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,11 +18,7 @@ BannerPlayer::BannerPlayer(QWidget* parent) : QWidget(parent) {
 }
 
 bool BannerPlayer::loadPicture(const QString& path) {
-    if (path.isEmpty())
-        return false;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
+    QImage image = readBannerPicture(path);
     if (image.isNull())
         return false;
     picture_ = std::move(image);

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -37,8 +38,10 @@ public:
     void startRotation();
     // A timer tick: the next banner, faded in when it differs from the one on screen.
     void ShowNextImage();
-    // Chooses and loads the next picture. A picture that cannot be read keeps the banner on
-    // screen (and its address) and returns false.
+    // One turn, all or nothing: choose, read the picture, count the show, and only then
+    // take the new banner. A picture that does not decode is passed over for the next
+    // banner of its group; a failing statement leaves everything as it was for the next
+    // tick (errors go to the log, once each). False when no banner was taken.
     bool LoadNextImage();
     // An immediate change: the timer waits until the fade has ended.
     void RapidLoadNextImage();
@@ -89,6 +92,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Turn { None, Same, Changed };
+    Turn takeTurn();
+    void report(const QString& key, const QString& text);
     void applyTimer();
     void watch(QWidget* widget);
 
@@ -103,6 +109,7 @@ private:
     bool off_ = false;
     bool waitForFade_ = false;
     int pauses_ = 0;
+    QSet<QString> reported_; // failures logged and not yet over
 
     struct Panels {
         QPointer<QWidget> banner;

@@ -1,10 +1,14 @@
 #include "bannerfixture.h"
+#include "banners/bannerpicture.h"
 #include "banners/bannerplacement.h"
 #include "banners/bannerplayer.h"
 #include "banners/bannerrotation.h"
 #include "banners/modaldialogpause.h"
 
+#include <QBuffer>
 #include <QDialog>
+#include <QFileDialog>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QWidget>
@@ -74,8 +78,13 @@ private slots:
     void modalDialogsPause_data();
     void modalDialogsPause();
     void nestedModalDialogs();
-    void unreadablePictureKeepsCurrent_data();
+    void unreadablePicturePassedOver_data();
+    void unreadablePicturePassedOver();
     void unreadablePictureKeepsCurrent();
+    void completeJpegOnly();
+    void lockedDatabaseDuringTick_data();
+    void lockedDatabaseDuringTick();
+    void failedImmediateChangeKeepsRotating();
     void unreadableFirstPicture();
     void firmBannersAtOnce();
 
@@ -271,7 +280,7 @@ void TestBannerRotation::fadeEndAfterBannerOff() {
 
 namespace {
 
-enum class Opening { OpenMessageBox, ShowModal, DeleteWhileShown, NonModal };
+enum class Opening { OpenMessageBox, OpenFileDialog, ShowModal, DeleteWhileShown, NonModal };
 
 } // namespace
 
@@ -279,6 +288,7 @@ void TestBannerRotation::modalDialogsPause_data() {
     QTest::addColumn<int>("opening");
     QTest::addColumn<bool>("pauses");
     QTest::newRow("message box open()") << int(Opening::OpenMessageBox) << true;
+    QTest::newRow("file dialog open()") << int(Opening::OpenFileDialog) << true;
     QTest::newRow("modal dialog show()") << int(Opening::ShowModal) << true;
     QTest::newRow("deleted while shown") << int(Opening::DeleteWhileShown) << true;
     QTest::newRow("modeless dialog") << int(Opening::NonModal) << false;
@@ -301,6 +311,12 @@ void TestBannerRotation::modalDialogsPause() {
                                     QStringLiteral("Нет файла"), QMessageBox::Ok, &rig.window);
         box->open();
         dialog = box;
+    } else if (Opening(opening) == Opening::OpenFileDialog) {
+        // Drawn by Qt, not by the platform, so that its opening is seen.
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+        auto* files = new QFileDialog(&rig.window, QStringLiteral("Сохранить"), rig.f.appDir());
+        files->open();
+        dialog = files;
     } else {
         dialog = new QDialog(&rig.window);
         dialog->setModal(Opening(opening) != Opening::NonModal);
@@ -365,37 +381,200 @@ void TestBannerRotation::nestedModalDialogs() {
     QVERIFY(rotation.timerBanner()->isActive());
 }
 
-void TestBannerRotation::unreadablePictureKeepsCurrent_data() {
-    QTest::addColumn<bool>("removeFile");
-    QTest::newRow("does not decode") << false;
-    QTest::newRow("file removed") << true;
+namespace {
+
+enum class Damage { Garbage, Removed, Truncated };
+
+void damagePicture(BannerFixture& f, qint64 name, Damage damage) {
+    switch (damage) {
+    case Damage::Garbage:
+        BannerFixture::writeFile(f.picturePath(name), "\xFF\xD8\xFF not a picture");
+        break;
+    case Damage::Removed:
+        QVERIFY(QFile::remove(f.picturePath(name)));
+        break;
+    case Damage::Truncated: {
+        const QByteArray jpeg = BannerFixture::jpegOf(BannerFixture::colourOf(name));
+        BannerFixture::writeFile(f.picturePath(name), jpeg.left(jpeg.size() / 2));
+        break;
+    }
+    }
 }
 
-void TestBannerRotation::unreadablePictureKeepsCurrent() {
-    QFETCH(bool, removeFile);
+} // namespace
+
+void TestBannerRotation::unreadablePicturePassedOver_data() {
+    QTest::addColumn<int>("damage");
+    QTest::newRow("does not decode") << int(Damage::Garbage);
+    QTest::newRow("file removed") << int(Damage::Removed);
+    QTest::newRow("truncated JPEG") << int(Damage::Truncated);
+}
+
+void TestBannerRotation::unreadablePicturePassedOver() {
+    QFETCH(int, damage);
     Rig rig;
     rig.banners({10, 0, 20, 1, 30, 1});
     BannerRotation& rotation = rig.start();
     QVERIFY(waitForFade(rig.player));
     QCOMPARE(rig.name(), QStringLiteral("10"));
-    if (removeFile)
-        QVERIFY(QFile::remove(rig.f.picturePath(20)));
-    else
-        BannerFixture::writeFile(rig.f.picturePath(20), "\xFF\xD8\xFF not a picture");
+    damagePicture(rig.f, 20, Damage(damage));
+
+    // The turn falls on 20, whose picture cannot be shown: 30 takes it, and only 30 counts.
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("30"));
+    QCOMPARE(rotation.chooser().currentBannerAddress(), 300);
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(30));
+    QCOMPARE(rig.f.counter(20), 1);
+    QCOMPARE(rig.f.counter(30), 2);
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+void TestBannerRotation::unreadablePictureKeepsCurrent() {
+    Rig rig;
+    rig.banners({10, 0, 20, 1});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    damagePicture(rig.f, 20, Damage::Truncated);
     QSignalSpy started(rig.player, &BannerPlayer::started);
 
-    rotation.Timer_Read_Banner();
+    for (int tick = 0; tick < 3; ++tick)
+        rotation.Timer_Read_Banner();
     QCOMPARE(started.count(), 0);
     QCOMPARE(rig.name(), QStringLiteral("10"));
     QCOMPARE(rotation.chooser().currentBannerAddress(), 100);
     QVERIFY(rig.showing(10));
-    QVERIFY(rotation.timerBanner()->isActive());
+    QCOMPARE(rig.f.counter(10), 1);
+    QCOMPARE(rig.f.counter(20), 1);
 
-    // The turn has passed on: the next tick takes the following banner.
+    // Mended, it takes its turn again.
+    rig.f.writePicture(20);
     rotation.Timer_Read_Banner();
-    QCOMPARE(rig.name(), QStringLiteral("30"));
+    QCOMPARE(rig.name(), QStringLiteral("20"));
     QVERIFY(waitForFade(rig.player));
-    QVERIFY(rig.showing(30));
+    QVERIFY(rig.showing(20));
+}
+
+void TestBannerRotation::completeJpegOnly() {
+    using vg::banners::decodeBannerPicture;
+    using vg::banners::jpegIsComplete;
+    const QByteArray jpeg = BannerFixture::jpegOf(QColor(200, 40, 40));
+    QVERIFY(jpegIsComplete(jpeg));
+    QVERIFY(!decodeBannerPicture(jpeg).isNull());
+    QVERIFY(jpegIsComplete(jpeg + QByteArray(100, '\0'))); // padding after the end mark
+    for (qsizetype cut : {qsizetype(3), qsizetype(100), jpeg.size() / 2, jpeg.size() - 2,
+                          jpeg.size() - 1}) {
+        QVERIFY2(!jpegIsComplete(jpeg.left(cut)), qPrintable(QString::number(cut)));
+        QVERIFY(decodeBannerPicture(jpeg.left(cut)).isNull());
+    }
+
+    // Several scans, each followed by its own tables.
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    QVERIFY(writer.write(BannerFixture::pictureOf(QColor(20, 90, 200))));
+    QVERIFY(jpegIsComplete(progressive));
+    QVERIFY(!jpegIsComplete(progressive.left(progressive.size() - 40)));
+
+    // A thumbnail's end mark inside a segment does not end the picture.
+    const QByteArray thumbnail = BannerFixture::jpegOf(QColor(1, 2, 3), 16, 16);
+    const qsizetype length = thumbnail.size() + 2;
+    QByteArray app1 = QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + thumbnail;
+    const QByteArray withThumbnail = jpeg.left(2) + app1 + jpeg.mid(2);
+    QVERIFY(jpegIsComplete(withThumbnail));
+    QVERIFY(!jpegIsComplete(withThumbnail.left(withThumbnail.size() / 2 + app1.size())));
+
+    QVERIFY(decodeBannerPicture(QByteArray()).isNull());
+}
+
+namespace {
+
+// Another program holding the directory database: a write lock lets reads through and
+// stops the counter update; an exclusive lock stops every statement.
+struct Lock {
+    vg::data::Connection other{QStringLiteral("Other")};
+    explicit Lock(BannerFixture& f, const char* kind) {
+        other.setDatabaseFile(f.db.databaseFile());
+        other.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+        vg::data::Query q(other);
+        q.setSql(QStringLiteral("BEGIN %1").arg(QLatin1StringView(kind)));
+        q.run();
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM Banners_Tab"));
+        q.run(); // takes the shared lock at once
+    }
+    void release() { other.disconnect(); }
+};
+
+} // namespace
+
+void TestBannerRotation::lockedDatabaseDuringTick_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("write lock") << QStringLiteral("IMMEDIATE");
+    QTest::newRow("exclusive lock") << QStringLiteral("EXCLUSIVE");
+}
+
+void TestBannerRotation::lockedDatabaseDuringTick() {
+    QFETCH(QString, kind);
+    Rig rig;
+    rig.banners({10, 0, 20, 1, 30, 2});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    rig.f.exec("INSERT INTO ADDRESS (ID, FIRM_ID) VALUES (100, 7)");
+    QSignalSpy started(rig.player, &BannerPlayer::started);
+
+    Lock lock(rig.f, qPrintable(kind));
+    // Logged once, however many ticks fail.
+    const QRegularExpression failed(QStringLiteral("^banner turn failed"));
+    QTest::ignoreMessage(QtWarningMsg, failed);
+    QTest::failOnWarning(failed);
+    for (int tick = 0; tick < 3; ++tick)
+        rotation.Timer_Read_Banner();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QCOMPARE(rotation.chooser().currentBannerAddress(), 100);
+    QVERIFY(rig.showing(10));
+    QVERIFY(sameColour(centreOf(rig.player->picture()), BannerFixture::colourOf(10)));
+    QVERIFY(rotation.timerBanner()->isActive());
+    lock.release();
+    QCOMPARE(rig.f.counter(10), 1);
+    QCOMPARE(rig.f.counter(20), 1);
+    QCOMPARE(rig.f.counter(30), 2);
+
+    // The lock is over: the next tick takes the turn the failed ones did not.
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("20"));
+    QCOMPARE(rig.f.counter(20), 2);
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(20));
+}
+
+void TestBannerRotation::failedImmediateChangeKeepsRotating() {
+    Rig rig;
+    rig.banners({10, 0, 20, 1});
+    rig.f.addBanner(51, 3, 4, 0, 500);
+    rig.f.writePicture(51);
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+
+    auto lock = std::make_unique<Lock>(rig.f, "EXCLUSIVE");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^banner turn failed")));
+    rotation.chooser().newFirm();
+    rotation.showFirmBanners(500);
+    QVERIFY(!rig.player->isBusy());
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QVERIFY(rotation.timerBanner()->isActive()); // the rotation goes on
+    rotation.Banner_OFF();
+    rotation.Banner_ON();
+    QVERIFY(rotation.timerBanner()->isActive());
+    lock.reset();
+
+    // The firm's banner comes at the next tick.
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("51"));
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(51));
 }
 
 void TestBannerRotation::unreadableFirstPicture() {
