@@ -125,6 +125,7 @@ private:
     std::vector<int> townStreetIds;
     std::vector<int> mapStreetIds; // streets of city 1 that have numbered buildings
     std::vector<int> maxNumber;    // per map street
+    std::vector<int> cover; // kinds still to be given a firm, the next at the back
     QSet<QString> phonesUsed, mailsUsed, sitesUsed;
     QHash<qint64, QString> officialMail; // firm -> local part at the city's domain
     int emptyNoteId = 0;
@@ -485,6 +486,13 @@ void Builder::firm(int index) {
     } else {
         std::optional<FirmName> given;
         int kind = 0;
+        if (!cover.empty()) {
+            // Test installations list firms under the first rubrics of the list, whatever
+            // their share.
+            kind = cover.back();
+            cover.pop_back();
+            given = namer_.name(rng_, kind);
+        }
         for (int tries = 0; tries < 40 && !given; ++tries) {
             kind = anyKind();
             given = namer_.name(rng_, kind);
@@ -538,6 +546,15 @@ Directory Builder::build() {
     d_.firms.reserve(std::size_t(o_.firms) + 1);
     officials();
     const int planned = int(d_.firms.size());
+    if (o_.testRows) {
+        cover = kinds;
+        std::sort(cover.begin(), cover.end(), [](int a, int b) {
+            return names::rubrics()[std::size_t(a)].name > names::rubrics()[std::size_t(b)].name;
+        });
+        const std::size_t room = std::size_t(std::max(0, (o_.firms - planned) / 2));
+        if (cover.size() > room)
+            cover.erase(cover.begin(), cover.end() - std::ptrdiff_t(room));
+    }
     // Tests get one firm without addresses in place of the last one.
     for (int i = planned; i < o_.firms - (o_.testRows ? 1 : 0); ++i)
         firm(i);
