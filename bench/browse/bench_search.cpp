@@ -180,7 +180,11 @@ int main(int argc, char** argv) {
         c.set();
         const vg::browse::SearchStatement statement = vg::browse::buildSearchStatement(form.criteria());
         int rows = 0;
-        const Figures ours = measure(5, [&] {
+        std::size_t bareRows = 0;
+        // The two sides take turns, so a busy machine weighs on both alike.
+        std::vector<double> bareTimes;
+        const Figures ours = measure(7, [&] {
+            bareTimes.push_back(bareLoop(bare, statement, &bareRows));
             QElapsedTimer t;
             t.start();
             form.Search_ButtonClick();
@@ -189,8 +193,8 @@ int main(int argc, char** argv) {
             tab.cancelSearch();
             return elapsed;
         });
-        std::size_t bareRows = 0;
-        const Figures bareFig = measure(5, [&] { return bareLoop(bare, statement, &bareRows); });
+        std::size_t turn = 0;
+        const Figures bareFig = measure(7, [&] { return bareTimes[turn++]; });
         std::printf("%s: %d rows (bare %zu); bare loop %.1f ms, search %.1f ms (median %.1f), ratio %.2f\n",
                     c.title, rows, bareRows, bareFig.best, ours.best, ours.median, ours.best / bareFig.best);
     }
