@@ -6,6 +6,7 @@
 #include "app/referencepage.h"
 #include "app/vgapplication.h"
 
+#include "banners/bannerplayer.h"
 #include "banners/bannerrotation.h"
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
@@ -299,7 +300,8 @@ void TestStartup::aboutBoxPausesTheBanner() {
                          [&](QDialog& d) {
                              QTimer::singleShot(0, &d, [&] {
                                  pausedWhileOpen = d.isVisible() && s.window.rotation()->isPaused() &&
-                                                   !s.window.timerBanner()->isActive();
+                                                   !s.window.timerBanner()->isActive() &&
+                                                   s.window.rotation()->player()->isPaused();
                                  d.reject();
                              });
                              ++s.execs;
