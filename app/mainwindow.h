@@ -17,6 +17,9 @@ namespace vg::map {
 class MapPage;
 struct MapAddress;
 }
+namespace vg::reports {
+class ReportForm;
+}
 namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
@@ -79,6 +82,7 @@ public:
     AboutBox* aboutBox() const { return aboutBox_; }
     browse::SearchForm* searchForm() const { return searchForm_; }
     HelpLauncher& help() { return *help_; }
+    reports::ReportForm* reportForm() const { return reportForm_; }
 
     void Help_ButtonClick();
     void Search_Open_ButtonClick();
@@ -110,6 +114,7 @@ private:
     int reportedRows() const;
     void startBanners();
     void setupMap();
+    void connectReports();
 
     QString appDir_;
     Dialogs dialogs_;
@@ -141,6 +146,7 @@ private:
     favourites::Favourites* favourites_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
+    reports::ReportForm* reportForm_ = nullptr;
 };
 
 } // namespace vg::app

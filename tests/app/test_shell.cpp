@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace vg;
@@ -370,6 +371,7 @@ void TestShell::windowTitlesAsGiven() {
     QApplication::setApplicationName(QStringLiteral("Вестград 2008"));
     QApplication::setStyle(style);
     QApplication::setFont(font);
+    qDeleteAll(qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)); // the kit's Russian texts
 }
 
 QTEST_MAIN(TestShell)

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
 
 using vg::app::MainWindow;
@@ -740,6 +741,7 @@ void TestStartup::fiveTabsAt800x600() {
     }
     QApplication::setFont(before);
     QApplication::setStyle(style);
+    qDeleteAll(qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)); // the kit's Russian texts
 }
 
 void TestStartup::windowKeysFromAnyControl() {
