@@ -167,6 +167,7 @@ void MapPage::setup(const QString& appDir) {
     gis_->setAutoCenter(true);
     gis_->fullExtent();
     gis_->setMinZoomSize(15);
+    gis_->setWheelLevels(0.245, 40); // the wheel handlers' own limits hold for the viewer's zoom too
     gis_->setMode(GisViewer::Mode::Drag);
     btnMoveMap_->setChecked(true);
     btnZoom_->setChecked(false);

@@ -188,12 +188,15 @@ private slots:
         zoomIn->click();
         QCOMPARE(gis_->zoom(), 8.0);
 
-        gis_->setZoom(gis_->levelToZoom(39));
-        const double below = gis_->zoom();
+        // Below 40 the handler's 1/200 and the viewer's own step, which stops at 40.
+        gis_->setZoom(gis_->levelToZoom(20));
         wheel(gis_, 120);
-        QCOMPARE(gis_->zoom(), below * (1 + 1.0 / 200));
-        zoomIn->click();
-        QCOMPARE(gis_->zoom(), below * (1 + 1.0 / 200) * 2);
+        QVERIFY(qAbs(gis_->zoomLevel() - 20 * 1.005 * GisViewer::wheelStep) < 1e-6);
+        gis_->setZoom(gis_->levelToZoom(39));
+        wheel(gis_, 120);
+        QCOMPARE(gis_->zoomLevel(), 40.0);
+        wheel(gis_, 120);
+        QCOMPARE(gis_->zoomLevel(), 40.0);
     }
 
     void zoomOutAndWheelDownStopBelow0245() {
@@ -201,7 +204,7 @@ private slots:
         QVERIFY(gis_->fitZoom() < gis_->levelToZoom(0.1225));
         gis_->setZoom(gis_->levelToZoom(0.245));
         wheel(gis_, -120);
-        QCOMPARE(gis_->zoom(), gis_->levelToZoom(0.245) * (1 - 1.0 / 200));
+        QVERIFY(qAbs(gis_->zoomLevel() - 0.245 * (1 - 1.0 / 200) / GisViewer::wheelStep) < 1e-9);
         gis_->setZoom(gis_->levelToZoom(0.245));
         zoomOut->click();
         QCOMPARE(gis_->zoomLevel(), 0.1225);
