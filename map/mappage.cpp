@@ -111,6 +111,8 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     labelGeo_->setText(QStringLiteral("Картографическая основа © ГИС-центр «Вестград», 2008. "
                                       "Схема носит справочный характер."));
     labelGeo_->setStyleSheet(QStringLiteral("color: #707070;"));
+    labelGeo_->setWordWrap(true); // the card pane is narrower than the line at the first window size
+    labelGeo_->setMinimumWidth(1);
 
     layout->addWidget(toolbarPanel_);
     layout->addWidget(panelForMap_, 1);

@@ -7,7 +7,9 @@
 #include "data/query.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -253,9 +255,9 @@ private slots:
         QTest::newRow("above 3: street names") << 3.5 << QStringList{"ленина"} << QStringList() << QColor();
         QTest::newRow("7: no numbers") << 7.0 << QStringList{"ленина"} << QStringList() << QColor();
         QTest::newRow("above 7: light numbers")
-            << 7.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x9B, 0x9B, 0x9B);
+            << 7.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x6B, 0x44, 0x18);
         QTest::newRow("above 10: dark numbers")
-            << 10.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x55, 0x55, 0x55);
+            << 10.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x3D, 0x26, 0x08);
     }
     void labelsFollowTheZoom() {
         QFETCH(double, level);
@@ -400,6 +402,17 @@ private slots:
         QCOMPARE(combo->itemText(0), QString());
         QCOMPARE(combo->itemText(2), QStringLiteral("школьный пер."));
         QCOMPARE(combo->itemData(2).toLongLong(), 3);
+    }
+
+    void longTextsShowWholeInANarrowPane() {
+        const QString longest = QStringLiteral("улица героев трудового фронта пер.");
+        page_->fillStreets({{1, QStringLiteral("мира"), 1}, {2, longest, 1}});
+        auto* combo = page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+        QVERIFY(combo->view()->minimumWidth() > QFontMetrics(combo->view()->font()).horizontalAdvance(longest));
+        page_->resize(365, 520);
+        auto* geo = page_->findChild<QLabel*>(QStringLiteral("Label_Geo"));
+        QTRY_VERIFY(geo->width() <= 365);
+        QTRY_VERIFY(geo->height() >= geo->heightForWidth(geo->width()));
     }
 
     void streetSearch_data() {
