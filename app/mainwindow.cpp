@@ -25,6 +25,7 @@
 #include "data/timers.h"
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
+#include "update/updatecenter.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
 
@@ -138,6 +139,12 @@ void MainWindow::buildFrame() {
     mapPage_ = new map::MapPage(firms_->mapPage());
     firms_->mapPage()->layout()->addWidget(mapPage_);
     aboutBox_ = new AboutBox(this);
+    updates_ = new update::UpdateCenter(baseOrt_, appDir_, QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")),
+                                        this);
+    updates_->setHooks({[this](QDialog& d) { dialogs_.exec(d); },
+                        [this](QWidget* p, const QString& text) { dialogs_.message(p, text); }, {}, {}});
+    updates_->setButtons(toolbar_->baseUpdate(), toolbar_->prgUpdate(),
+                         [this](QAbstractButton* b) { toolbar_->showUpdateButton(b); });
 
     connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
     connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::About_Open_ButtonClick);
@@ -343,8 +350,11 @@ void MainWindow::FormShow() {
     data::switchOn(firms_->cardTimer());
     if (!updateError_.isEmpty())
         dialogs_.message(this, updateError_);
-    if (baseUpdated_)
-        dialogs_.message(this, QStringLiteral("База данных успешно обновлена."));
+    updates_->offer();
+    if (baseUpdated_) {
+        updates_->announceSuccess();
+        baseUpdated_ = false; // cleared by closing the note
+    }
     emit formShown();
 }
 

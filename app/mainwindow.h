@@ -21,6 +21,9 @@ namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
 }
+namespace vg::update {
+class UpdateCenter;
+}
 
 class QTimer;
 
@@ -68,6 +71,7 @@ public:
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
+    update::UpdateCenter* updates() const { return updates_; }
     HelpLauncher& help() { return *help_; }
 
     void Help_ButtonClick();
@@ -126,6 +130,7 @@ private:
     browse::ActivityTab* activity_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
+    update::UpdateCenter* updates_ = nullptr;
 };
 
 } // namespace vg::app

@@ -292,7 +292,9 @@ void TestStartup::goodUpdateIsSwappedIn() {
     QVERIFY(!QFile::exists(f.file(QStringLiteral("Data_Update.dat"))));
     QVERIFY(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")) != QLatin1String("СТАРАЯ БАЗА"));
     s.window.show();
-    QTRY_COMPARE(s.messages.size(), 1); // the success notice when the window is shown
+    QTRY_COMPARE(s.execs, 1); // the success note when the window is shown
+    QVERIFY(s.messages.isEmpty());
+    QVERIFY(!s.window.baseUpdated());
 }
 
 void TestStartup::damagedUpdateKeepsDatabase() {
