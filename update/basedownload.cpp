@@ -63,9 +63,6 @@ void BaseDownload::start(const QUrl& url) {
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &BaseDownload::onMetaData);
     connect(reply_, &QNetworkReply::readyRead, this, &BaseDownload::onReadyRead);
-    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
-        emit progress(done, total > 0 ? total : 0);
-    });
     connect(reply_, &QNetworkReply::finished, this, &BaseDownload::onFinished);
 }
 
@@ -106,6 +103,9 @@ void BaseDownload::onReadyRead() {
         return;
     }
     written_ += chunk.size();
+    // Counted here: the network layer's own progress signal is throttled and may hold back
+    // the last count before a pause.
+    emit progress(written_, announced_ > 0 ? announced_ : 0);
 }
 
 void BaseDownload::onFinished() {
@@ -127,6 +127,8 @@ void BaseDownload::onFinished() {
         if (!rest.isEmpty() && part_.write(rest) != rest.size())
             error_ = QStringLiteral("cannot write %1: %2").arg(part_.fileName(), part_.errorString());
         written_ += rest.size();
+        if (!rest.isEmpty())
+            emit progress(written_, announced_ > 0 ? announced_ : 0);
     }
     if (error_.isEmpty() && reply->error() != QNetworkReply::NoError)
         error_ = reply->errorString();

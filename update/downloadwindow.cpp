@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -73,9 +74,10 @@ void DownloadWindow::begin(const QString& fileName, const QString& site, const Q
 QString DownloadWindow::sizeText(qint64 bytes) {
     if (bytes < 1024)
         return QStringLiteral("%1 байт").arg(bytes);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
     if (bytes < 1024 * 1024)
-        return QStringLiteral("%1 КБ").arg(QString::number(double(bytes) / 1024, 'f', 1));
-    return QStringLiteral("%1 МБ").arg(QString::number(double(bytes) / (1024 * 1024), 'f', 1));
+        return QStringLiteral("%1 КБ").arg(russian.toString(double(bytes) / 1024, 'f', 1));
+    return QStringLiteral("%1 МБ").arg(russian.toString(double(bytes) / (1024 * 1024), 'f', 1));
 }
 
 QString DownloadWindow::timeText(qint64 seconds) {

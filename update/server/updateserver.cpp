@@ -38,21 +38,24 @@ void UpdateServer::serve(const QByteArray& target, const QByteArray& body, const
 void UpdateServer::onConnection() {
     while (QTcpSocket* socket = nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        auto* request = new QByteArray;
+        struct Pending {
+            QByteArray bytes;
+            bool answered = false;
+        };
+        auto* request = new Pending;
         connect(socket, &QObject::destroyed, this, [request] { delete request; });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
-            if (request->isNull())
-                return; // already answered
-            request->append(socket->readAll());
-            if (request->size() > 64 * 1024) {
+            if (request->answered)
+                return;
+            request->bytes.append(socket->readAll());
+            if (request->bytes.size() > 64 * 1024) {
                 socket->abort();
                 return;
             }
-            const qsizetype end = request->indexOf("\r\n\r\n");
-            if (end < 0)
+            if (request->bytes.indexOf("\r\n\r\n") < 0)
                 return;
-            const QList<QByteArray> line = request->left(request->indexOf("\r\n")).split(' ');
-            *request = QByteArray(); // null: answered
+            request->answered = true;
+            const QList<QByteArray> line = request->bytes.left(request->bytes.indexOf("\r\n")).split(' ');
             if (line.size() < 3 || line[0] != "GET") {
                 socket->write(head(400, "Bad Request", "text/plain", 0));
                 socket->disconnectFromHost();
