@@ -14,17 +14,22 @@
 #include "banners/bannerfiles.h"
 #include "banners/bannerrotation.h"
 #include "banners/mainbanner.h"
+#include "banners/modaldialogpause.h"
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/searchbar.h"
+#include "browse/searchform.h"
 #include "data/dberror.h"
 #include "data/streetlist.h"
 #include "map/mappage.h"
 #include "data/filenames.h"
 #include "data/query.h"
 #include "data/timers.h"
+#include "favourites/favorittab.h"
+#include "favourites/favourites.h"
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
+#include "reports/reportform.h"
 #include "update/updatecenter.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
@@ -33,15 +38,19 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMainStart, "vestgrad.startup.main")
 
 namespace vg::app {
 namespace {
@@ -106,10 +115,6 @@ void MainWindow::buildFrame() {
     auto* spraw = placeholderTab("Spraw_Tab", pages_);
     auto* gos = placeholderTab("GosOrg_Tab", pages_);
     favoritTab_ = placeholderTab("Favorit_Tab", pages_);
-    auto* soon = new QLabel(QStringLiteral("Списки избранных предприятий появятся в следующей версии программы."),
-                            favoritTab_);
-    soon->setAlignment(Qt::AlignCenter);
-    favoritTab_->layout()->addWidget(soon);
     sprawPage_ = new ReferencePage(QStringLiteral("HTML_SPR"),
                                    QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Spravka.html")), spraw);
     gosPage_ = new ReferencePage(QStringLiteral("HTML_GOS"),
@@ -121,8 +126,11 @@ void MainWindow::buildFrame() {
     fill(firmsTab_, firms_);
     activity_ = new browse::ActivityTab(baseOrt_, typeAhead_, activityTab_);
     fill(activityTab_, activity_);
+    favourites_ = new favourites::Favourites(favoreBase_, baseOrt_, typeAhead_, *firms_, *activity_, favoritTab_,
+                                             this);
+    fill(favoritTab_, favourites_->tab());
     // The list panes are at least as wide as the banner over them.
-    for (QSplitter* s : {firms_->splitter(), activity_->splitter()}) {
+    for (QSplitter* s : {firms_->splitter(), activity_->splitter(), favourites_->tab()->splitter()}) {
         s->widget(0)->setMinimumWidth(460);
         s->widget(1)->setMinimumWidth(300);
         s->setChildrenCollapsible(false);
@@ -145,6 +153,8 @@ void MainWindow::buildFrame() {
                         [this](QWidget* p, const QString& text) { dialogs_.message(p, text); }, {}, {}});
     updates_->setButtons(toolbar_->baseUpdate(), toolbar_->prgUpdate(),
                          [this](QAbstractButton* b) { toolbar_->showUpdateButton(b); });
+    searchForm_ = new browse::SearchForm(baseOrt_, *firms_, this);
+    firms_->setSearchDialog(searchForm_);
 
     connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
     connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::About_Open_ButtonClick);
@@ -157,20 +167,51 @@ void MainWindow::buildFrame() {
     ctrlF->setContext(Qt::WindowShortcut);
     connect(ctrlF, &QShortcut::activated, this, &MainWindow::Search_Open_ButtonClick);
 
+    connectReports();
+
     setMinimumSize(800, 600);
     resize(892, 613);
 }
 
+void MainWindow::connectReports() {
+    reportForm_ = new reports::ReportForm(baseOrt_, this);
+    reports::ReportLists lists;
+    lists.reportSource = [this] { return reportSource_; };
+    lists.firmSearchActive = [this] { return firms_->firmSearchActive(); };
+    lists.currentFirm = [this] {
+        const browse::ListGrid* grid = firms_->grid();
+        const int row = grid->currentRow();
+        return reports::ReportFirm{grid->nameAt(row), grid->keyAt(row)};
+    };
+    lists.firmList = [this] { return &firms_->queryMain(); };
+    lists.rubricFirms = [this] { return &activity_->firmQuery(); };
+    lists.referencePage = [this](int source) -> const QTextDocument* {
+        ReferencePage* page = source == reports::ServicesPage ? sprawPage_ : gosPage_;
+        return page->viewer()->document();
+    };
+    reportForm_->setLists(std::move(lists));
+    connect(toolbar_->print(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Print_ButtonClick);
+    connect(toolbar_->save(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Save_ButtonClick);
+}
+
 bool MainWindow::fail(const QString& details) {
     startFailed_ = true;
+    if (updateOnTrial_) {
+        // The new database failed its first start: the caller puts the previous one back
+        // and starts again, so no error dialog here.
+        updateRejected_ = true;
+        qCWarning(lcMainStart).noquote() << "the updated database failed the start:" << details;
+    }
     // Nothing may run behind the dialog: the program ends when it is closed.
     if (splash_)
         splash_->close();
     firms_->cardTimer().stop();
     activity_->rubricTimer().stop();
+    favourites_->tab()->cardTimer().stop();
     if (rotation_)
         rotation_->pause();
-    dialogs_.startupError(this, details);
+    if (!updateRejected_)
+        dialogs_.startupError(this, details);
     return false;
 }
 
@@ -178,6 +219,7 @@ bool MainWindow::create() {
     // Required files, checked before anything is opened.
     splash_ = new Splash;
     splash_->showNow();
+    recoverInterruptedSwap(appDir_);
     const QString missing = firstMissingRequiredFile(appDir_);
     if (!missing.isEmpty()) {
         splash_->setStartFailed();
@@ -188,7 +230,9 @@ bool MainWindow::create() {
     // A downloaded database update replaces the directory database.
     const PendingUpdateResult update = applyPendingUpdate(appDir_, engine);
     baseUpdated_ = update.applied;
-    updateError_ = update.error;
+    updateOnTrial_ = update.onTrial;
+    if (!update.error.isEmpty())
+        updateError_ = update.error;
 
     baseOrt_.setEngineFile(engine);
     baseOrt_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("Data.dat")));
@@ -215,11 +259,10 @@ bool MainWindow::create() {
         activity_->openLists();
         favoreBase_.setEngineFile(engine);
         favoreBase_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("User.Dat")));
-        data::Query favore(favoreBase_, QStringLiteral("Query_Favore"));
-        favore.setSql(QStringLiteral("SELECT ID, NAME FROM Favore_Tab ORDER BY ID"));
-        favore.run();
+        favourites_->Favore_Refresh();
         startTimers();
         startBanners();
+        favourites_->tab()->Favore_Grid_Refresh(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();
     } catch (const data::DbError& e) {
@@ -227,6 +270,8 @@ bool MainWindow::create() {
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
+    if (updateOnTrial_)
+        acceptUpdate(appDir_); // the new database has passed every step that reads it
     return true;
 }
 
@@ -235,6 +280,7 @@ void MainWindow::startTimers() {
     // the event loop starts (the first card, the first rubric's firms).
     data::switchOn(firms_->cardTimer());
     data::switchOn(activity_->rubricTimer());
+    data::switchOn(favourites_->tab()->cardTimer());
 }
 
 void MainWindow::connectTabs() {
@@ -261,7 +307,37 @@ void MainWindow::connectTabs() {
     });
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
     connect(firms_, &browse::FirmsTab::copyRequested, this, &MainWindow::CopyClick);
+    searchForm_->setHooks({[this] {
+                               if (pages_->currentIndex() != FirmsTabIndex)
+                                   pages_->setCurrentIndex(FirmsTabIndex);
+                           },
+                           [&chooser](std::optional<qint64> rubricId) {
+                               chooser.setSearchRubricBanners(false);
+                               if (rubricId) {
+                                   chooser.BannerFirmsPriorityClear();
+                                   chooser.setSearchRubricBanners(true);
+                                   chooser.setSearchRubricId(*rubricId);
+                               }
+                           }});
     connect(activity_, &browse::ActivityTab::copyRequested, this, &MainWindow::MenuCopyActivityFirmClick);
+
+    favourites::FavoritTab* fav = favourites_->tab();
+    rotation_->setBannerPanels(reports::BookmarkFirms, fav->bannerPanel(), fav->listPane());
+    connect(fav, &favourites::FavoritTab::newFirm, this, [&chooser] { chooser.newFirm(); });
+    connect(fav, &favourites::FavoritTab::firmBannerWanted, rotation_.get(),
+            &banners::BannerRotation::showFirmBanners);
+    connect(fav, &favourites::FavoritTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(fav, &favourites::FavoritTab::copyRequested, this, &MainWindow::Favore_Copy_Favore_To_BufferClick);
+}
+
+void MainWindow::Favore_Copy_Favore_To_BufferClick() {
+    favourites::FavoritTab* fav = favourites_->tab();
+    fav->ensureCardCurrent();
+    const int row = fav->grid()->currentRow();
+    if (row == 0)
+        return;
+    reports::setClipboardText(reports::cardClipboardText(fav->grid()->nameAt(row), fav->infoTree()->lines(),
+                                                         fav->rubricTree()->lines()));
 }
 
 void MainWindow::CopyClick() {
@@ -308,6 +384,8 @@ void MainWindow::startBanners() {
     auto* player = new banners::BannerPlayer(this);
     rotation_ = std::make_unique<banners::BannerRotation>(baseOrt_, player, appDir_);
     rotation_->setReportSourceFunction([this] { return reportSource_; });
+    // Every modal dialog of the program, whoever opens it, pauses the rotation while open.
+    new banners::ModalDialogPause(rotation_.get(), rotation_.get());
     rotation_->setMainBanner(toolbar_->podlojka(), toolbar_->mainBanner());
     connect(rotation_.get(), &banners::BannerRotation::switchToFirmListRequested, this,
             [this] { pages_->setCurrentIndex(FirmsTabIndex); });
@@ -316,7 +394,8 @@ void MainWindow::startBanners() {
 
 void MainWindow::setupMap() {
     mapPage_->setDirectory(&baseOrt_);
-    mapPage_->fillStreets(data::readStreetList(baseOrt_));
+    // The search dialog's lists are filled once; the map's street box takes the same streets.
+    mapPage_->fillStreets(searchForm_->FormCreate());
     mapPage_->setup(appDir_);
 }
 
@@ -342,7 +421,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::FormShow() {
     if (splash_)
         splash_->close();
-    for (QSplitter* s : {firms_->splitter(), activity_->splitter()})
+    for (QSplitter* s : {firms_->splitter(), activity_->splitter(), favourites_->tab()->splitter()})
         s->setSizes({s->widget(0)->minimumWidth(), std::max(1, s->width() - s->widget(0)->minimumWidth())});
     pages_->setCurrentIndex(FirmsTabIndex);
     firms_->detailPages()->setCurrentIndex(0); // Tab_INF
@@ -387,6 +466,7 @@ void MainWindow::tabShown(int index) {
         break;
     case FavoritTabIndex:
         reportSource_ = reports::BookmarkFirms;
+        favourites_->tab()->Favorit_TabShow();
         break;
     case SprawTabIndex:
         reportSource_ = reports::ServicesPage;
@@ -416,6 +496,8 @@ int MainWindow::reportedRows() const {
         return firms_->queryMain().rowCount();
     case reports::RubricFirms:
         return activity_->firmQuery().rowCount();
+    case reports::BookmarkFirms:
+        return favourites_->tab()->firmQuery().rowCount();
     default:
         return 0;
     }
@@ -433,20 +515,12 @@ void MainWindow::ProverkaOtcheta() {
 void MainWindow::Help_ButtonClick() { help_->open(this); }
 
 void MainWindow::Search_Open_ButtonClick() {
-    // Until the search dialog exists the quick name search is the way to search.
-    pages_->setCurrentIndex(FirmsTabIndex);
-    if (firms_->searchBar()->edit()->isEnabled())
-        firms_->searchBar()->edit()->setFocus();
+    firms_->typeAheadExit();
     emit searchRequested();
+    dialogs_.exec(*searchForm_);
+    ProverkaOtcheta();
 }
 
-void MainWindow::About_Open_ButtonClick() {
-    if (!rotation_) {
-        dialogs_.exec(*aboutBox_);
-        return;
-    }
-    banners::BannerRotation::ScopedPause pause(*rotation_);
-    dialogs_.exec(*aboutBox_);
-}
+void MainWindow::About_Open_ButtonClick() { dialogs_.exec(*aboutBox_); }
 
 } // namespace vg::app

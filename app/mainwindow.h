@@ -17,9 +17,16 @@ namespace vg::map {
 class MapPage;
 struct MapAddress;
 }
+namespace vg::reports {
+class ReportForm;
+}
 namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
+class SearchForm;
+}
+namespace vg::favourites {
+class Favourites;
 }
 namespace vg::update {
 class UpdateCenter;
@@ -56,6 +63,9 @@ public:
     bool create();
     bool startFailed() const { return startFailed_; }
     bool baseUpdated() const { return baseUpdated_; }
+    // The start failed on a database update still on trial; see startMainWindow().
+    bool updateRejected() const { return updateRejected_; }
+    void setUpdateError(const QString& text) { updateError_ = text; }
 
     const QString& appDir() const { return appDir_; }
     data::Connection& baseOrt() { return baseOrt_; }
@@ -68,11 +78,14 @@ public:
     map::MapPage* mapPage() const { return mapPage_; }
     browse::FirmsTab* firmsTab() const { return firms_; }
     browse::ActivityTab* activityTab() const { return activity_; }
+    favourites::Favourites* favourites() const { return favourites_; }
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
     update::UpdateCenter* updates() const { return updates_; }
+    browse::SearchForm* searchForm() const { return searchForm_; }
     HelpLauncher& help() { return *help_; }
+    reports::ReportForm* reportForm() const { return reportForm_; }
 
     void Help_ButtonClick();
     void Search_Open_ButtonClick();
@@ -80,6 +93,7 @@ public:
     void ProverkaOtcheta();
     void CopyClick();
     void MenuCopyActivityFirmClick();
+    void Favore_Copy_Favore_To_BufferClick();
 
 signals:
     void searchRequested();
@@ -103,6 +117,7 @@ private:
     int reportedRows() const;
     void startBanners();
     void setupMap();
+    void connectReports();
 
     QString appDir_;
     Dialogs dialogs_;
@@ -110,6 +125,8 @@ private:
     data::Connection favoreBase_{QStringLiteral("FavoreBase")};
     bool startFailed_ = false;
     bool baseUpdated_ = false;
+    bool updateOnTrial_ = false;
+    bool updateRejected_ = false;
     bool shownOnce_ = false;
     bool formShown_ = false;
     QString updateError_;
@@ -124,13 +141,16 @@ private:
     ReferencePage* sprawPage_ = nullptr;
     ReferencePage* gosPage_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
+    browse::SearchForm* searchForm_ = nullptr;
     std::unique_ptr<HelpLauncher> help_;
     browse::TypeAheadState typeAhead_; // shared by every list grid
     browse::FirmsTab* firms_ = nullptr;
     browse::ActivityTab* activity_ = nullptr;
+    favourites::Favourites* favourites_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
     update::UpdateCenter* updates_ = nullptr;
+    reports::ReportForm* reportForm_ = nullptr;
 };
 
 } // namespace vg::app

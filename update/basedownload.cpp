@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-Q_LOGGING_CATEGORY(lcDownload, "vestgrad.update.download")
+Q_LOGGING_CATEGORY(lcUpdateDownload, "vestgrad.update.download")
 
 namespace vg::update {
 namespace {
@@ -59,7 +59,7 @@ void BaseDownload::start(const QUrl& url) {
     // The file as stored, so the announced length is the length of the bytes we keep.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(stallTimeout_ * 1000);
-    qCInfo(lcDownload) << "downloading" << url.toString();
+    qCInfo(lcUpdateDownload) << "downloading" << url.toString();
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &BaseDownload::onMetaData);
     connect(reply_, &QNetworkReply::readyRead, this, &BaseDownload::onReadyRead);
@@ -117,7 +117,7 @@ void BaseDownload::onFinished() {
     if (cancelling_) {
         cancelling_ = false;
         discard();
-        qCInfo(lcDownload) << "cancelled by the user";
+        qCInfo(lcUpdateDownload) << "cancelled by the user";
         emit cancelled();
         return;
     }
@@ -147,7 +147,7 @@ void BaseDownload::onFinished() {
         fail(error_);
         return;
     }
-    qCInfo(lcDownload) << "update downloaded," << written_ << "bytes";
+    qCInfo(lcUpdateDownload) << "update downloaded," << written_ << "bytes";
     emit succeeded();
 }
 
@@ -169,7 +169,7 @@ QString BaseDownload::complete() {
 }
 
 void BaseDownload::fail(const QString& why) {
-    qCWarning(lcDownload) << "download failed:" << why;
+    qCWarning(lcUpdateDownload) << "download failed:" << why;
     discard();
     emit failed(why);
 }

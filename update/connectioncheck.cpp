@@ -3,14 +3,14 @@
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 
-Q_LOGGING_CATEGORY(lcConnection, "vestgrad.update.connection")
+Q_LOGGING_CATEGORY(lcUpdateConnection, "vestgrad.update.connection")
 
 namespace vg::update {
 
 bool internetConnected() {
     if (!QNetworkInformation::instance() &&
         !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        qCInfo(lcConnection) << "no network information backend: counted as connected";
+        qCInfo(lcUpdateConnection) << "no network information backend: counted as connected";
         return true;
     }
     const QNetworkInformation* info = QNetworkInformation::instance();

@@ -17,7 +17,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 
-Q_LOGGING_CATEGORY(lcUpdate, "vestgrad.update")
+Q_LOGGING_CATEGORY(lcUpdateCenter, "vestgrad.update")
 
 namespace vg::update {
 namespace {
@@ -120,7 +120,7 @@ void UpdateCenter::Base_Update_ButtonClick() { showBaseDialog(); }
 void UpdateCenter::Prg_Update_ButtonClick() {
     const QUrl page = server_.programPageUrl();
     if (!page.isValid()) {
-        qCWarning(lcUpdate) << "no update server is set: the program-update page cannot be opened";
+        qCWarning(lcUpdateCenter) << "no update server is set: the program-update page cannot be opened";
         return;
     }
     hooks_.openUrl(page);
@@ -130,7 +130,7 @@ void UpdateCenter::storeRemember(const QString& name, bool on) {
     try {
         writeRemember(base_, name, on);
     } catch (const data::DbError& e) {
-        qCWarning(lcUpdate) << "Remember of" << name << "not stored:" << e.message();
+        qCWarning(lcUpdateCenter) << "Remember of" << name << "not stored:" << e.message();
         hooks_.message(window_parent_, e.message());
     }
 }

@@ -1,7 +1,7 @@
 #include "updatefixture.h"
 
 #include "app/mainwindow.h"
-#include "browse/firmstab.h"
+#include "app/pendingupdatetrial.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "update/basedownload.h"
@@ -238,16 +238,19 @@ void TestDownload::downloadedUpdateIsSwappedInAtRestart() {
     dialogs.clear();
     messages.clear();
     download = false;
-    vg::app::MainWindow second(f.path());
-    second.setDialogs({[](QWidget*, const QString&) {}, [&](QWidget*, const QString& t) { messages << t; }, user});
-    QVERIFY(second.create());
-    QVERIFY(second.baseUpdated());
+    const std::unique_ptr<vg::app::MainWindow> second = vg::app::startMainWindow(f.path(), [&](vg::app::MainWindow& w) {
+        w.setDialogs({[](QWidget*, const QString&) {}, [&](QWidget*, const QString& t) { messages << t; }, user});
+    });
+    QVERIFY(second);
+    QVERIFY(second->baseUpdated());
     QCOMPARE(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")), QStringLiteral("ИЗ ОБНОВЛЕНИЯ"));
-    QSignalSpy shown(&second, &vg::app::MainWindow::formShown);
-    second.show();
+    QSignalSpy shown(second.get(), &vg::app::MainWindow::formShown);
+    second->show();
     QVERIFY(shown.wait(10000));
     // The new database brings its own offer row, still due: its offer, then the note.
-    QCOMPARE(dialogs.last(), QStringLiteral("TDl_Success_Form"));
+    QCOMPARE(dialogs, (QStringList{QStringLiteral("TDl_Base_Form"), QStringLiteral("TDl_Success_Form")}));
+    QVERIFY(messages.isEmpty());
+    QVERIFY(!second->baseUpdated());
     QCOMPARE(successText, QStringLiteral("База данных обновлена."));
 }
 
