@@ -69,6 +69,8 @@ void TestFirmsTab::searchFinds_data() {
     QTest::newRow("percent as wildcard") << "А%А" << QStringList{"АЛЬФА", "ГАММА", "Д'АРТАНЬЯН"};
     QTest::newRow("underscore as wildcard") << "Б_К" << QStringList{"БУК"};
     QTest::newRow("note text") << "ЧАЯ И" << QStringList{"ГАММА"};
+    QTest::newRow("note in ordinary case") << "ВЫХОДНЫХ" << QStringList{"АЛЬФА"};
+    QTest::newRow("Ё finds Е") << "ЁЖ" << QStringList{"ЕЖИК"};
 }
 
 void TestFirmsTab::searchFinds() {
@@ -95,7 +97,8 @@ void TestFirmsTab::searchResultState() {
     typeText(f_->bar()->edit(), QStringLiteral("б"));
     QVERIFY(f_->bar()->button()->isEnabled());
     QTest::keyClick(f_->bar()->edit(), Qt::Key_Return);
-    QCOMPARE(f_->grid()->rowCount(), 3); // БАРС, БЕТА, БУК
+    // АЛЬФА by its note "Работаем без выходных", then БАРС, БЕТА, БУК.
+    QCOMPARE(f_->grid()->rowCount(), 4);
     QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Отменить"));
     QVERIFY(!f_->bar()->edit()->isEnabled());
     QVERIFY(!f_->bar()->clearButton()->isEnabled());
@@ -105,7 +108,7 @@ void TestFirmsTab::searchResultState() {
     QVERIFY(f_->grid()->hasFocus());
     // The card follows the first row of the result, although it is row 1 again.
     QTRY_COMPARE(built.size(), 2);
-    QCOMPARE(built.last().at(0).toLongLong(), 8);
+    QCOMPARE(built.last().at(0).toLongLong(), 1);
 
     // Esc in the list cancels the search.
     QTest::keyClick(f_->grid(), Qt::Key_Escape);
