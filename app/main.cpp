@@ -1,5 +1,6 @@
 #include "hintstyle.h"
 #include "mainwindow.h"
+#include "pendingupdatetrial.h"
 #include "vgapplication.h"
 
 #include <QDir>
@@ -13,9 +14,10 @@ int main(int argc, char** argv) {
     // The directory's lists and cards were laid out for Arial; fontconfig gives its metric twin.
     QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
 
-    vg::app::MainWindow window(QCoreApplication::applicationDirPath());
-    if (!window.create())
+    const std::unique_ptr<vg::app::MainWindow> window =
+        vg::app::startMainWindow(QCoreApplication::applicationDirPath());
+    if (!window)
         return 1; // the error dialog has been closed: the program ends
-    window.show();
+    window->show();
     return app.exec();
 }

@@ -14,6 +14,7 @@
 #include "banners/bannerfiles.h"
 #include "banners/bannerrotation.h"
 #include "banners/mainbanner.h"
+#include "banners/modaldialogpause.h"
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/searchbar.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
@@ -41,6 +43,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMainStart, "vestgrad.startup.main")
 
 namespace vg::app {
 namespace {
@@ -156,6 +160,12 @@ void MainWindow::buildFrame() {
 
 bool MainWindow::fail(const QString& details) {
     startFailed_ = true;
+    if (updateOnTrial_) {
+        // The new database failed its first start: the caller puts the previous one back
+        // and starts again, so no error dialog here.
+        updateRejected_ = true;
+        qCWarning(lcMainStart).noquote() << "the updated database failed the start:" << details;
+    }
     // Nothing may run behind the dialog: the program ends when it is closed.
     if (splash_)
         splash_->close();
@@ -163,7 +173,8 @@ bool MainWindow::fail(const QString& details) {
     activity_->rubricTimer().stop();
     if (rotation_)
         rotation_->pause();
-    dialogs_.startupError(this, details);
+    if (!updateRejected_)
+        dialogs_.startupError(this, details);
     return false;
 }
 
@@ -171,6 +182,7 @@ bool MainWindow::create() {
     // Required files, checked before anything is opened.
     splash_ = new Splash;
     splash_->showNow();
+    recoverInterruptedSwap(appDir_);
     const QString missing = firstMissingRequiredFile(appDir_);
     if (!missing.isEmpty()) {
         splash_->setStartFailed();
@@ -181,7 +193,9 @@ bool MainWindow::create() {
     // A downloaded database update replaces the directory database.
     const PendingUpdateResult update = applyPendingUpdate(appDir_, engine);
     baseUpdated_ = update.applied;
-    updateError_ = update.error;
+    updateOnTrial_ = update.onTrial;
+    if (!update.error.isEmpty())
+        updateError_ = update.error;
 
     baseOrt_.setEngineFile(engine);
     baseOrt_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("Data.dat")));
@@ -220,6 +234,8 @@ bool MainWindow::create() {
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
+    if (updateOnTrial_)
+        acceptUpdate(appDir_); // the new database has passed every step that reads it
     return true;
 }
 
@@ -301,6 +317,8 @@ void MainWindow::startBanners() {
     auto* player = new banners::BannerPlayer(this);
     rotation_ = std::make_unique<banners::BannerRotation>(baseOrt_, player, appDir_);
     rotation_->setReportSourceFunction([this] { return reportSource_; });
+    // Every modal dialog of the program, whoever opens it, pauses the rotation while open.
+    new banners::ModalDialogPause(rotation_.get(), rotation_.get());
     rotation_->setMainBanner(toolbar_->podlojka(), toolbar_->mainBanner());
     connect(rotation_.get(), &banners::BannerRotation::switchToFirmListRequested, this,
             [this] { pages_->setCurrentIndex(FirmsTabIndex); });
@@ -430,13 +448,6 @@ void MainWindow::Search_Open_ButtonClick() {
     emit searchRequested();
 }
 
-void MainWindow::About_Open_ButtonClick() {
-    if (!rotation_) {
-        dialogs_.exec(*aboutBox_);
-        return;
-    }
-    banners::BannerRotation::ScopedPause pause(*rotation_);
-    dialogs_.exec(*aboutBox_);
-}
+void MainWindow::About_Open_ButtonClick() { dialogs_.exec(*aboutBox_); }
 
 } // namespace vg::app

@@ -53,6 +53,9 @@ public:
     bool create();
     bool startFailed() const { return startFailed_; }
     bool baseUpdated() const { return baseUpdated_; }
+    // The start failed on a database update still on trial; see startMainWindow().
+    bool updateRejected() const { return updateRejected_; }
+    void setUpdateError(const QString& text) { updateError_ = text; }
 
     const QString& appDir() const { return appDir_; }
     data::Connection& baseOrt() { return baseOrt_; }
@@ -106,6 +109,8 @@ private:
     data::Connection favoreBase_{QStringLiteral("FavoreBase")};
     bool startFailed_ = false;
     bool baseUpdated_ = false;
+    bool updateOnTrial_ = false;
+    bool updateRejected_ = false;
     bool shownOnce_ = false;
     bool formShown_ = false;
     QString updateError_;

@@ -11,68 +11,104 @@ BannerChooser::BannerChooser(data::Connection& directory)
     : query_(directory, QStringLiteral("Query_LoadBanner")) {}
 
 QString BannerChooser::currentBannerName() const {
-    return hasCurrent_ ? QString::number(currentName_) : QString();
-}
-
-void BannerChooser::restoreCurrentBanner(bool has, qint64 number, qint64 address) {
-    hasCurrent_ = has;
-    currentName_ = number;
-    currentAddress_ = address;
+    return s_.hasCurrent ? QString::number(s_.currentName) : QString();
 }
 
 void BannerChooser::take(qint64 number, qint64 address) {
-    hasCurrent_ = true;
-    currentName_ = number;
-    currentAddress_ = address;
+    s_.hasCurrent = true;
+    s_.currentName = number;
+    s_.currentAddress = address;
 }
 
-void BannerChooser::bumpCounter(const QString& counter, qint64 number) {
-    query_.setRowLimit(0);
-    query_.setSql(QStringLiteral("UPDATE Banners_Tab SET %1 = %1 + 1 WHERE BANNER_NAME = %2")
-                      .arg(counter, QString::number(number)));
-    query_.run();
+bool BannerChooser::avoided(qint64 number) const { return avoid_.contains(number); }
+
+QList<std::pair<qint64, qint64>> BannerChooser::bannersOfResult() {
+    QList<std::pair<qint64, qint64>> banners;
+    QList<qint64> seen;
+    for (query_.first(); !query_.eof(); query_.next()) {
+        const qint64 name = query_.integer(u"BANNER_NAME");
+        if (seen.contains(name))
+            continue; // a banner with several rows is one banner of the group
+        seen << name;
+        banners.push_back({name, query_.integer(u"ADDRESS_ID")});
+    }
     query_.close();
+    return banners;
 }
 
 void BannerChooser::BannerChoose(int reportSource) {
-    const bool previousHas = hasCurrent_;
-    const qint64 previousName = currentName_;
+    const State before = s_;
+    try {
+        chooseNext(reportSource);
+        countShow();
+    } catch (...) {
+        s_ = before;
+        throw;
+    }
+}
+
+void BannerChooser::chooseNext(int reportSource, const QList<qint64>& avoid) {
+    const bool previousHas = s_.hasCurrent;
+    const qint64 previousName = s_.currentName;
+    s_.pendingCounter.clear();
+    avoid_ = avoid;
+    if (previousHas)
+        avoid_ << previousName;
     switch (reportSource) {
     case FirmList:
-        if (searchBanners_) {
-            if (firmMode_)
+        if (s_.searchBanners) {
+            if (s_.firmMode)
                 FirmWithBannerChoose();
             else
-                levelTurn(searchLevels_, searchRubricId_, QStringLiteral("COUNTER1"),
+                levelTurn(s_.searchLevels, s_.searchRubricId, QStringLiteral("COUNTER1"),
                           previousHas, previousName);
             break;
         }
         [[fallthrough]];
     case Bookmarks:
-        if (firmMode_) {
+        if (s_.firmMode) {
             FirmWithBannerChoose();
         } else {
             // After a click the firm's card comes up with its own banners from the first.
-            if (clicked_) {
-                clicked_ = false;
-                firmIndex_ = 1;
+            if (s_.clicked) {
+                s_.clicked = false;
+                s_.firmIndex = 1;
             }
             generalTurn();
         }
         break;
     case RubricTab:
-        levelTurn(rubricLevels_, rubricId_, QStringLiteral("COUNTER2"), previousHas,
+        levelTurn(s_.rubricLevels, s_.rubricId, QStringLiteral("COUNTER2"), previousHas,
                   previousName);
         break;
     default: // the reference pages show no banner
         break;
     }
+    avoid_.clear();
+}
+
+void BannerChooser::countShow() {
+    if (s_.pendingCounter.isEmpty())
+        return;
+    query_.setRowLimit(0);
+    query_.setSql(QStringLiteral("UPDATE Banners_Tab SET %1 = %1 + 1 WHERE BANNER_NAME = %2")
+                      .arg(s_.pendingCounter, QString::number(s_.pendingName)));
+    query_.run();
+    query_.close();
+    s_.pendingCounter.clear();
 }
 
 void BannerChooser::generalTurn() {
+    // The least-shown banner other than the one on screen (and than those to avoid).
     QString sql = selectBanners;
-    if (hasCurrent_)
-        sql += QStringLiteral(" Where BANNER_NAME <> ") + QString::number(currentName_);
+    if (avoid_.size() == 1) {
+        sql += QStringLiteral(" Where BANNER_NAME <> ") + QString::number(avoid_.front());
+    } else if (!avoid_.isEmpty()) {
+        QStringList names;
+        for (qint64 name : std::as_const(avoid_))
+            names << QString::number(name);
+        sql += QStringLiteral(" Where BANNER_NAME NOT IN (") + names.join(u", ") + u')';
+    }
     sql += QStringLiteral(" ORDER BY COUNTER, BANNER_NAME ASC");
     query_.setRowLimit(1);
     query_.setSql(sql);
@@ -85,24 +121,34 @@ void BannerChooser::generalTurn() {
     }
     take(query_.integer(u"BANNER_NAME"), query_.integer(u"ADDRESS_ID"));
     query_.close();
-    bumpCounter(QStringLiteral("COUNTER"), currentName_);
+    s_.pendingCounter = QStringLiteral("COUNTER");
+    s_.pendingName = s_.currentName;
 }
 
 void BannerChooser::FirmWithBannerChoose() {
     query_.setRowLimit(0);
     query_.setSql(selectBanners + QStringLiteral(" WHERE ADDRESS_ID = ") +
-                  QString::number(firmAddress_));
+                  QString::number(s_.firmAddress));
     query_.run();
-    if (firmIndex_ >= 1 && query_.rowCount() >= firmIndex_) {
-        query_.setRecNo(firmIndex_);
-        take(query_.integer(u"BANNER_NAME"), query_.integer(u"ADDRESS_ID"));
-        query_.close();
-        ++firmIndex_;
+    const auto banners = bannersOfResult();
+    // From the next one on, the first banner that is not on screen; the one on screen only
+    // when the firm has no other left.
+    qsizetype chosen = -1;
+    for (qsizetype i = qMax(1, s_.firmIndex) - 1; i < banners.size() && chosen < 0; ++i) {
+        if (!avoided(banners[i].first))
+            chosen = i;
+    }
+    for (qsizetype i = qMax(1, s_.firmIndex) - 1; i < banners.size() && chosen < 0; ++i) {
+        if (s_.hasCurrent && banners[i].first == s_.currentName)
+            chosen = i;
+    }
+    if (chosen >= 0) {
+        take(banners[chosen].first, banners[chosen].second);
+        s_.firmIndex = int(chosen) + 2;
         return;
     }
-    query_.close();
     generalTurn();
-    firmMode_ = false;
+    s_.firmMode = false;
 }
 
 void BannerChooser::levelTurn(LevelState& state, qint64 rubric, const QString& counter,
@@ -115,24 +161,27 @@ void BannerChooser::levelTurn(LevelState& state, qint64 rubric, const QString& c
     query_.setRowLimit(0);
 
     if (!state.counted) {
-        state.counted = true;
+        // Counted into a copy: a failing statement leaves the state as it was.
+        LevelState counted = state;
+        counted.counted = true;
         query_.setSql(ofRubric);
         query_.run();
         const bool any = query_.rowCount() > 0;
         query_.close();
         if (any) {
-            state.hasBanners = true;
+            counted.hasBanners = true;
             for (int level = 1; level <= 4; ++level) {
                 query_.setSql(atLevel(level));
                 query_.run();
-                state.counts[level - 1] = query_.rowCount();
+                counted.counts[level - 1] = query_.rowCount();
                 query_.close();
-                if (state.counts[level - 1] != 0)
-                    state.topLevel = level;
+                if (counted.counts[level - 1] != 0)
+                    counted.topLevel = level;
             }
-            state.currentLevel = state.topLevel;
-            state.levelsLeft = state.topLevel;
+            counted.currentLevel = counted.topLevel;
+            counted.levelsLeft = counted.topLevel;
         }
+        state = counted;
     }
     if (!state.hasBanners) {
         generalTurn();
@@ -142,17 +191,22 @@ void BannerChooser::levelTurn(LevelState& state, qint64 rubric, const QString& c
     query_.setSql(atLevel(state.currentLevel) + QStringLiteral(" ORDER BY ") + counter +
                   QStringLiteral(", BANNER_NAME ASC"));
     query_.run();
-    const int rows = query_.rowCount();
-    if (rows == 0) {
+    const auto banners = bannersOfResult();
+    if (banners.isEmpty()) {
         // Only levels outside 1..4: the rubric has nothing to grade, so all banners take turns.
-        query_.close();
         generalTurn();
         return;
     }
-    take(query_.integer(u"BANNER_NAME"), query_.integer(u"ADDRESS_ID"));
-    query_.close();
+    // The least-shown banner of the level; when that is the one on screen, the next one.
+    // A level whose only banner is on screen keeps it there.
+    for (const auto& [name, address] : banners) {
+        if (!avoided(name)) {
+            take(name, address);
+            break;
+        }
+    }
 
-    if (++state.shown >= rows) {
+    if (++state.shown >= int(banners.size())) {
         --state.levelsLeft;
         if (state.levelsLeft <= 0) {
             state.currentLevel = state.topLevel;
@@ -165,38 +219,40 @@ void BannerChooser::levelTurn(LevelState& state, qint64 rubric, const QString& c
                 state.count(state.levelsLeft) != 0 ? state.levelsLeft : state.topLevel;
         }
     }
-    if (!(previousHas && previousName == currentName_))
-        bumpCounter(counter, currentName_);
+    if (!(previousHas && previousName == s_.currentName)) {
+        s_.pendingCounter = counter;
+        s_.pendingName = s_.currentName;
+    }
 }
 
 void BannerChooser::BannerPriorityClear() {
-    rubricId_ = 0;
-    rubricLevels_.clear();
-    firmMode_ = false;
-    firmAddress_ = 0;
+    s_.rubricId = 0;
+    s_.rubricLevels.clear();
+    s_.firmMode = false;
+    s_.firmAddress = 0;
 }
 
 void BannerChooser::BannerFirmsPriorityClear() {
-    searchRubricId_ = 0;
-    searchLevels_.clear();
-    searchBanners_ = false;
+    s_.searchRubricId = 0;
+    s_.searchLevels.clear();
+    s_.searchBanners = false;
 }
 
 void BannerChooser::startRubricRotation() {
-    rubricLevels_.currentLevel = 4;
-    rubricLevels_.levelsLeft = 0;
-    rubricLevels_.shown = 0;
+    s_.rubricLevels.currentLevel = 4;
+    s_.rubricLevels.levelsLeft = 0;
+    s_.rubricLevels.shown = 0;
 }
 
 void BannerChooser::newFirm() {
-    firmMode_ = false;
-    firmAddress_ = 0;
-    firmIndex_ = 1;
+    s_.firmMode = false;
+    s_.firmAddress = 0;
+    s_.firmIndex = 1;
 }
 
 void BannerChooser::setFirmBanners(qint64 addressId) {
-    firmMode_ = true;
-    firmAddress_ = addressId;
+    s_.firmMode = true;
+    s_.firmAddress = addressId;
 }
 
 } // namespace vg::banners

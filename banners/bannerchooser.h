@@ -4,7 +4,9 @@
 #include "data/connection.h"
 #include "data/query.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace vg::banners {
 
@@ -25,10 +27,43 @@ public:
     // Every statement of the choice runs here; the start-up banner check may use it too.
     data::Query& Query_LoadBanner() { return query_; }
 
-    // The next choice for the list the user is looking at (a Report_Source value).
+    // The next choice for the list the user is looking at (a Report_Source value), counted
+    // at once. All or nothing: on a DbError the state is as it was before.
     void BannerChoose(int reportSource);
     // The firm's own banners, row by row; back to the general turn when they are used up.
     void FirmWithBannerChoose();
+
+    // The same choice in two steps, for a caller that reads the picture in between:
+    // chooseNext() moves the turn on and writes nothing; countShow() then counts the show
+    // (nothing when the banner on screen stays). A banner in avoid (a picture that does not
+    // decode) is passed over like the one on screen, as long as its group holds another.
+    void chooseNext(int reportSource, const QList<qint64>& avoid = {});
+    void countShow();
+
+    // Everything a choice changes, to put back when a turn cannot be completed.
+    struct State {
+        bool hasCurrent = false;
+        qint64 currentName = 0;
+        qint64 currentAddress = 0;
+
+        bool firmMode = false;
+        qint64 firmAddress = 0;
+        int firmIndex = 1;
+        bool clicked = false;
+
+        qint64 rubricId = 0;
+        LevelState rubricLevels;
+
+        bool searchBanners = false;
+        qint64 searchRubricId = 0;
+        LevelState searchLevels;
+
+        // The show the last choice is to count: a counter column and a banner.
+        QString pendingCounter;
+        qint64 pendingName = 0;
+    };
+    const State& state() const { return s_; }
+    void restoreState(const State& state) { s_ = state; }
 
     // Another rubric in the rubric tab: forget its levels (the caller then sets the rubric).
     void BannerPriorityClear();
@@ -43,54 +78,40 @@ public:
 
     // The banner on screen; the name is empty before the first choice.
     QString currentBannerName() const;
-    bool hasCurrentBanner() const { return hasCurrent_; }
-    qint64 currentBannerNumber() const { return currentName_; }
-    qint64 currentBannerAddress() const { return currentAddress_; }
-    void setCurrentBannerAddress(qint64 id) { currentAddress_ = id; }
-    // Puts back a banner that was on screen (when the chosen picture cannot be shown).
-    void restoreCurrentBanner(bool has, qint64 number, qint64 address);
+    bool hasCurrentBanner() const { return s_.hasCurrent; }
+    qint64 currentBannerNumber() const { return s_.currentName; }
+    qint64 currentBannerAddress() const { return s_.currentAddress; }
+    void setCurrentBannerAddress(qint64 id) { s_.currentAddress = id; }
 
-    bool firmBannerMode() const { return firmMode_; }
-    qint64 firmBannerAddress() const { return firmAddress_; }
-    int firmBannerIndex() const { return firmIndex_; }
+    bool firmBannerMode() const { return s_.firmMode; }
+    qint64 firmBannerAddress() const { return s_.firmAddress; }
+    int firmBannerIndex() const { return s_.firmIndex; }
 
-    bool bannerClicked() const { return clicked_; }
-    void setBannerClicked(bool on) { clicked_ = on; }
+    bool bannerClicked() const { return s_.clicked; }
+    void setBannerClicked(bool on) { s_.clicked = on; }
 
-    qint64 bannerRubricId() const { return rubricId_; }
-    void setBannerRubricId(qint64 id) { rubricId_ = id; }
-    const LevelState& rubricLevels() const { return rubricLevels_; }
+    qint64 bannerRubricId() const { return s_.rubricId; }
+    void setBannerRubricId(qint64 id) { s_.rubricId = id; }
+    const LevelState& rubricLevels() const { return s_.rubricLevels; }
 
-    bool searchRubricBanners() const { return searchBanners_; }
-    void setSearchRubricBanners(bool on) { searchBanners_ = on; }
-    qint64 searchRubricId() const { return searchRubricId_; }
-    void setSearchRubricId(qint64 id) { searchRubricId_ = id; }
-    const LevelState& searchLevels() const { return searchLevels_; }
+    bool searchRubricBanners() const { return s_.searchBanners; }
+    void setSearchRubricBanners(bool on) { s_.searchBanners = on; }
+    qint64 searchRubricId() const { return s_.searchRubricId; }
+    void setSearchRubricId(qint64 id) { s_.searchRubricId = id; }
+    const LevelState& searchLevels() const { return s_.searchLevels; }
 
 private:
     void generalTurn();
     void levelTurn(LevelState& state, qint64 rubric, const QString& counter, bool previousHas,
                    qint64 previousName);
     void take(qint64 number, qint64 address);
-    void bumpCounter(const QString& counter, qint64 number);
+    bool avoided(qint64 number) const;
+    // Distinct banners of the open result, in its order: (name, address).
+    QList<std::pair<qint64, qint64>> bannersOfResult();
 
     data::Query query_;
-
-    bool hasCurrent_ = false;
-    qint64 currentName_ = 0;
-    qint64 currentAddress_ = 0;
-
-    bool firmMode_ = false;
-    qint64 firmAddress_ = 0;
-    int firmIndex_ = 1;
-    bool clicked_ = false;
-
-    qint64 rubricId_ = 0;
-    LevelState rubricLevels_;
-
-    bool searchBanners_ = false;
-    qint64 searchRubricId_ = 0;
-    LevelState searchLevels_;
+    State s_;
+    QList<qint64> avoid_; // during chooseNext: the banner on screen and the caller's avoid
 };
 
 } // namespace vg::banners

@@ -1,6 +1,7 @@
 #include "bannerplayer.h"
 
-#include <QImageReader>
+#include "banners/bannerpicture.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,11 +18,7 @@ BannerPlayer::BannerPlayer(QWidget* parent) : QWidget(parent) {
 }
 
 bool BannerPlayer::loadPicture(const QString& path) {
-    if (path.isEmpty())
-        return false;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
+    QImage image = readBannerPicture(path);
     if (image.isNull())
         return false;
     picture_ = std::move(image);
@@ -33,9 +30,19 @@ void BannerPlayer::execute() {
     from_ = isBusy() ? frame(progress_) : to_;
     to_ = picture_;
     progress_ = 0;
-    frames_.start();
+    busy_ = true;
+    if (!paused_)
+        frames_.start();
     emit started();
     update();
+}
+
+void BannerPlayer::setPaused(bool on) {
+    paused_ = on;
+    if (on)
+        frames_.stop();
+    else if (busy_)
+        frames_.start();
 }
 
 void BannerPlayer::nextFrame() {
@@ -44,6 +51,7 @@ void BannerPlayer::nextFrame() {
     if (progress_ < 100)
         return;
     frames_.stop();
+    busy_ = false;
     from_ = QImage();
     emit stopped();
 }

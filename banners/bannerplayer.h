@@ -28,7 +28,11 @@ public:
 
     // Starts the fade to the loaded picture (also when it is the same one).
     void execute();
-    bool isBusy() const { return frames_.isActive(); }
+    bool isBusy() const { return busy_; }
+    // A paused transition holds its frame until it is let go; one started while paused
+    // waits at its first frame.
+    void setPaused(bool on);
+    bool isPaused() const { return paused_; }
     int progress() const { return progress_; } // 0..100
 
     // Progress added each frame and the delay between frames: 20 frames of 40 ms by default.
@@ -58,6 +62,8 @@ private:
     QTimer frames_;
     int progress_ = 100;
     int step_ = 5;
+    bool busy_ = false;
+    bool paused_ = false;
     bool pressed_ = false;
 };
 

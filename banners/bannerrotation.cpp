@@ -2,7 +2,9 @@
 
 #include "banners/bannerfiles.h"
 #include "banners/bannerlog.h"
+#include "banners/bannerpicture.h"
 #include "banners/bannerplacement.h"
+#include "data/dberror.h"
 #include "data/timers.h"
 
 #include <QEvent>
@@ -27,26 +29,22 @@ BannerRotation::BannerRotation(data::Connection& directory, BannerPlayer* player
     applyTimer();
 }
 
-void BannerRotation::setTimerWanted(bool on) {
-    timerWanted_ = on;
-    applyTimer();
-}
-
 void BannerRotation::applyTimer() {
-    if (timerWanted_ && pauses_ == 0)
+    if (!off_ && !waitForFade_ && pauses_ == 0)
         data::switchOn(timer_);
     else
         timer_.stop();
 }
 
 void BannerRotation::pause() {
-    ++pauses_;
+    if (++pauses_ == 1 && player_)
+        player_->setPaused(true);
     applyTimer();
 }
 
 void BannerRotation::resume() {
-    if (pauses_ > 0)
-        --pauses_;
+    if (pauses_ > 0 && --pauses_ == 0 && player_)
+        player_->setPaused(false);
     applyTimer();
 }
 
@@ -55,40 +53,65 @@ void BannerRotation::startRotation() {
     RapidLoadNextImage();
 }
 
-bool BannerRotation::LoadNextImage() {
-    const bool hadBanner = chooser_.hasCurrentBanner();
-    const qint64 number = chooser_.currentBannerNumber();
-    const qint64 address = chooser_.currentBannerAddress();
-    chooser_.BannerChoose(reportSource());
-    if (!chooser_.hasCurrentBanner())
-        return false;
-    const QString path = bannerPicturePath(appDir_, chooser_.currentBannerName());
-    if (player_ && player_->loadPicture(path))
-        return true;
-    qCWarning(lcBanners) << "banner picture cannot be shown:" << chooser_.currentBannerName()
-                         << (path.isEmpty() ? QStringLiteral("(no file)") : path);
-    // The picture on screen stays, and so does the firm a click on it opens.
-    chooser_.restoreCurrentBanner(hadBanner, number, address);
-    return false;
+void BannerRotation::report(const QString& key, const QString& text) {
+    if (reported_.contains(key))
+        return;
+    reported_.insert(key);
+    qCWarning(lcBanners).noquote() << text;
 }
 
+BannerRotation::Turn BannerRotation::takeTurn() {
+    constexpr int maxAttempts = 5;
+    const BannerChooser::State before = chooser_.state();
+    const QString databaseKey = QStringLiteral("database");
+    QList<qint64> unreadable;
+    try {
+        for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+            chooser_.chooseNext(reportSource(), unreadable);
+            if (!chooser_.hasCurrentBanner())
+                break;
+            const bool same = before.hasCurrent && chooser_.currentBannerNumber() == before.currentName;
+            const QString name = chooser_.currentBannerName();
+            const QString pictureKey = QStringLiteral("picture ") + name;
+            const QImage picture = readBannerPicture(bannerPicturePath(appDir_, name));
+            if (picture.isNull()) {
+                report(pictureKey, QStringLiteral("banner picture %1 cannot be shown").arg(name));
+                if (!same) {
+                    // Not counted; the next banner of the group takes this turn.
+                    unreadable << chooser_.currentBannerNumber();
+                    chooser_.restoreState(before);
+                    continue;
+                }
+            } else {
+                reported_.remove(pictureKey);
+            }
+            chooser_.countShow();
+            reported_.remove(databaseKey);
+            if (!picture.isNull() && player_)
+                player_->setPicture(picture);
+            return same ? Turn::Same : Turn::Changed;
+        }
+    } catch (const data::DbError& e) {
+        report(databaseKey, QStringLiteral("banner turn failed: ") + e.message());
+    }
+    chooser_.restoreState(before);
+    return Turn::None;
+}
+
+bool BannerRotation::LoadNextImage() { return takeTurn() != Turn::None; }
+
 void BannerRotation::ShowNextImage() {
-    const bool hadBanner = chooser_.hasCurrentBanner();
-    const qint64 number = chooser_.currentBannerNumber();
-    LoadNextImage();
-    const bool changed =
-        chooser_.hasCurrentBanner() && (!hadBanner || number != chooser_.currentBannerNumber());
-    if (changed && player_)
+    if (takeTurn() == Turn::Changed && player_)
         player_->execute();
 }
 
 void BannerRotation::RapidLoadNextImage() {
-    setTimerWanted(false);
-    if (LoadNextImage() && player_) {
-        player_->execute(); // its end switches the timer on
-        return;
-    }
-    setTimerWanted(true);
+    timer_.stop();
+    const bool taken = takeTurn() != Turn::None;
+    waitForFade_ = taken && player_;
+    if (waitForFade_)
+        player_->execute(); // its end lets the timer go on
+    applyTimer();
 }
 
 void BannerRotation::showFirmBanners(qint64 addressId) {
@@ -96,13 +119,17 @@ void BannerRotation::showFirmBanners(qint64 addressId) {
     RapidLoadNextImage();
 }
 
-void BannerRotation::Banner_Ort_ShowStop() { setTimerWanted(true); }
+void BannerRotation::Banner_Ort_ShowStop() {
+    waitForFade_ = false;
+    applyTimer();
+}
 
 void BannerRotation::Banner_ON() {
     if (!player_ || !player_->isHidden())
         return;
     player_->show();
-    setTimerWanted(true);
+    off_ = false;
+    applyTimer();
     Banner_POSITION();
 }
 
@@ -110,7 +137,8 @@ void BannerRotation::Banner_OFF() {
     if (!player_ || player_->isHidden())
         return;
     player_->hide();
-    setTimerWanted(false);
+    off_ = true;
+    applyTimer();
 }
 
 void BannerRotation::watch(QWidget* widget) {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -37,8 +38,10 @@ public:
     void startRotation();
     // A timer tick: the next banner, faded in when it differs from the one on screen.
     void ShowNextImage();
-    // Chooses and loads the next picture. A picture that cannot be read keeps the banner on
-    // screen (and its address) and returns false.
+    // One turn, all or nothing: choose, read the picture, count the show, and only then
+    // take the new banner. A picture that does not decode is passed over for the next
+    // banner of its group; a failing statement leaves everything as it was for the next
+    // tick (errors go to the log, once each). False when no banner was taken.
     bool LoadNextImage();
     // An immediate change: the timer waits until the fade has ended.
     void RapidLoadNextImage();
@@ -57,8 +60,8 @@ public:
     void setMainBanner(QWidget* panel, QWidget* mainBanner);
     void Banner_POSITION();
 
-    // Modal dialogs (search, About, report, save): the banner does not change while any is
-    // open. Pauses nest; the timer goes on as before once the last one has ended.
+    // Modal dialogs (ModalDialogPause pauses for each): neither the timer nor a fade moves
+    // while any is open. Pauses nest; both go on as before once the last one has ended.
     void pause();
     void resume();
     bool isPaused() const { return pauses_ > 0; }
@@ -89,7 +92,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setTimerWanted(bool on);
+    enum class Turn { None, Same, Changed };
+    Turn takeTurn();
+    void report(const QString& key, const QString& text);
     void applyTimer();
     void watch(QWidget* widget);
 
@@ -99,8 +104,12 @@ private:
     QString appDir_;
     QTimer timer_;
     std::function<int()> reportSource_;
-    bool timerWanted_ = true; // the timer's own on/off, apart from pauses
+    // The timer runs unless the banner is off (a reference page), an immediate change waits
+    // for its fade, or a modal dialog is open.
+    bool off_ = false;
+    bool waitForFade_ = false;
     int pauses_ = 0;
+    QSet<QString> reported_; // failures logged and not yet over
 
     struct Panels {
         QPointer<QWidget> banner;

@@ -1,5 +1,6 @@
 #include "mainbanner.h"
 
+#include "banners/bannerpicture.h"
 #include "data/query.h"
 
 #include <QImage>
@@ -8,7 +9,9 @@
 
 namespace vg::banners {
 
-int chooseMainBannerRow(const QList<bool>& last) {
+namespace {
+
+int rowAfterLast(const QList<bool>& last) {
     const int rows = int(last.size());
     bool takeNext = false;
     for (int row = 1; row <= rows; ++row) {
@@ -19,6 +22,20 @@ int chooseMainBannerRow(const QList<bool>& last) {
         takeNext = last[row - 1];
     }
     return rows > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int chooseMainBannerRow(const QList<bool>& last, const QList<qint64>& ids) {
+    int row = rowAfterLast(last);
+    const int rows = int(last.size());
+    const qsizetype marked = last.indexOf(true);
+    if (row == 0 || ids.size() != rows || marked < 0)
+        return row;
+    const qint64 previous = ids[marked];
+    for (int step = 0; step < rows && ids[row - 1] == previous; ++step)
+        row = row % rows + 1;
+    return ids[row - 1] == previous ? rowAfterLast(last) : row;
 }
 
 MainBannerResult loadMainBanner(data::Connection& directory, QLabel* mainBanner,
@@ -33,14 +50,19 @@ MainBannerResult loadMainBanner(data::Connection& directory, QLabel* mainBanner,
         return result;
 
     const int lastColumn = query.fieldIndex(u"Last");
+    const int idColumn = query.fieldIndex(u"ID");
     QList<bool> last;
+    QList<qint64> ids;
     last.reserve(result.rows);
-    for (int row = 1; row <= result.rows; ++row)
+    ids.reserve(result.rows);
+    for (int row = 1; row <= result.rows; ++row) {
         last.push_back(query.yesNoAt(row, lastColumn));
-    query.setRecNo(chooseMainBannerRow(last));
+        ids.push_back(query.integerAt(row, idColumn));
+    }
+    query.setRecNo(chooseMainBannerRow(last, ids));
 
-    QImage picture;
-    result.decoded = picture.loadFromData(query.bytes(u"Image"));
+    const QImage picture = decodeBannerPicture(query.bytes(u"Image"));
+    result.decoded = !picture.isNull();
     if (mainBanner) {
         if (result.decoded)
             mainBanner->setPixmap(QPixmap::fromImage(picture));

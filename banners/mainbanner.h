@@ -10,8 +10,10 @@ namespace vg::banners {
 
 // The main banner takes its turn once per start: the row after the one marked Last is shown;
 // after the last row, or when no row is marked, the first. Given the Last flags of the rows in
-// table order, returns the row to show, from 1 (0 for no rows).
-int chooseMainBannerRow(const QList<bool>& last);
+// table order, returns the row to show, from 1 (0 for no rows). With the rows' IDs, a row of
+// the same ID as the one shown last time (the first marked) is passed over while another
+// exists: rows sharing an ID are all marked, and the turn would stop on them.
+int chooseMainBannerRow(const QList<bool>& last, const QList<qint64>& ids = {});
 
 struct MainBannerResult {
     int rows = 0;       // rows of Banners_Main_Tab

@@ -1,5 +1,8 @@
 #include "map/gisviewer.h"
 
+#include "map/clip.h"
+#include "map/mapextent.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +17,12 @@ namespace vg::map {
 namespace {
 
 const QColor background(0xF8, 0xF8, 0xF8);
-constexpr double maxZoom = 1e6;
+// Zoom of a map with no size, where any zoom fits.
+constexpr double fitOfNothing = 1e6;
+// A press and release this close (screen pixels) are a click, whatever the mouse did between.
+constexpr int clickSlop = 4;
+// Screen geometry reaches this far past the view at most (see clip.h).
+constexpr double clipMargin = 16;
 
 Qt::BrushStyle brushOf(int pattern) {
     switch (pattern) {
@@ -55,6 +63,20 @@ void transformInto(const QPolygonF& part, const ViewTransform& t, QPolygonF& out
         *d++ = t(p);
 }
 
+// Overlap and containment that also hold for bounds of no width or height (a straight line).
+bool meets(const QRectF& a, const QRectF& b) {
+    return a.left() <= b.right() && a.right() >= b.left() && a.top() <= b.bottom() && a.bottom() >= b.top();
+}
+bool within(const QRectF& inner, const QRectF& outer) {
+    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top()
+           && inner.bottom() <= outer.bottom();
+}
+
+// The screen rectangle of map bounds under the transform.
+QRectF screenBounds(const QRectF& b, const ViewTransform& t) {
+    return QRectF(t(QPointF(b.left(), b.bottom())), t(QPointF(b.right(), b.top())));
+}
+
 } // namespace
 
 GisViewer::GisViewer(QWidget* parent) : QWidget(parent) {
@@ -73,6 +95,7 @@ int GisViewer::addLayer(std::unique_ptr<VectorLayer> layer) {
     if (this->layer(layer->name()))
         throw std::invalid_argument(("duplicate layer name " + layer->name()).toStdString());
     layers_.push_back(std::move(layer));
+    updateExtent();
     ++ownRevision_;
     update();
     return int(layers_.size()) - 1;
@@ -80,6 +103,7 @@ int GisViewer::addLayer(std::unique_ptr<VectorLayer> layer) {
 
 void GisViewer::clearLayers() {
     layers_.clear();
+    updateExtent();
     ++ownRevision_;
     update();
 }
@@ -91,22 +115,12 @@ VectorLayer* GisViewer::layer(const QString& name) {
     return nullptr;
 }
 
-QRectF GisViewer::extent() const {
-    QRectF all;
-    bool any = false;
-    for (const auto& l : layers_) {
-        if (l->shapeCount() == 0)
-            continue;
-        const QRectF e = l->extent();
-        if (!any) {
-            all = e;
-            any = true;
-        } else {
-            all = QRectF(QPointF(std::min(all.left(), e.left()), std::min(all.top(), e.top())),
-                         QPointF(std::max(all.right(), e.right()), std::max(all.bottom(), e.bottom())));
-        }
-    }
-    return all;
+void GisViewer::updateExtent() {
+    std::vector<QRectF> bounds;
+    for (const auto& l : layers_)
+        for (int i = 0; i < l->shapeCount(); ++i)
+            bounds.push_back(l->shape(i).bounds);
+    extent_ = coreExtent(bounds);
 }
 
 double GisViewer::dpi() const {
@@ -129,7 +143,7 @@ double GisViewer::fitZoom() const {
     const double w = std::max(1, width()), h = std::max(1, height());
     if (e.width() <= 0 && e.height() <= 0)
         return 1;
-    double z = maxZoom;
+    double z = fitOfNothing;
     if (e.width() > 0)
         z = std::min(z, w / e.width());
     if (e.height() > 0)
@@ -154,7 +168,7 @@ QPointF GisViewer::constrained(QPointF c, double zoom) const {
 void GisViewer::applyZoom(double zoom, std::optional<QPointF> newCenter) {
     if (!std::isfinite(zoom) || zoom <= 0)
         return;
-    zoom_ = std::clamp(zoom, fitZoom(), std::max(fitZoom(), maxZoom));
+    zoom_ = std::clamp(zoom, fitZoom(), std::max(fitZoom(), largestZoom));
     center_ = constrained(newCenter.value_or(center_), zoom_);
     atFullExtent_ = false;
     emit zoomChanged();
@@ -195,6 +209,13 @@ QPointF GisViewer::mapToScreen(QPointF p) const {
 
 QPointF GisViewer::screenToMap(QPointF s) const {
     return {(s.x() - width() / 2.0) / zoom_ + center_.x(), center_.y() - (s.y() - height() / 2.0) / zoom_};
+}
+
+std::optional<QPoint> GisViewer::screenPixelNear(QPointF mapPoint, int margin) const {
+    const QPointF s = mapToScreen(mapPoint);
+    if (!(s.x() >= -margin && s.x() <= width() + margin && s.y() >= -margin && s.y() <= height() + margin))
+        return std::nullopt;
+    return QPoint(int(std::lround(s.x())), int(std::lround(s.y())));
 }
 
 std::optional<ShapeHit> GisViewer::locate(QPointF mapPoint, double tolerance) const {
@@ -259,27 +280,45 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
     const ViewTransform t{center_.x() - width() / 2.0 / zoom_, center_.y() + height() / 2.0 / zoom_, zoom_};
     const double onScreen = (s.bounds.width() + s.bounds.height()) * zoom_;
     const double d = dpi();
-    thread_local QPolygonF buffer;
+    const QRectF view(0, 0, width(), height());
+    thread_local QPolygonF buffer, cut;
+    thread_local std::vector<QPolygonF> pieces;
     switch (s.kind) {
     case ShapeKind::Area: {
         const AreaStyle& a = style.area;
         if (a.smartSize != 0 && onScreen <= map::sizeToPixels(a.smartSize, d))
             return;
         const double ow = map::sizeToPixels(a.outlineWidth, d);
+        const QRectF clip = view.adjusted(-ow - clipMargin, -ow - clipMargin, ow + clipMargin, ow + clipMargin);
+        const QRectF sb = screenBounds(s.bounds, t);
+        if (!meets(sb, clip))
+            return;
+        const bool whole = within(sb, clip);
         p.setPen(ow > 0 ? QPen(a.outlineColor, ow, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin) : QPen(Qt::NoPen));
         p.setBrush(QBrush(a.color, brushOf(a.pattern)));
+        auto screenRing = [&](const QPolygonF& part) -> const QPolygonF& {
+            transformInto(part, t, buffer);
+            if (whole)
+                return buffer;
+            clipRing(buffer, clip, cut);
+            return cut;
+        };
         if (s.parts.size() == 1) {
-            transformInto(s.parts.front(), t, buffer);
-            p.drawPolygon(buffer, Qt::OddEvenFill);
+            const QPolygonF& ring = screenRing(s.parts.front());
+            if (!ring.isEmpty())
+                p.drawPolygon(ring, Qt::OddEvenFill);
         } else {
             QPainterPath path;
             path.setFillRule(Qt::OddEvenFill);
             for (const QPolygonF& part : s.parts) {
-                transformInto(part, t, buffer);
-                path.addPolygon(buffer);
+                const QPolygonF& ring = screenRing(part);
+                if (ring.isEmpty())
+                    continue;
+                path.addPolygon(ring);
                 path.closeSubpath();
             }
-            p.drawPath(path);
+            if (!path.isEmpty())
+                p.drawPath(path);
         }
         break;
     }
@@ -289,23 +328,33 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
             return;
         const double w = map::sizeToPixels(ls.width, d);
         const double ow = map::sizeToPixels(ls.outlineWidth, d);
+        const double reach = w / 2 + ow + clipMargin;
+        const QRectF clip = view.adjusted(-reach, -reach, reach, reach);
+        const QRectF sb = screenBounds(s.bounds, t);
+        if (!meets(sb, clip))
+            return;
+        const bool whole = within(sb, clip);
+        pieces.clear();
+        for (const QPolygonF& part : s.parts) {
+            transformInto(part, t, buffer);
+            if (whole)
+                pieces.push_back(buffer);
+            else
+                clipPolyline(buffer, clip, pieces);
+        }
         p.setBrush(Qt::NoBrush);
         // The outline runs along both sides of the line, under it.
         const Qt::PenStyle outlineStyle = penOf(ls.outlineStyle);
         if (ow > 0 && outlineStyle != Qt::NoPen) {
             p.setPen(QPen(ls.outlineColor, w + 2 * ow, outlineStyle, Qt::FlatCap, Qt::RoundJoin));
-            for (const QPolygonF& part : s.parts) {
-                transformInto(part, t, buffer);
-                p.drawPolyline(buffer);
-            }
+            for (const QPolygonF& piece : pieces)
+                p.drawPolyline(piece);
         }
         const Qt::BrushStyle pattern = brushOf(ls.pattern);
         if (w > 0 && pattern != Qt::NoBrush) {
             p.setPen(QPen(QBrush(ls.color, pattern), w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-            for (const QPolygonF& part : s.parts) {
-                transformInto(part, t, buffer);
-                p.drawPolyline(buffer);
-            }
+            for (const QPolygonF& piece : pieces)
+                p.drawPolyline(piece);
         }
         break;
     }
@@ -315,9 +364,11 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
             return;
         p.setPen(QPen(style.marker.outlineColor, 1));
         p.setBrush(style.marker.color);
+        const QRectF clip = view.adjusted(-size, -size, size, size);
         for (const QPolygonF& part : s.parts) {
             const QPointF c = t(part.front());
-            p.drawRect(QRectF(c.x() - size / 2, c.y() - size / 2, size, size));
+            if (clip.contains(c))
+                p.drawRect(QRectF(c.x() - size / 2, c.y() - size / 2, size, size));
         }
         break;
     }
@@ -342,20 +393,42 @@ void GisViewer::render(QPainter& p) const {
         double& v;
         ~Reset() { v = 0; }
     } reset{renderDpi_};
-    p.setRenderHint(QPainter::Antialiasing, antialiasing_);
     const QRectF view = visibleExtent();
+    const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1;
     std::vector<int> ids;
     for (int li = 0; li < layerCount(); ++li) {
         const VectorLayer& l = *layers_[std::size_t(li)];
-        const int opacity = l.style().transparency;
+        const int opacity = std::min(l.style().transparency, 100);
         if (!l.isVisible() || opacity <= 0)
             continue;
-        p.setOpacity(std::min(opacity, 100) / 100.0);
         l.query(view, ids);
-        for (int i : ids)
-            drawShape(p, li, i, l.styleOf(i));
+        if (ids.empty())
+            continue;
+        const bool smooth = antialiasing_ && l.isAntialiased();
+        if (opacity >= 100) {
+            p.setRenderHint(QPainter::Antialiasing, smooth);
+            for (int i : ids)
+                drawShape(p, li, i, l.styleOf(i));
+            continue;
+        }
+        // Transparency is the layer's: its shapes are drawn opaque and blended once, so that
+        // where two of them overlap the map is not darker.
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (layerImage_.size() != pixels)
+            layerImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layerImage_.setDevicePixelRatio(ratio);
+        layerImage_.fill(Qt::transparent);
+        {
+            QPainter lp(&layerImage_);
+            lp.setRenderHint(QPainter::Antialiasing, smooth);
+            for (int i : ids)
+                drawShape(lp, li, i, l.styleOf(i));
+        }
+        p.setOpacity(opacity / 100.0);
+        p.drawImage(0, 0, layerImage_);
+        p.setOpacity(1);
     }
-    p.setOpacity(1);
+    p.setRenderHint(QPainter::Antialiasing, antialiasing_);
     for (int li = 0; li < layerCount(); ++li)
         paintLabels(p, li);
 }
@@ -428,7 +501,9 @@ void GisViewer::mousePressEvent(QMouseEvent* event) {
 void GisViewer::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (pressed_ && (event->buttons() & Qt::LeftButton)) {
-        if (pos != pressPos_)
+        // A hand never holds the mouse quite still: a few pixels are still a click.
+        const QPoint d = pos - pressPos_;
+        if (std::abs(d.x()) > clickSlop || std::abs(d.y()) > clickSlop)
             moved_ = true;
         lastPos_ = pos;
         if (mode_ == Mode::Drag && moved_) {
@@ -454,9 +529,10 @@ void GisViewer::mouseReleaseEvent(QMouseEvent* event) {
 
 void GisViewer::finishZoomRectangle(QPoint end) {
     const QPoint start = pressPos_;
-    const double minSide = sizeToPixels(minZoomSize_);
+    // MinZoomSize is 15 twips, one pixel on most screens: too little to tell a drag from a click.
+    const double minSide = std::max(sizeToPixels(minZoomSize_), double(clickSlop + 1));
     const int w = std::abs(end.x() - start.x()), h = std::abs(end.y() - start.y());
-    if (w < std::max(1.0, minSide) || h < std::max(1.0, minSide)) {
+    if (!moved_ || w < minSide || h < minSide) {
         // A click (or a rectangle too small to mean one) zooms in on that point.
         applyZoom(zoom_ * 2, screenToMap(end));
         return;

@@ -28,6 +28,8 @@ class GisViewer : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { Drag, Zoom }; // gisDrag, gisZoom
+    // The largest zoom in screen pixels per map unit, whichever way the map is zoomed.
+    static constexpr double largestZoom = 8;
 
     explicit GisViewer(QWidget* parent = nullptr);
     ~GisViewer() override;
@@ -39,7 +41,8 @@ public:
     VectorLayer* layer(int i) { return layers_[std::size_t(i)].get(); }
     const VectorLayer* layer(int i) const { return layers_[std::size_t(i)].get(); }
     VectorLayer* layer(const QString& name);
-    QRectF extent() const; // of every layer
+    // Of every layer, leaving out shapes far outside the rest (see mapextent.h).
+    QRectF extent() const { return extent_; }
 
     // View.
     double zoom() const { return zoom_; }
@@ -56,6 +59,9 @@ public:
 
     QPointF mapToScreen(QPointF mapPoint) const;
     QPointF screenToMap(QPointF screenPoint) const;
+    // The screen pixel of a map point when it lies in the view grown by margin pixels on every
+    // side; none farther out, where a mark is not seen and its pixel may not fit an int.
+    std::optional<QPoint> screenPixelNear(QPointF mapPoint, int margin) const;
 
     // Nearest shape over the visible layers within tolerance (map units); on a tie the upper
     // layer wins.
@@ -112,8 +118,10 @@ private:
     void applyZoom(double zoom, std::optional<QPointF> newCenter);
     QPointF constrained(QPointF c, double zoom) const;
     void finishZoomRectangle(QPoint end);
+    void updateExtent();
 
     std::vector<std::unique_ptr<VectorLayer>> layers_;
+    QRectF extent_;
     double zoom_ = 1;
     QPointF center_;
     bool atFullExtent_ = true;
@@ -127,6 +135,7 @@ private:
     mutable double renderDpi_ = 0; // fixed while a picture is drawn
 
     QImage picture_;
+    mutable QImage layerImage_; // one translucent layer while the picture is drawn
     PictureKey pictureKey_;
     bool pictureValid_ = false;
 

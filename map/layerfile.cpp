@@ -1,5 +1,7 @@
 #include "map/layerfile.h"
 
+#include "map/maplog.h"
+
 #include "data/cp1251.h"
 #include "data/filenames.h"
 
@@ -273,13 +275,19 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
     const bool utf8 = OGR_L_TestCapability(layer, OLCStringsAsUTF8);
 
-    // Read only the fields that are used.
+    // Read only the fields that are used. A missing one leaves the layer without it: its
+    // labels and callouts are not drawn, the rest of the map is.
     std::vector<int> fieldIndex;
+    QStringList present;
     std::vector<QByteArray> ignoredNames;
     for (const QString& f : fields) {
-        fieldIndex.push_back(OGR_FD_GetFieldIndex(defn, f.toUtf8().constData()));
-        if (fieldIndex.back() < 0)
-            fail(shownPath, tr("в таблице атрибутов нет поля «%1»").arg(f));
+        const int i = OGR_FD_GetFieldIndex(defn, f.toUtf8().constData());
+        if (i < 0) {
+            qCWarning(lcMap).noquote() << "layer" << name << "(" << shownPath << ") has no attribute field" << f;
+            continue;
+        }
+        fieldIndex.push_back(i);
+        present << f;
     }
     for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
         if (std::find(fieldIndex.begin(), fieldIndex.end(), i) == fieldIndex.end())
@@ -292,7 +300,7 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     OGR_L_SetIgnoredFields(layer, ignored.data());
 
     std::vector<Shape> shapes;
-    std::vector<std::vector<QString>> columns(std::size_t(fields.size()));
+    std::vector<std::vector<QString>> columns(fieldIndex.size());
     const GIntBig expected = OGR_L_GetFeatureCount(layer, FALSE);
     if (expected > 0) {
         shapes.reserve(std::size_t(expected));
@@ -324,7 +332,7 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     if (midRecordCount > 0 && features < midRecordCount)
         fail(shownPath, tr("файл обрезан (%1 объектов из %2)").arg(features).arg(midRecordCount));
 
-    auto out = std::make_unique<VectorLayer>(name, std::move(shapes), fields, std::move(columns));
+    auto out = std::make_unique<VectorLayer>(name, std::move(shapes), present, std::move(columns));
     out->setPath(path);
     return out;
 }

@@ -12,6 +12,14 @@
 
 namespace vg::map {
 
+namespace {
+
+// Flags and the street marker reach this far from their point; farther off the view they are
+// not drawn.
+constexpr int markMargin = 20;
+
+} // namespace
+
 void MapPage::clearMapAddresses() {
     addresses_.reset();
     firmOnMap_ = false;
@@ -103,13 +111,18 @@ void MapPage::GISAfterPaint(QPainter& p) {
             const MapAddress& e = addresses_.at(i);
             if (!e.located())
                 continue;
-            const QPoint at = gis_->mapToScreen(QPointF(e.x, e.y)).toPoint();
-            drawFlag(p, at);
-            marks_.flags.push_back(at);
+            const auto at = gis_->screenPixelNear(QPointF(e.x, e.y), markMargin);
+            if (!at)
+                continue;
+            drawFlag(p, *at);
+            marks_.flags.push_back(*at);
         }
     }
-    if (streetMarkerOn_ && (streetMarkerX_ != 0 || streetMarkerY_ != 0)) {
-        const QPoint at = gis_->mapToScreen(QPointF(streetMarkerX_, streetMarkerY_)).toPoint();
+    const auto markerAt = streetMarkerOn_ && (streetMarkerX_ != 0 || streetMarkerY_ != 0)
+                              ? gis_->screenPixelNear(QPointF(streetMarkerX_, streetMarkerY_), markMargin)
+                              : std::nullopt;
+    if (markerAt) {
+        const QPoint at = *markerAt;
         drawStreetMarker(p, at);
         marks_.streetMarker = at;
         if (gis_->zoomLevel() < 18) {
@@ -142,11 +155,14 @@ void MapPage::GISMouseDown(QMouseEvent* event) {
     const VectorLayer* houses = gis_->layer(buildingsName_);
     if (!hit || !houses || hit->layerName != houses->name())
         return;
+    // A buildings file without one of the callout's fields shows no callout.
+    const bool complete = houses->fieldIndex(u"Number") >= 0 && houses->fieldIndex(u"TypeStreet") >= 0
+                          && houses->fieldIndex(u"NameStreet") >= 0;
     callout_.reset(); // the repaint below removes an earlier callout
     const QString number = houses->field(hit->shape, u"Number").trimmed().left(10);
     const QString type = houses->field(hit->shape, u"TypeStreet").left(20);
     const QString name = houses->field(hit->shape, u"NameStreet").left(100);
-    if (!number.isEmpty() && !isPlaceholderNumber(number))
+    if (complete && !number.isEmpty() && !isPlaceholderNumber(number))
         callout_ = Callout{hit->layer, hit->shape, at, type + u' ' + name + u'-' + number};
     gis_->repaintNow();
 }

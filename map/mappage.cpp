@@ -24,6 +24,8 @@ const QColor mapFrameIdle(0xFF, 0xFF, 0xCC);
 const QColor mapFrameFocused(0xFF, 0xE2, 0x7D);
 const QColor streetsFrameIdle(0xE6, 0xE6, 0x00);
 const QColor streetsFrameFocused(0xFE, 0xEB, 0x41);
+// A label whose anchor is farther off the view than this cannot reach into it.
+constexpr double labelReach = 2000;
 
 QToolButton* toolButton(QToolBar* bar, const char* name, const char* hint, MapIcon icon) {
     auto* b = new QToolButton(bar);
@@ -278,12 +280,24 @@ void MapPage::drawLabel(QPainter& p, const MapText& t) {
     drawMapText(p, t);
 }
 
+bool MapPage::labelAnchorNear(QPointF at) const {
+    return at.x() >= -labelReach && at.x() <= gis_->width() + labelReach && at.y() >= -labelReach
+           && at.y() <= gis_->height() + labelReach;
+}
+
 void MapPage::PaintStreetLabel(QPainter& p, const ShapeView& shape) {
     const double level = gis_->zoomLevel();
     if (level <= 3)
         return;
-    const auto t = streetLabel(shape.field(u"Tab_label"), shape.field(u"ROTATION").trimmed().toDouble(), level,
-                               gis_->mapToScreen(shape.centroid()), streetLabelSize_);
+    const VectorLayer& l = shape.layer();
+    const int text = l.fieldIndex(u"Tab_label"), rotation = l.fieldIndex(u"ROTATION");
+    if (text < 0 || rotation < 0)
+        return;
+    const QPointF at = gis_->mapToScreen(shape.centroid());
+    if (!labelAnchorNear(at))
+        return;
+    const auto t = streetLabel(l.fieldAt(shape.index(), text), l.fieldAt(shape.index(), rotation).trimmed().toDouble(),
+                               level, at, streetLabelSize_);
     if (t)
         drawLabel(p, *t);
 }
@@ -292,7 +306,14 @@ void MapPage::PaintHouseLabel(QPainter& p, const ShapeView& shape) {
     const double level = gis_->zoomLevel();
     if (level <= 7)
         return;
-    const auto t = houseLabel(shape.field(u"Number"), level, gis_->mapToScreen(shape.centroid()), houseLabelSize_);
+    const VectorLayer& l = shape.layer();
+    const int number = l.fieldIndex(u"Number");
+    if (number < 0)
+        return;
+    const QPointF at = gis_->mapToScreen(shape.centroid());
+    if (!labelAnchorNear(at))
+        return;
+    const auto t = houseLabel(l.fieldAt(shape.index(), number), level, at, houseLabelSize_);
     if (t)
         drawLabel(p, *t);
 }

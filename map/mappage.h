@@ -95,6 +95,7 @@ private:
     void PaintStreetLabel(QPainter& p, const ShapeView& shape);
     void PaintHouseLabel(QPainter& p, const ShapeView& shape);
     void drawLabel(QPainter& p, const MapText& t);
+    bool labelAnchorNear(QPointF screenPoint) const;
 
     // Marks.
     void GISAfterPaint(QPainter& p);

@@ -49,6 +49,10 @@ public:
     const QString& path() const { return path_; }
     void setPath(const QString& path) { path_ = path; }
 
+    // Antialiased edges cost several times plain ones; each layer says whether it needs them.
+    bool isAntialiased() const { return antialiased_; }
+    void setAntialiased(bool on) { antialiased_ = on; ++revision_; }
+
     bool isVisible() const { return visible_; }
     void setVisible(bool on) { visible_ = on; ++revision_; }
 
@@ -91,6 +95,7 @@ private:
     std::unordered_map<int, LayerStyle> shapeStyles_;
     LabelPainter labelPainter_;
     bool visible_ = true;
+    bool antialiased_ = true;
     quint64 revision_ = 1;
 };
 

@@ -101,36 +101,50 @@ void TestShell::requiredFiles() {
 
 void TestShell::pendingUpdateApplied() {
     QTemporaryDir dir;
-    writeDirectoryDb(dir.filePath(QStringLiteral("Data.dat")), QStringLiteral("СТАРАЯ"));
-    writeDirectoryDb(dir.filePath(QStringLiteral("Data_Update.dat")), QStringLiteral("НОВАЯ"));
-    const auto r = app::applyPendingUpdate(dir.path(), QStringLiteral(VG_ENGINE_PATH));
-    QVERIFY(r.applied);
-    QVERIFY(r.error.isEmpty());
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Data_Update.dat"))));
-    QCOMPARE(markerOf(dir.filePath(QStringLiteral("Data.dat"))), QStringLiteral("НОВАЯ"));
-    // Nothing pending: nothing happens.
-    QVERIFY(!app::applyPendingUpdate(dir.path(), QStringLiteral(VG_ENGINE_PATH)).applied);
+    const QString data = dir.filePath(QStringLiteral("Data.dat"));
+    const QString backup = dir.filePath(QStringLiteral("Data.bak"));
+    for (const bool accepted : {true, false}) {
+        writeDirectoryDb(data, QStringLiteral("СТАРАЯ"));
+        writeDirectoryDb(dir.filePath(QStringLiteral("Data_Update.dat")), QStringLiteral("НОВАЯ"));
+        const auto r = app::applyPendingUpdate(dir.path(), QStringLiteral(VG_ENGINE_PATH));
+        QVERIFY(r.applied);
+        QVERIFY(r.onTrial);
+        QVERIFY(r.error.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Data_Update.dat"))));
+        QCOMPARE(markerOf(data), QStringLiteral("НОВАЯ"));
+        QCOMPARE(markerOf(backup), QStringLiteral("СТАРАЯ"));
+        // Until the start has passed, every start is a trial of the new file.
+        QVERIFY(app::applyPendingUpdate(dir.path(), QStringLiteral(VG_ENGINE_PATH)).onTrial);
+        if (accepted) {
+            app::acceptUpdate(dir.path());
+            QCOMPARE(markerOf(data), QStringLiteral("НОВАЯ"));
+        } else {
+            QVERIFY(app::rollBackUpdate(dir.path()));
+            QCOMPARE(markerOf(data), QStringLiteral("СТАРАЯ"));
+            QCOMPARE(markerOf(dir.filePath(QStringLiteral("Data_Update.bad"))), QStringLiteral("НОВАЯ"));
+        }
+        QVERIFY(!QFile::exists(backup));
+        // Nothing pending: nothing happens.
+        QVERIFY(!app::applyPendingUpdate(dir.path(), QStringLiteral(VG_ENGINE_PATH)).applied);
+        QVERIFY(QFile::remove(data));
+    }
 }
 
 void TestShell::pendingUpdateRejected_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("tablesMissing");
-    QTest::newRow("not a database") << QByteArray(8192, 'z') << false;
-    QTest::newRow("truncated download") << QByteArray("SQLite format 3\0", 16) << false;
-    QTest::newRow("empty database") << QByteArray() << true;
+    QTest::newRow("not a database") << QByteArray(8192, 'z');
+    QTest::newRow("truncated download") << QByteArray("SQLite format 3\0", 16);
+    QTest::newRow("empty database") << QByteArray();
 }
 
 void TestShell::pendingUpdateRejected() {
     QFETCH(QByteArray, content);
-    QFETCH(bool, tablesMissing);
     QTemporaryDir dir;
     writeDirectoryDb(dir.filePath(QStringLiteral("Data.dat")), QStringLiteral("СТАРАЯ"));
     touch(dir.filePath(QStringLiteral("Data_Update.dat")), content);
     const auto r = app::applyPendingUpdate(dir.path(), QStringLiteral(VG_ENGINE_PATH));
     QVERIFY(!r.applied);
-    QVERIFY(!r.error.isEmpty());
-    if (tablesMissing)
-        QVERIFY2(r.error.contains(QStringLiteral("таблицы")), qPrintable(r.error));
+    QCOMPARE(r.error, app::updateFailedText());
     // The old database stays whole and the bad file is out of the way.
     QCOMPARE(markerOf(dir.filePath(QStringLiteral("Data.dat"))), QStringLiteral("СТАРАЯ"));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Data_Update.dat"))));

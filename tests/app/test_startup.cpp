@@ -1,5 +1,7 @@
 #include "app/helpwindow.h"
 #include "app/mainwindow.h"
+#include "app/pendingupdate.h"
+#include "app/pendingupdatetrial.h"
 #include "app/referencepage.h"
 #include "app/vgapplication.h"
 
@@ -7,9 +9,16 @@
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/listgrid.h"
+#include "data/dberror.h"
+#include "data/query.h"
 #include "support/fixture.h"
 
 #include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -41,6 +50,110 @@ struct Start {
     }
 };
 
+// The start as the program runs it: a failing update on trial is rolled back and the program
+// starts again on the previous database.
+struct Trial {
+    QStringList errors;
+    QStringList messages;
+    int starts = 0;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Trial(const Fixture& f) {
+        window = vg::app::startMainWindow(f.path(), [this](MainWindow& w) {
+            ++starts;
+            w.setDialogs({[this](QWidget*, const QString& d) { errors << d; },
+                          [this](QWidget*, const QString& t) { messages << t; }, [](QDialog&) {}});
+        });
+    }
+};
+
+QString runOn(const QString& file, const Fixture& f, const QString& sql) {
+    vg::data::Connection c(QStringLiteral("Test"));
+    c.setEngineFile(f.engineFile());
+    c.setDatabaseFile(file);
+    vg::data::Query q(c);
+    q.setSql(sql);
+    q.run();
+    return q.rowCount() > 0 ? q.textAt(1, 0) : QString();
+}
+
+QString quickCheck(const QString& file, const Fixture& f) {
+    try {
+        return runOn(file, f, QStringLiteral("PRAGMA quick_check"));
+    } catch (const vg::data::DbError& e) {
+        return e.message();
+    }
+}
+
+// "Data_Update.dat": a copy of the installation's database with the statements applied.
+bool makeUpdate(const Fixture& f, const QString& sql) {
+    const QString update = f.file(QStringLiteral("Data_Update.dat"));
+    if (!QFile::copy(f.dataFile(), update))
+        return false;
+    runOn(update, f, sql);
+    return true;
+}
+
+QString firstName(const Fixture& f) { return f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")); }
+
+// Files of the update's life beside "Data.dat", which must end with none but a rejected one.
+QStringList leftovers(const Fixture& f) {
+    return QDir(f.path()).entryList({QStringLiteral("Data_Update*"), QStringLiteral("Data.bak"),
+                                     QStringLiteral("Data.dat-*")},
+                                    QDir::Files, QDir::Name);
+}
+
+// Another program inside a write transaction on "Data.dat": the test program itself, started
+// again with VG_TEST_WRITER set. It changes many pages, reports "ready" and waits to be killed.
+struct Writer {
+    const Fixture& f;
+    QProcess process;
+    explicit Writer(const Fixture& fixture) : f(fixture) {}
+    ~Writer() { kill(); }
+    bool start() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VG_TEST_WRITER"), f.path());
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        if (!process.waitForStarted(30000))
+            return false;
+        QByteArray seen;
+        while (!seen.contains("ready") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            seen += process.readAllStandardOutput();
+        }
+        out_ = seen + process.readAllStandardError();
+        return seen.contains("ready");
+    }
+    void kill() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill(); // SIGKILL: no rollback, no cleanup
+            process.waitForFinished(30000);
+        }
+    }
+    QString output() const { return QString::fromLocal8Bit(out_); }
+
+private:
+    QByteArray out_;
+};
+
+int runWriter(const QString& appDir) {
+    vg::data::Connection c(QStringLiteral("Writer"));
+    c.setEngineFile(appDir + QStringLiteral("/Data.dll"));
+    c.setDatabaseFile(appDir + QStringLiteral("/Data.dat"));
+    vg::data::Query q(c);
+    // A tiny cache makes the engine write changed pages into the file before the commit.
+    q.setSql(QStringLiteral("PRAGMA cache_size = 2; BEGIN;"
+                            "UPDATE FIRM SET NAME = NAME || ' УБИТ';"
+                            "UPDATE ADDRESS SET NOTE = 'УБИТ' || hex(randomblob(40));"
+                            "UPDATE Banners_Main_Tab SET Image = randomblob(length(Image))"));
+    q.run();
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
 QString lastMainBanner(const Fixture& f) {
     return f.value(QStringLiteral("SELECT ID FROM Banners_Main_Tab WHERE Last = 'True'"));
 }
@@ -61,6 +174,13 @@ private slots:
     void brokenMapLayer();
     void goodUpdateIsSwappedIn();
     void damagedUpdateKeepsDatabase();
+    void updateThatCannotStartIsRolledBack_data();
+    void updateThatCannotStartIsRolledBack();
+    void failingRenameKeepsBothFiles_data();
+    void failingRenameKeepsBothFiles();
+    void updateAfterKilledWriter();
+    void interruptedSwapIsFinished_data();
+    void interruptedSwapIsFinished();
     void mainBannerTakesItsTurnAcrossStarts();
     void windowKeysFromAnyControl();
     void referencePagesLoadOnce();
@@ -163,9 +283,21 @@ void TestStartup::aboutBoxPausesTheBanner() {
     QVERIFY(s.ok);
     s.window.show();
     QTRY_VERIFY(s.window.timerBanner()->isActive());
+    // The box really opens: the application-wide watcher, not the button, pauses the banner.
+    bool pausedWhileOpen = false;
+    s.window.setDialogs({[](QWidget*, const QString&) {}, [](QWidget*, const QString&) {},
+                         [&](QDialog& d) {
+                             QTimer::singleShot(0, &d, [&] {
+                                 pausedWhileOpen = d.isVisible() && s.window.rotation()->isPaused() &&
+                                                   !s.window.timerBanner()->isActive();
+                                 d.reject();
+                             });
+                             ++s.execs;
+                             d.exec();
+                         }});
     s.window.About_Open_ButtonClick();
     QCOMPARE(s.execs, 1);
-    QVERIFY(s.pausedWhileOpen);
+    QVERIFY(pausedWhileOpen);
     QVERIFY(!s.window.rotation()->isPaused());
     QVERIFY(s.window.timerBanner()->isActive()); // the rotation goes on after it is closed
 }
@@ -284,15 +416,15 @@ void TestStartup::brokenMapLayer() {
 
 void TestStartup::goodUpdateIsSwappedIn() {
     Fixture f;
-    QVERIFY(QFile::copy(f.dataFile(), f.file(QStringLiteral("Data_Update.dat"))));
-    f.exec(QStringLiteral("UPDATE FIRM SET NAME = 'СТАРАЯ БАЗА' WHERE ID = 1"));
-    Start s(f);
-    QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
-    QVERIFY(s.window.baseUpdated());
-    QVERIFY(!QFile::exists(f.file(QStringLiteral("Data_Update.dat"))));
-    QVERIFY(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")) != QLatin1String("СТАРАЯ БАЗА"));
-    s.window.show();
-    QTRY_COMPARE(s.messages.size(), 1); // the success notice when the window is shown
+    QVERIFY(makeUpdate(f, QStringLiteral("UPDATE FIRM SET NAME = 'НОВАЯ БАЗА' WHERE ID = 1")));
+    Trial t(f);
+    QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+    QVERIFY(t.window->baseUpdated());
+    QCOMPARE(t.starts, 1);
+    QCOMPARE(firstName(f), QStringLiteral("НОВАЯ БАЗА"));
+    QCOMPARE(leftovers(f), QStringList());
+    t.window->show();
+    QTRY_COMPARE(t.messages.size(), 1); // the success notice when the window is shown
 }
 
 void TestStartup::damagedUpdateKeepsDatabase() {
@@ -304,15 +436,131 @@ void TestStartup::damagedUpdateKeepsDatabase() {
         half = whole.read(whole.size() / 2);
     }
     QVERIFY(f.write(QStringLiteral("Data_Update.dat"), half));
-    const QString name = f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1"));
-    Start s(f);
-    QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
-    QVERIFY(!s.window.baseUpdated());
-    QCOMPARE(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")), name);
-    QVERIFY(!QFile::exists(f.file(QStringLiteral("Data_Update.dat"))));
-    s.window.show();
-    QTRY_COMPARE(s.messages.size(), 1);
-    QVERIFY(s.messages[0].contains(QStringLiteral("Не удалось установить обновление")));
+    const QString name = firstName(f);
+    Trial t(f);
+    QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+    QVERIFY(!t.window->baseUpdated());
+    QCOMPARE(firstName(f), name);
+    QCOMPARE(leftovers(f), QStringList{QStringLiteral("Data_Update.bad")});
+    t.window->show();
+    QTRY_COMPARE(t.messages.size(), 1);
+    QCOMPARE(t.messages[0], vg::app::updateFailedText());
+}
+
+void TestStartup::updateThatCannotStartIsRolledBack_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("firm list column missing") << "ALTER TABLE FIRM DROP COLUMN HTML_BOOL";
+    QTest::newRow("45 banner rows") << "DELETE FROM Banners_Tab WHERE rowid NOT IN "
+                                       "(SELECT rowid FROM Banners_Tab ORDER BY rowid LIMIT 45)";
+    QTest::newRow("banner picture missing")
+        << "UPDATE Banners_Tab SET BANNER_NAME = 987654 WHERE rowid = (SELECT min(rowid) FROM Banners_Tab)";
+    QTest::newRow("rubric list column missing") << "ALTER TABLE ACTIVITY DROP COLUMN PARENT_ID";
+}
+
+void TestStartup::updateThatCannotStartIsRolledBack() {
+    QFETCH(QString, damage);
+    Fixture f;
+    QVERIFY(makeUpdate(f, QStringLiteral("UPDATE FIRM SET NAME = 'НОВАЯ БАЗА' WHERE ID = 1;") + damage));
+    const QString name = firstName(f);
+    Trial t(f);
+    QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+    QCOMPARE(t.starts, 2);
+    QVERIFY(t.errors.isEmpty()); // no error dialog: the old directory simply starts
+    QVERIFY(!t.window->baseUpdated());
+    t.window->show();
+    QTRY_COMPARE(t.messages.size(), 1);
+    QCOMPARE(t.messages[0], vg::app::updateFailedText());
+    t.window.reset();
+    QCOMPARE(firstName(f), name);
+    QCOMPARE(quickCheck(f.dataFile(), f), QStringLiteral("ok"));
+    QCOMPARE(leftovers(f), QStringList{QStringLiteral("Data_Update.bad")});
+}
+
+void TestStartup::failingRenameKeepsBothFiles_data() {
+    QTest::addColumn<QString>("failingFrom");
+    QTest::newRow("old file to backup") << "Data.dat";
+    QTest::newRow("update into place") << "Data_Update.dat";
+}
+
+void TestStartup::failingRenameKeepsBothFiles() {
+    QFETCH(QString, failingFrom);
+    Fixture f;
+    QVERIFY(makeUpdate(f, QStringLiteral("UPDATE FIRM SET NAME = 'НОВАЯ БАЗА' WHERE ID = 1")));
+    const QString name = firstName(f);
+    vg::app::setRenameFunction([&](const QString& from, const QString& to) {
+        return !from.endsWith(u'/' + failingFrom) && QDir().rename(from, to);
+    });
+    {
+        Trial t(f);
+        vg::app::setRenameFunction({});
+        QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+        QVERIFY(!t.window->baseUpdated());
+        t.window->show();
+        QTRY_COMPARE(t.messages.size(), 1);
+        QCOMPARE(t.messages[0], vg::app::updateDeferredText());
+    }
+    QCOMPARE(firstName(f), name);
+    QCOMPARE(leftovers(f), QStringList{QStringLiteral("Data_Update.dat")}); // tried again next time
+    Trial again(f);
+    QVERIFY(again.window && again.window->baseUpdated());
+    QCOMPARE(firstName(f), QStringLiteral("НОВАЯ БАЗА"));
+}
+
+void TestStartup::updateAfterKilledWriter() {
+    Fixture f;
+    QVERIFY(makeUpdate(f, QStringLiteral("UPDATE FIRM SET NAME = 'НОВАЯ БАЗА' WHERE ID = 1")));
+    const QString journal = f.dataFile() + QStringLiteral("-journal");
+    {
+        // While another program is inside a write, the swap waits.
+        Writer writer(f);
+        QVERIFY2(writer.start(), qPrintable(writer.output()));
+        QVERIFY(QFileInfo::exists(journal));
+        Trial t(f);
+        QVERIFY(QFileInfo::exists(f.file(QStringLiteral("Data_Update.dat"))));
+        QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("Data.bak"))));
+        writer.kill(); // and now it dies in the middle of it
+    }
+    QVERIFY(QFileInfo::exists(journal)); // hot: the old file holds half a write
+    Trial t(f);
+    QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+    QVERIFY(t.window->baseUpdated());
+    t.window.reset();
+    QCOMPARE(quickCheck(f.dataFile(), f), QStringLiteral("ok"));
+    QCOMPARE(firstName(f), QStringLiteral("НОВАЯ БАЗА"));
+    QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM FIRM WHERE NAME LIKE '%УБИТ%'")), QStringLiteral("0"));
+    QCOMPARE(leftovers(f), QStringList());
+}
+
+void TestStartup::interruptedSwapIsFinished_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("newStays");
+    QTest::newRow("killed between the renames") << "backup only" << false;
+    QTest::newRow("killed during the trial") << "backup and new" << true;
+    QTest::newRow("killed during a failing trial") << "backup and bad new" << false;
+}
+
+void TestStartup::interruptedSwapIsFinished() {
+    QFETCH(QString, state);
+    QFETCH(bool, newStays);
+    Fixture f;
+    const QString name = firstName(f);
+    const QString backup = f.file(QStringLiteral("Data.bak"));
+    QVERIFY(QFile::copy(f.dataFile(), backup));
+    if (state == QLatin1String("backup only")) {
+        QVERIFY(f.remove(QStringLiteral("Data.dat")));
+    } else {
+        f.exec(QStringLiteral("UPDATE FIRM SET NAME = 'НОВАЯ БАЗА' WHERE ID = 1"));
+        if (state.contains(QLatin1String("bad")))
+            f.exec(QStringLiteral("ALTER TABLE FIRM DROP COLUMN HTML_BOOL"));
+    }
+    Trial t(f);
+    QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+    QVERIFY(t.errors.isEmpty());
+    QCOMPARE(t.window->baseUpdated(), newStays);
+    t.window.reset();
+    QCOMPARE(firstName(f), newStays ? QStringLiteral("НОВАЯ БАЗА") : name);
+    QCOMPARE(quickCheck(f.dataFile(), f), QStringLiteral("ok"));
+    QVERIFY(!QFileInfo::exists(backup));
 }
 
 void TestStartup::mainBannerTakesItsTurnAcrossStarts() {
@@ -384,6 +632,8 @@ void TestStartup::referencePagesLoadOnce() {
 }
 
 int main(int argc, char** argv) {
+    if (const QByteArray dir = qgetenv("VG_TEST_WRITER"); !dir.isEmpty())
+        return runWriter(QString::fromLocal8Bit(dir));
     vg::app::VgApplication app(argc, argv);
     TestStartup t;
     return QTest::qExec(&t, argc, argv);

@@ -2,6 +2,7 @@
 #include "banners/bannerchooser.h"
 #include "banners/bannerfiles.h"
 #include "banners/mainbanner.h"
+#include "data/dberror.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -37,11 +38,16 @@ private slots:
     void generalTurnWithNothingElse();
     void levelCycle_data();
     void levelCycle();
+    void levelPassesOverBannerOnScreen_data();
+    void levelPassesOverBannerOnScreen();
     void bannerOnScreenNotRecounted();
     void rubricWithoutBannersNotRecounted();
     void firmBannersThenGeneral_data();
     void firmBannersThenGeneral();
+    void firmTurnNeverRepeatsABanner_data();
+    void firmTurnNeverRepeatsABanner();
     void clickRestartsFirmTurn();
+    void failedChoiceChangesNothing();
     void searchRubricUsesItsOwnCounter();
     void clearsResetState();
     void referencePagesChooseNothing();
@@ -50,6 +56,7 @@ private slots:
     void mainBannerRow();
     void mainBannerOnDatabase_data();
     void mainBannerOnDatabase();
+    void mainBannerSharedId();
     void mainBannerBrokenPicture();
     void mainBannerTooFewRows();
 
@@ -168,6 +175,38 @@ void TestBannerChoice::levelCycle() {
     QCOMPARE((QList<int>{s.counts[0], s.counts[1], s.counts[2], s.counts[3]}), counts);
 }
 
+void TestBannerChoice::levelPassesOverBannerOnScreen_data() {
+    QTest::addColumn<bool>("search");
+    QTest::newRow("rubric tab") << false;
+    QTest::newRow("search rubric") << true;
+}
+
+// The banner on screen is the least shown of its level: the level's other banner comes
+// next, and the two take turns, each show counted.
+void TestBannerChoice::levelPassesOverBannerOnScreen() {
+    QFETCH(bool, search);
+    BannerFixture f;
+    f.addBanner(10, 7, 4, 0);
+    f.addBanner(20, 7, 4, 5);
+    f.exec("UPDATE Banners_Tab SET COUNTER1 = 5, COUNTER2 = 5 WHERE BANNER_NAME = 20");
+    BannerChooser chooser(f.db);
+    chooser.BannerChoose(firmList);
+    QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
+
+    int source = rubricTab;
+    if (search) {
+        chooser.setSearchRubricBanners(true);
+        chooser.setSearchRubricId(7);
+        source = firmList;
+    } else {
+        chooser.setBannerRubricId(7);
+    }
+    QCOMPARE(choose(chooser, source, 10), (QList<int>{20, 10, 20, 10, 20, 10, 20, 10, 20, 10}));
+    const char* counter = search ? "COUNTER1" : "COUNTER2";
+    QCOMPARE(f.counter(10, counter), 5);
+    QCOMPARE(f.counter(20, counter), 10);
+}
+
 void TestBannerChoice::bannerOnScreenNotRecounted() {
     BannerFixture f;
     f.addBanner(41, 7, 4, 0);
@@ -261,6 +300,58 @@ void TestBannerChoice::firmBannersThenGeneral() {
     chooser.BannerChoose(rubricTab);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
     QCOMPARE(chooser.firmBannerIndex(), 1);
+}
+
+void TestBannerChoice::firmTurnNeverRepeatsABanner_data() {
+    QTest::addColumn<int>("onScreen");      // the general turn's banner before the firm opens
+    QTest::addColumn<QList<int>>("expected"); // the firm turn, then the general turn
+    QTest::newRow("another banner on screen") << 10 << QList<int>{51, 52, 10};
+    QTest::newRow("the firm's first on screen") << 51 << QList<int>{52, 10};
+    QTest::newRow("the firm's last on screen") << 52 << QList<int>{51, 52, 10};
+}
+
+// Banner 51 has two rubric rows for the firm's address: it is one banner of the firm.
+void TestBannerChoice::firmTurnNeverRepeatsABanner() {
+    QFETCH(int, onScreen);
+    QFETCH(QList<int>, expected);
+    BannerFixture f;
+    f.addBanner(10, 1, 4, 1);
+    f.addBanner(20, 2, 4, 1);
+    f.addBanner(51, 3, 4, 1, 500);
+    f.addBanner(51, 4, 4, 1, 500);
+    f.addBanner(52, 5, 2, 1, 500);
+    f.exec(QStringLiteral("UPDATE Banners_Tab SET COUNTER = 0 WHERE BANNER_NAME = %1").arg(onScreen));
+    BannerChooser chooser(f.db);
+    chooser.BannerChoose(firmList);
+    QCOMPARE(chooser.currentBannerName(), QString::number(onScreen));
+
+    chooser.newFirm();
+    chooser.setFirmBanners(500);
+    QCOMPARE(choose(chooser, firmList, int(expected.size())), expected);
+    QVERIFY(!chooser.firmBannerMode());
+}
+
+void TestBannerChoice::failedChoiceChangesNothing() {
+    BannerFixture f;
+    f.addBanner(10, 7, 4, 0);
+    f.addBanner(20, 7, 4, 1);
+    BannerChooser chooser(f.db);
+    chooser.setBannerRubricId(7);
+    chooser.BannerChoose(rubricTab);
+    const BannerChooser::State before = chooser.state();
+
+    // The choice is made, its counter update fails.
+    f.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Banners_Tab BEGIN SELECT RAISE(ABORT, 'no'); END");
+    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, chooser.BannerChoose(rubricTab));
+    QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
+    QCOMPARE(chooser.rubricLevels().shown, before.rubricLevels.shown);
+    QCOMPARE(chooser.rubricLevels().levelsLeft, before.rubricLevels.levelsLeft);
+    QCOMPARE(f.counter(20, "COUNTER2"), 0);
+
+    f.exec("DROP TRIGGER refuse");
+    chooser.BannerChoose(rubricTab);
+    QCOMPARE(chooser.currentBannerName(), QStringLiteral("20"));
+    QCOMPARE(f.counter(20, "COUNTER2"), 1);
 }
 
 void TestBannerChoice::clickRestartsFirmTurn() {
@@ -403,14 +494,35 @@ void TestBannerChoice::mainBannerOnDatabase() {
     QCOMPARE(f.value("SELECT ID FROM Banners_Main_Tab WHERE Last = 'True'"), qint64(shownNext));
 }
 
+// A table without a key may hold two rows of one ID, and the mark goes on both: the turn
+// passes over the twin of the one shown instead of stopping on it.
+void TestBannerChoice::mainBannerSharedId() {
+    const QList<qint64> ids{1, 2, 3, 3, 4};
+    QList<bool> last(ids.size(), false);
+    QList<qint64> shown;
+    for (int start = 0; start < 7; ++start) {
+        const qint64 id = ids[vg::banners::chooseMainBannerRow(last, ids) - 1];
+        shown << id;
+        for (qsizetype i = 0; i < ids.size(); ++i) // "SET last = 'True' Where Id = " + id
+            last[i] = ids[i] == id;
+    }
+    QCOMPARE(shown, (QList<qint64>{1, 2, 3, 4, 1, 2, 3}));
+
+    QCOMPARE(vg::banners::chooseMainBannerRow({false, true, false, true}, {5, 7, 5, 7}), 3);
+    QCOMPARE(vg::banners::chooseMainBannerRow({true, true}, {5, 5}), 2); // nothing else
+}
+
 void TestBannerChoice::mainBannerBrokenPicture() {
     BannerFixture f;
     f.exec("INSERT INTO Banners_Main_Tab VALUES (1, X'FFD8FF00', 'True')");
     f.exec("INSERT INTO Banners_Main_Tab VALUES (2, X'00', 'False')");
     f.exec("INSERT INTO Banners_Main_Tab VALUES (3, NULL, 'False')");
+    const QByteArray jpeg = BannerFixture::jpegOf(Qt::blue, 450, 60);
+    f.exec(QStringLiteral("INSERT INTO Banners_Main_Tab VALUES (4, X'%1', 'False')")
+               .arg(QString::fromLatin1(jpeg.left(jpeg.size() - 200).toHex())));
     QLabel label;
     label.setPixmap(QPixmap::fromImage(BannerFixture::pictureOf(Qt::red, 450, 60)));
-    for (int expected : {2, 3}) {
+    for (int expected : {2, 3, 4}) {
         const auto result = vg::banners::loadMainBanner(f.db, &label);
         QVERIFY(result.chosen);
         QVERIFY(!result.decoded);

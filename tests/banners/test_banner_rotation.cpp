@@ -1,8 +1,14 @@
 #include "bannerfixture.h"
+#include "banners/bannerpicture.h"
 #include "banners/bannerplacement.h"
 #include "banners/bannerplayer.h"
 #include "banners/bannerrotation.h"
+#include "banners/modaldialogpause.h"
 
+#include <QBuffer>
+#include <QDialog>
+#include <QImageWriter>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
@@ -65,10 +71,19 @@ private slots:
     void tickFadesOnlyOnChange();
     void sameBannerReloadsPicture();
     void pausesStopTheTimer();
-    void fadeEndDuringPauseWaits();
+    void pauseHoldsTheFade();
     void hideAndShow();
-    void unreadablePictureKeepsCurrent_data();
+    void fadeEndAfterBannerOff();
+    void modalDialogsPause_data();
+    void modalDialogsPause();
+    void nestedModalDialogs();
+    void unreadablePicturePassedOver_data();
+    void unreadablePicturePassedOver();
     void unreadablePictureKeepsCurrent();
+    void completeJpegOnly();
+    void lockedDatabaseDuringTick_data();
+    void lockedDatabaseDuringTick();
+    void failedImmediateChangeKeepsRotating();
     void unreadableFirstPicture();
     void firmBannersAtOnce();
 
@@ -210,14 +225,24 @@ void TestBannerRotation::pausesStopTheTimer() {
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() > 0, 3000);
 }
 
-void TestBannerRotation::fadeEndDuringPauseWaits() {
+void TestBannerRotation::pauseHoldsTheFade() {
     Rig rig;
     rig.banners({10, 0});
+    rig.player->setStep(1);
+    rig.player->setFrameDelay(20);
     BannerRotation& rotation = rig.start();
+    QVERIFY(rig.player->isBusy());
     rotation.pause();
-    QVERIFY(waitForFade(rig.player));
+    const int held = rig.player->progress();
+    QTest::qWait(100);
+    QCOMPARE(rig.player->progress(), held);
+    QVERIFY(rig.player->isBusy());
     QVERIFY(!rotation.timerBanner()->isActive());
+
     rotation.resume();
+    QVERIFY(!rotation.timerBanner()->isActive()); // the immediate change still waits
+    rig.player->setFrameDelay(1);
+    QVERIFY(waitForFade(rig.player));
     QVERIFY(rotation.timerBanner()->isActive());
 }
 
@@ -239,37 +264,309 @@ void TestBannerRotation::hideAndShow() {
     QVERIFY(rotation.timerBanner()->isActive());
 }
 
-void TestBannerRotation::unreadablePictureKeepsCurrent_data() {
-    QTest::addColumn<bool>("removeFile");
-    QTest::newRow("does not decode") << false;
-    QTest::newRow("file removed") << true;
+void TestBannerRotation::fadeEndAfterBannerOff() {
+    Rig rig;
+    rig.banners({10, 0});
+    rig.player->setStep(1);
+    BannerRotation& rotation = rig.start();
+    QVERIFY(rig.player->isBusy());
+    rotation.Banner_OFF(); // a reference page is shown while the first banner fades in
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(!rotation.timerBanner()->isActive());
+    rotation.Banner_ON();
+    QVERIFY(rotation.timerBanner()->isActive());
 }
 
-void TestBannerRotation::unreadablePictureKeepsCurrent() {
-    QFETCH(bool, removeFile);
+namespace {
+
+enum class Opening { OpenMessageBox, ShowModal, DeleteWhileShown, NonModal };
+
+} // namespace
+
+void TestBannerRotation::modalDialogsPause_data() {
+    QTest::addColumn<int>("opening");
+    QTest::addColumn<bool>("pauses");
+    QTest::newRow("message box open()") << int(Opening::OpenMessageBox) << true;
+    QTest::newRow("modal dialog show()") << int(Opening::ShowModal) << true;
+    QTest::newRow("deleted while shown") << int(Opening::DeleteWhileShown) << true;
+    QTest::newRow("modeless dialog") << int(Opening::NonModal) << false;
+}
+
+void TestBannerRotation::modalDialogsPause() {
+    QFETCH(int, opening);
+    QFETCH(bool, pauses);
+    Rig rig;
+    rig.banners({10, 0, 20, 0});
+    BannerRotation& rotation = rig.start();
+    vg::banners::ModalDialogPause watcher(&rotation);
+    rig.window.show();
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rotation.timerBanner()->isActive());
+
+    QPointer<QDialog> dialog;
+    if (Opening(opening) == Opening::OpenMessageBox) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Справка"),
+                                    QStringLiteral("Нет файла"), QMessageBox::Ok, &rig.window);
+        box->open();
+        dialog = box;
+    } else {
+        dialog = new QDialog(&rig.window);
+        dialog->setModal(Opening(opening) != Opening::NonModal);
+        dialog->show();
+    }
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(rotation.isPaused(), pauses);
+    QCOMPARE(rotation.timerBanner()->isActive(), !pauses);
+    QCOMPARE(rig.player->isPaused(), pauses);
+
+    if (Opening(opening) == Opening::DeleteWhileShown)
+        delete dialog.data();
+    else
+        dialog->close();
+    QVERIFY(!rotation.isPaused());
+    QVERIFY(rotation.timerBanner()->isActive());
+    QCOMPARE(watcher.openDialogs(), 0);
+    delete dialog.data();
+}
+
+void TestBannerRotation::nestedModalDialogs() {
+    Rig rig;
+    rig.banners({10, 0, 20, 0});
+    rig.player->setStep(1);
+    rig.player->setFrameDelay(20);
+    BannerRotation& rotation = rig.start();
+    vg::banners::ModalDialogPause watcher(&rotation);
+    rig.window.show();
+    QVERIFY(rig.player->isBusy());
+
+    struct Seen {
+        bool outerPaused = false, innerPaused = false, outerStillPaused = false;
+        int innerCount = 0, held = -1, heldAfter = -2;
+    } seen;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Вестград 2008"),
+                    QStringLiteral("База данных успешно обновлена."), QMessageBox::Ok, &rig.window);
+    QTimer::singleShot(0, &box, [&] {
+        seen.outerPaused = rotation.isPaused() && !rotation.timerBanner()->isActive();
+        seen.held = rig.player->progress();
+        QDialog inner(&box);
+        QTimer::singleShot(0, &inner, [&] {
+            seen.innerPaused = rotation.isPaused();
+            seen.innerCount = watcher.openDialogs();
+            QTest::qWait(100);
+            seen.heldAfter = rig.player->progress();
+            inner.reject();
+        });
+        inner.exec();
+        seen.outerStillPaused = rotation.isPaused() && !rotation.timerBanner()->isActive();
+        box.accept();
+    });
+    box.exec();
+
+    QVERIFY(seen.outerPaused);
+    QVERIFY(seen.innerPaused);
+    QCOMPARE(seen.innerCount, 2);
+    QCOMPARE(seen.heldAfter, seen.held); // the fade does not run on behind the dialogs
+    QVERIFY(seen.outerStillPaused);
+    QVERIFY(!rotation.isPaused());
+    rig.player->setFrameDelay(1);
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+namespace {
+
+enum class Damage { Garbage, Removed, Truncated };
+
+void damagePicture(BannerFixture& f, qint64 name, Damage damage) {
+    switch (damage) {
+    case Damage::Garbage:
+        BannerFixture::writeFile(f.picturePath(name), "\xFF\xD8\xFF not a picture");
+        break;
+    case Damage::Removed:
+        QVERIFY(QFile::remove(f.picturePath(name)));
+        break;
+    case Damage::Truncated: {
+        const QByteArray jpeg = BannerFixture::jpegOf(BannerFixture::colourOf(name));
+        BannerFixture::writeFile(f.picturePath(name), jpeg.left(jpeg.size() / 2));
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void TestBannerRotation::unreadablePicturePassedOver_data() {
+    QTest::addColumn<int>("damage");
+    QTest::newRow("does not decode") << int(Damage::Garbage);
+    QTest::newRow("file removed") << int(Damage::Removed);
+    QTest::newRow("truncated JPEG") << int(Damage::Truncated);
+}
+
+void TestBannerRotation::unreadablePicturePassedOver() {
+    QFETCH(int, damage);
     Rig rig;
     rig.banners({10, 0, 20, 1, 30, 1});
     BannerRotation& rotation = rig.start();
     QVERIFY(waitForFade(rig.player));
     QCOMPARE(rig.name(), QStringLiteral("10"));
-    if (removeFile)
-        QVERIFY(QFile::remove(rig.f.picturePath(20)));
-    else
-        BannerFixture::writeFile(rig.f.picturePath(20), "\xFF\xD8\xFF not a picture");
+    damagePicture(rig.f, 20, Damage(damage));
+
+    // The turn falls on 20, whose picture cannot be shown: 30 takes it, and only 30 counts.
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("30"));
+    QCOMPARE(rotation.chooser().currentBannerAddress(), 300);
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(30));
+    QCOMPARE(rig.f.counter(20), 1);
+    QCOMPARE(rig.f.counter(30), 2);
+    QVERIFY(rotation.timerBanner()->isActive());
+}
+
+void TestBannerRotation::unreadablePictureKeepsCurrent() {
+    Rig rig;
+    rig.banners({10, 0, 20, 1});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    damagePicture(rig.f, 20, Damage::Truncated);
     QSignalSpy started(rig.player, &BannerPlayer::started);
 
-    rotation.Timer_Read_Banner();
+    for (int tick = 0; tick < 3; ++tick)
+        rotation.Timer_Read_Banner();
     QCOMPARE(started.count(), 0);
     QCOMPARE(rig.name(), QStringLiteral("10"));
     QCOMPARE(rotation.chooser().currentBannerAddress(), 100);
     QVERIFY(rig.showing(10));
-    QVERIFY(rotation.timerBanner()->isActive());
+    QCOMPARE(rig.f.counter(10), 1);
+    QCOMPARE(rig.f.counter(20), 1);
 
-    // The turn has passed on: the next tick takes the following banner.
+    // Mended, it takes its turn again.
+    rig.f.writePicture(20);
     rotation.Timer_Read_Banner();
-    QCOMPARE(rig.name(), QStringLiteral("30"));
+    QCOMPARE(rig.name(), QStringLiteral("20"));
     QVERIFY(waitForFade(rig.player));
-    QVERIFY(rig.showing(30));
+    QVERIFY(rig.showing(20));
+}
+
+void TestBannerRotation::completeJpegOnly() {
+    using vg::banners::decodeBannerPicture;
+    using vg::banners::jpegIsComplete;
+    const QByteArray jpeg = BannerFixture::jpegOf(QColor(200, 40, 40));
+    QVERIFY(jpegIsComplete(jpeg));
+    QVERIFY(!decodeBannerPicture(jpeg).isNull());
+    QVERIFY(jpegIsComplete(jpeg + QByteArray(100, '\0'))); // padding after the end mark
+    for (qsizetype cut : {qsizetype(3), qsizetype(100), jpeg.size() / 2, jpeg.size() - 2,
+                          jpeg.size() - 1}) {
+        QVERIFY2(!jpegIsComplete(jpeg.left(cut)), qPrintable(QString::number(cut)));
+        QVERIFY(decodeBannerPicture(jpeg.left(cut)).isNull());
+    }
+
+    // Several scans, each followed by its own tables.
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    QVERIFY(writer.write(BannerFixture::pictureOf(QColor(20, 90, 200))));
+    QVERIFY(jpegIsComplete(progressive));
+    QVERIFY(!jpegIsComplete(progressive.left(progressive.size() - 40)));
+
+    // A thumbnail's end mark inside a segment does not end the picture.
+    const QByteArray thumbnail = BannerFixture::jpegOf(QColor(1, 2, 3), 16, 16);
+    const qsizetype length = thumbnail.size() + 2;
+    QByteArray app1 = QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + thumbnail;
+    const QByteArray withThumbnail = jpeg.left(2) + app1 + jpeg.mid(2);
+    QVERIFY(jpegIsComplete(withThumbnail));
+    QVERIFY(!jpegIsComplete(withThumbnail.left(withThumbnail.size() / 2 + app1.size())));
+
+    QVERIFY(decodeBannerPicture(QByteArray()).isNull());
+}
+
+namespace {
+
+// Another program holding the directory database: a write lock lets reads through and
+// stops the counter update; an exclusive lock stops every statement.
+struct Lock {
+    vg::data::Connection other{QStringLiteral("Other")};
+    explicit Lock(BannerFixture& f, const char* kind) {
+        other.setDatabaseFile(f.db.databaseFile());
+        other.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+        vg::data::Query q(other);
+        q.setSql(QStringLiteral("BEGIN %1").arg(QLatin1StringView(kind)));
+        q.run();
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM Banners_Tab"));
+        q.run(); // takes the shared lock at once
+    }
+    void release() { other.disconnect(); }
+};
+
+} // namespace
+
+void TestBannerRotation::lockedDatabaseDuringTick_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("write lock") << QStringLiteral("IMMEDIATE");
+    QTest::newRow("exclusive lock") << QStringLiteral("EXCLUSIVE");
+}
+
+void TestBannerRotation::lockedDatabaseDuringTick() {
+    QFETCH(QString, kind);
+    Rig rig;
+    rig.banners({10, 0, 20, 1, 30, 2});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    rig.f.exec("INSERT INTO ADDRESS (ID, FIRM_ID) VALUES (100, 7)");
+    QSignalSpy started(rig.player, &BannerPlayer::started);
+
+    Lock lock(rig.f, qPrintable(kind));
+    // Logged once, however many ticks fail.
+    const QRegularExpression failed(QStringLiteral("^banner turn failed"));
+    QTest::ignoreMessage(QtWarningMsg, failed);
+    QTest::failOnWarning(failed);
+    for (int tick = 0; tick < 3; ++tick)
+        rotation.Timer_Read_Banner();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QCOMPARE(rotation.chooser().currentBannerAddress(), 100);
+    QVERIFY(rig.showing(10));
+    QVERIFY(sameColour(centreOf(rig.player->picture()), BannerFixture::colourOf(10)));
+    QVERIFY(rotation.timerBanner()->isActive());
+    lock.release();
+    QCOMPARE(rig.f.counter(10), 1);
+    QCOMPARE(rig.f.counter(20), 1);
+    QCOMPARE(rig.f.counter(30), 2);
+
+    // The lock is over: the next tick takes the turn the failed ones did not.
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("20"));
+    QCOMPARE(rig.f.counter(20), 2);
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(20));
+}
+
+void TestBannerRotation::failedImmediateChangeKeepsRotating() {
+    Rig rig;
+    rig.banners({10, 0, 20, 1});
+    rig.f.addBanner(51, 3, 4, 0, 500);
+    rig.f.writePicture(51);
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+
+    auto lock = std::make_unique<Lock>(rig.f, "EXCLUSIVE");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^banner turn failed")));
+    rotation.chooser().newFirm();
+    rotation.showFirmBanners(500);
+    QVERIFY(!rig.player->isBusy());
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QVERIFY(rotation.timerBanner()->isActive()); // the rotation goes on
+    rotation.Banner_OFF();
+    rotation.Banner_ON();
+    QVERIFY(rotation.timerBanner()->isActive());
+    lock.reset();
+
+    // The firm's banner comes at the next tick.
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("51"));
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(51));
 }
 
 void TestBannerRotation::unreadableFirstPicture() {

@@ -47,9 +47,9 @@ private slots:
         base_.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
         base_.setDatabaseFile(writeDirectoryDatabase(city_.path()));
         exec(base_, QStringLiteral(
-                        "INSERT INTO MAP_STREET_LINKS VALUES (1, 'ул. ленина'), (2, 'пер. школьный');"
+                        "INSERT INTO MAP_STREET_LINKS VALUES (1, 'ул. ленина'), (2, 'пер. школьный'), (3, 'ул. дальняя');"
                         "INSERT INTO MAP_LINK_TAB VALUES (1, 1, '1', 50010, 30040), (2, 1, '5 а', 50130, 30040),"
-                        " (3, 2, '7', 0, 0);"
+                        " (3, 2, '7', 0, 0), (4, 3, '1', 1e30, -1e30), (5, 3, '2', 1, 1);"
                         "INSERT INTO MAP_STREET_NAMES VALUES (1, 'ул. ленина', 50000, 30100),"
                         " (2, 'школьный пер.', 51000, 31000), (3, 'ул. мира', 99000, 30000)"));
     }
@@ -301,6 +301,75 @@ private slots:
         QVERIFY(!page_->firmOnMap());
         gis_->grab();
         QVERIFY(page_->paintedMarks().flags.empty());
+    }
+
+    void marksOffTheViewAreNotDrawn() {
+        MapAddresses& a = page_->mapAddresses();
+        a.add(QStringLiteral("ул."), QStringLiteral("ленина"), QStringLiteral("1"));
+        a.add(QStringLiteral("ул."), QStringLiteral("дальняя"), QStringLiteral("1")); // at 10^30
+        a.add(QStringLiteral("ул."), QStringLiteral("дальняя"), QStringLiteral("2")); // the far corner
+        page_->SearchAddress();
+        QVERIFY(page_->firmOnMap());
+        gis_->setZoom(gis_->levelToZoom(1000));
+        QCOMPARE(gis_->zoom(), GisViewer::largestZoom);
+        gis_->setCenter(firstHouse);
+        gis_->grab();
+        const PaintedMarks& marks = page_->paintedMarks();
+        QCOMPARE(marks.flags.size(), std::size_t(1));
+        QCOMPARE(marks.flags.front(), gis_->mapToScreen(QPointF(50010, 30040)).toPoint());
+
+        // The street marker of "мира" lies 49 km off the view: neither it nor its balloon is drawn.
+        auto* combo = page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+        page_->fillStreets({{3, QStringLiteral("мира"), 1}});
+        combo->setCurrentIndex(1);
+        page_->findChild<QToolButton*>(QStringLiteral("Search_On_Map_Button"))->click();
+        QVERIFY(page_->streetMarkerOn());
+        QVERIFY(page_->paintedMarks().streetMarker);
+        gis_->setZoom(GisViewer::largestZoom);
+        gis_->setCenter(firstHouse);
+        gis_->grab();
+        QVERIFY(!page_->paintedMarks().streetMarker);
+        QVERIFY(!page_->paintedMarks().streetBalloon);
+    }
+
+    void layerWithoutAFieldStillLoads_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("street type") << "TypeStreet" << QStringList{"1", "2", "5а"};
+        QTest::newRow("house number") << "Number" << QStringList();
+    }
+    void layerWithoutAFieldStillLoads() {
+        QFETCH(QString, missing);
+        QFETCH(QStringList, numbers);
+        QTemporaryDir dir;
+        writeCity(dir.path(), cityWidth);
+        QStringList fields{QStringLiteral("Number"), QStringLiteral("TypeStreet"), QStringLiteral("NameStreet")};
+        fields.replace(fields.indexOf(missing), QStringLiteral("Renamed"));
+        std::vector<FixtureFeature> houses;
+        for (int i = 0; i < 4; ++i)
+            houses.push_back({squareWkt(cityWidth / 2 + 40 * i, 0.3 * cityWidth + 30, 20),
+                              {QStringList{"1", "2", "0", "5А"}[i], QStringLiteral("ул."), QStringLiteral("ленина")}});
+        writeLayer(dir.path() + QStringLiteral("/Map"), QStringLiteral("buildings"), FixtureFormat::Shapefile, fields,
+                   houses);
+        MapPage page;
+        page.resize(800, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("buildings.*no attribute field.*") + missing));
+        page.setup(dir.path());
+        GisViewer* gis = page.viewer();
+        QCOMPARE(gis->layerCount(), 8);
+        gis->setZoom(gis->levelToZoom(10.5));
+        gis->setCenter(firstHouse);
+        page.setRecordLabels(true);
+        gis->grab();
+        QStringList drawn;
+        for (const MapText& t : page.paintedLabels())
+            if (t.color != QColor(0x81, 0x81, 0x81))
+                drawn << t.text;
+        QCOMPARE(drawn, numbers);
+        QTest::mouseClick(gis, Qt::LeftButton, Qt::NoModifier, gis->mapToScreen(firstHouse).toPoint());
+        QVERIFY(!page.paintedMarks().buildingBalloon);
     }
 
     void mapAddressesHoldEightyCutEntries() {

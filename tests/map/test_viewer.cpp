@@ -174,6 +174,62 @@ private slots:
         QCOMPARE(gis_->zoom(), 0.4);
     }
 
+    void clickAndJitterInZoomModeDoubleTheZoom_data() {
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("click") << QPoint(200, 150);
+        QTest::newRow("one pixel") << QPoint(201, 151);
+        QTest::newRow("a few pixels") << QPoint(204, 153);
+        QTest::newRow("thin band") << QPoint(300, 151);
+    }
+    void clickAndJitterInZoomModeDoubleTheZoom() {
+        QFETCH(QPoint, to);
+        gis_->setMode(GisViewer::Mode::Zoom);
+        gis_->setMinZoomSize(15); // one pixel at 96 dpi
+        drag(gis_.get(), QPoint(200, 150), to);
+        QVERIFY(near(gis_->zoom(), 0.4 * 2));
+    }
+
+    void largestZoomHoldsForEveryWay() {
+        gis_->setZoom(1e6);
+        QCOMPARE(gis_->zoom(), GisViewer::largestZoom);
+        gis_->setMode(GisViewer::Mode::Zoom);
+        gis_->setZoom(6);
+        drag(gis_.get(), QPoint(200, 200), QPoint(200, 200));
+        QCOMPARE(gis_->zoom(), GisViewer::largestZoom);
+        drag(gis_.get(), QPoint(200, 200), QPoint(200, 200));
+        QCOMPARE(gis_->zoom(), GisViewer::largestZoom);
+        gis_->setZoom(6);
+        drag(gis_.get(), QPoint(100, 100), QPoint(130, 130));
+        QCOMPARE(gis_->zoom(), GisViewer::largestZoom);
+    }
+
+    void strayVertexLeavesTheExtentAndIsClipped() {
+        // One railway vertex at 10^13: the map still fits its 1000 x 500 m.
+        auto rail = makeLayer(QStringLiteral("rail"), {line({500, 250}, {1e13, 250})});
+        gis_->addLayer(std::move(rail));
+        QCOMPARE(gis_->extent(), QRectF(0, 0, 1000, 500));
+        gis_->fullExtent();
+        QCOMPARE(gis_->zoom(), 0.4);
+        gis_->layer(0)->setVisible(false);
+        gis_->setZoom(GisViewer::largestZoom);
+        gis_->setCenter(QPointF(520, 250));
+        const QImage shot = gis_->grab().toImage();
+        QCOMPARE(shot.pixelColor(gis_->mapToScreen(QPointF(530, 250)).toPoint()), QColor(Qt::blue));
+        QCOMPARE(shot.pixelColor(gis_->mapToScreen(QPointF(497, 250)).toPoint()), QColor(0xF8, 0xF8, 0xF8));
+    }
+
+    void translucentLayerBlendsOnce() {
+        gis_->layer(0)->setVisible(false);
+        gis_->addLayer(makeLayer(QStringLiteral("glass"),
+                                 {area(QRectF(200, 200, 100, 100)), area(QRectF(250, 250, 100, 100))}));
+        gis_->layer(2)->setTransparency(50);
+        const QImage shot = gis_->grab().toImage();
+        const QColor single = shot.pixelColor(gis_->mapToScreen(QPointF(220, 220)).toPoint());
+        const QColor both = shot.pixelColor(gis_->mapToScreen(QPointF(275, 275)).toPoint());
+        QVERIFY2(qAbs(single.red() - 0xFC) <= 2 && qAbs(single.green() - 0x7C) <= 2, qPrintable(single.name()));
+        QCOMPARE(both, single);
+    }
+
     void dragMovesTheMap() {
         gis_->setZoom(4);
         gis_->setCenter(QPointF(500, 250));

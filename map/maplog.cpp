@@ -1,0 +1,3 @@
+#include "map/maplog.h"
+
+Q_LOGGING_CATEGORY(lcMap, "vg.map")

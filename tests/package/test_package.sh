@@ -1,0 +1,82 @@
+#!/bin/sh
+# Builds the Debian package from this build, unpacks it into a temporary root, and starts the
+# launcher under Xvfb as a new user: the main window appears and the user's installation is
+# written; a second start reuses it; a newer package's directory reaches it, bookmarks kept.
+#
+#   test_package.sh SOURCE_DIR BUILD_DIR
+set -eu
+src=$1
+build=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+deb=$("$src/scripts/package" --build-dir "$build" --out "$work" | tail -n 1)
+[ -f "$deb" ] || fail "no package written"
+dpkg-deb --field "$deb" Depends | grep -q libsqlite3-0 || fail "the engine is not a dependency"
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+for f in usr/bin/vestgrad opt/vestgrad/vestgrad opt/vestgrad/Data.dat opt/vestgrad/User.dat \
+    opt/vestgrad/Map usr/share/applications/io.github.vestgrad.Vestgrad.desktop \
+    usr/share/metainfo/io.github.vestgrad.Vestgrad.metainfo.xml usr/share/icons/hicolor/scalable/apps/vestgrad.svg \
+    usr/share/icons/hicolor/48x48/apps/vestgrad.png usr/share/icons/hicolor/256x256/apps/vestgrad.png \
+    usr/share/doc/vestgrad/copyright usr/share/man/man1/vestgrad.1.gz; do
+    [ -e "$root/$f" ] || fail "$f missing from the package"
+done
+[ "$(readlink "$root/opt/vestgrad/Data.dll")" = "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libsqlite3.so.0" ] ||
+    fail "Data.dll does not link to the system engine"
+desktop-file-validate "$root/usr/share/applications/io.github.vestgrad.Vestgrad.desktop" || fail "desktop entry"
+grep -q '^Name=Вестград 2008$' "$root/usr/share/applications/io.github.vestgrad.Vestgrad.desktop" || fail "menu name"
+appstreamcli validate --no-net --explain "$root/usr/share/metainfo/io.github.vestgrad.Vestgrad.metainfo.xml" >"$work/as.log" 2>&1 ||
+    { cat "$work/as.log"; fail "AppStream data"; }
+lintian --fail-on error "$deb" || fail "lintian reports errors"
+
+home="$work/home"
+user="$home/.local/share/vestgrad"
+mkdir -p "$home"
+
+# Starts the launcher as that user, waits for the main window on the X server, then ends it.
+start() {
+    HOME=$home VESTGRAD_SYSTEM_DIR="$root/opt/vestgrad" LOG="$work/run.log" LAUNCHER="$root/usr/bin/vestgrad" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+        unset QT_QPA_PLATFORM XDG_DATA_HOME
+        "$LAUNCHER" >"$LOG" 2>&1 &
+        pid=$!
+        i=0
+        while [ $i -lt 240 ]; do
+            if xwininfo -root -tree 2>/dev/null | grep -q "\"Вестград 2008\""; then
+                kill $pid; wait $pid 2>/dev/null; exit 0
+            fi
+            kill -0 $pid 2>/dev/null || exit 3
+            sleep 0.5; i=$((i + 1))
+        done
+        kill $pid; exit 4'
+}
+
+start || { cat "$work/run.log" >&2; fail "the main window did not appear on the first start"; }
+[ -f "$user/Data.dat" ] && [ ! -L "$user/Data.dat" ] || fail "Data.dat is not the user's own copy"
+[ -f "$user/User.dat" ] && [ ! -L "$user/User.dat" ] || fail "User.dat is not the user's own copy"
+[ -x "$user/vestgrad" ] || fail "the program is not in the user's installation"
+[ -L "$user/Map" ] && [ -d "$user/Map" ] || fail "the map is not linked"
+cmp -s "$root/opt/vestgrad/install.stamp" "$user/.install.stamp" || fail "the installation is not stamped"
+
+# A bookmark of the user's; the second start must keep the installation as it is.
+sqlite3 "$user/User.dat" "INSERT INTO Favore_Tab (ID, NAME) VALUES (77, 'My firms')"
+printf '[Test]\nKept=1\n' >>"$user/vestgrad.ini"
+before=$(ls -i "$user/Data.dat" | cut -d' ' -f1)
+start || { cat "$work/run.log" >&2; fail "the main window did not appear on the second start"; }
+[ "$(ls -i "$user/Data.dat" | cut -d' ' -f1)" = "$before" ] || fail "the second start replaced Data.dat"
+[ ! -e "$user/Data_Update.dat" ] || fail "the second start offered an update"
+
+# A newer package: its directory is marked, the stamp changes.
+sqlite3 "$root/opt/vestgrad/Data.dat" "UPDATE FIRM SET NAME = 'NEW FIRM OF THE PACKAGE' WHERE ID = (SELECT MIN(ID) FROM FIRM)"
+printf 'next\n%s\n' "$(sha256sum "$root/opt/vestgrad/Data.dat" | cut -d' ' -f1)" >"$root/opt/vestgrad/install.stamp"
+start || { cat "$work/run.log" >&2; fail "the main window did not appear after the upgrade"; }
+[ "$(sqlite3 "$user/Data.dat" "SELECT COUNT(*) FROM FIRM WHERE NAME = 'NEW FIRM OF THE PACKAGE'")" = 1 ] ||
+    fail "the newer directory did not reach the user's installation"
+[ "$(sqlite3 "$user/User.dat" "SELECT NAME FROM Favore_Tab WHERE ID = 77")" = "My firms" ] ||
+    fail "the user's bookmarks were lost in the upgrade"
+grep -q '^Kept=1$' "$user/vestgrad.ini" || fail "the user's settings were lost in the upgrade"
+echo "package test passed"
