@@ -72,7 +72,9 @@ MainBannerResult loadMainBanner(data::Connection& directory, QLabel* mainBanner,
     result.id = query.integer(u"ID");
     query.close();
 
-    query.setSql(QStringLiteral("UPDATE Banners_Main_Tab SET last = 'False' Where last = 'True'"));
+    // Every other row reads no afterwards, whatever storage class or spelling its mark had.
+    query.setSql(QStringLiteral("UPDATE Banners_Main_Tab SET last = 'False' Where Id <> %1 AND "
+                                "(last IS NULL OR last <> 'False')").arg(result.id));
     query.run();
     query.setSql(QStringLiteral("UPDATE Banners_Main_Tab SET last = 'True' Where Id = ") +
                  QString::number(result.id));

@@ -59,6 +59,11 @@ void Connection::setEngineFile(const QString& path) {
     engine_.reset();
 }
 
+void Connection::setEngine(std::shared_ptr<const Engine> engine) {
+    disconnect();
+    engine_ = std::move(engine);
+}
+
 void Connection::connect() {
     if (db_)
         return;
@@ -79,11 +84,19 @@ void Connection::connect() {
     }
     engine_->busy_timeout(db, 0);
     likeEngine.store(engine_.get());
+    // Without the 1251 like() the engine's own LIKE would match almost every Cyrillic name:
+    // a connection that cannot register it is not opened.
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    engine_->create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr,
-                                nullptr);
-    engine_->create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
-                                nullptr);
+    for (const int args : {2, 3}) {
+        const int rc = engine_->create_function_v2(db, "like", args, flags, nullptr, likeFunction,
+                                                   nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString why = QString::fromUtf8(engine_->errmsg(db));
+            engine_->close_v2(db);
+            throw DbError(QStringLiteral("Не удалось подготовить базу данных %1: like(): %2")
+                              .arg(databaseFile_, why));
+        }
+    }
     db_ = db;
 }
 

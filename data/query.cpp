@@ -84,7 +84,7 @@ void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& state
     const int count = e.bind_parameter_count(stmt);
     for (int index = 1; index <= count; ++index) {
         const char* raw = e.bind_parameter_name(stmt, index);
-        const QString name = raw ? QString::fromLatin1(raw + 1) : QString(); // skip ':'
+        const QString name = raw ? fromCp1251(raw + 1) : QString(); // skip ':'
         const Param* found = nullptr;
         for (const Param& p : params_) {
             const bool match = p.name.isEmpty() ? p.position == index
@@ -117,7 +117,7 @@ void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
         arena_.clear();
         rows_ = 0;
         for (int c = 0; c < ncol; ++c)
-            columns_.push_back(QString::fromUtf8(e.column_name(stmt, c)));
+            columns_.push_back(fromCp1251(e.column_name(stmt, c))); // names are in the statement's 1251
         // Lists run to hundreds of thousands of rows; start with room to avoid early regrowth.
         cells_.reserve(std::size_t(ncol) * (rowLimit_ > 0 ? std::size_t(rowLimit_) : 4096));
         if (rowLimit_ == 0)
@@ -253,7 +253,8 @@ qint64 Query::cellInteger(const Cell& c, const std::string& arena) {
         return c.integer;
     case SQLITE_FLOAT:
         return qint64(std::llround(c.real));
-    case SQLITE_TEXT: {
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
         const QByteArray t = QByteArray(arena.data() + c.offset, qsizetype(c.size)).trimmed();
         bool ok = false;
         const qint64 v = t.toLongLong(&ok);
@@ -291,14 +292,21 @@ QString Query::text(QStringView field, int width) const {
 
 QString Query::longText(QStringView field) const { return text(field, 0); }
 
-bool Query::yesNo(QStringView field) const {
-    const Cell& c = current(field);
-    if (c.type == SQLITE_INTEGER)
+bool Query::cellYesNo(const Cell& c) const {
+    switch (c.type) {
+    case SQLITE_INTEGER:
         return c.integer != 0;
-    if (c.type == SQLITE_FLOAT)
+    case SQLITE_FLOAT:
         return c.real != 0.0;
-    return readYesNo(fromCp1251(cellBytes(c)));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        return readYesNo(fromCp1251(cellBytes(c)));
+    default:
+        return false;
+    }
 }
+
+bool Query::yesNo(QStringView field) const { return cellYesNo(current(field)); }
 
 double Query::real(QStringView field) const {
     const Cell& c = current(field);
@@ -308,6 +316,7 @@ double Query::real(QStringView field) const {
     case SQLITE_FLOAT:
         return c.real;
     case SQLITE_TEXT:
+    case SQLITE_BLOB:
         return QByteArray(cellBytes(c).toByteArray()).trimmed().toDouble();
     default:
         return 0.0;
@@ -340,12 +349,7 @@ QString Query::textAt(int row, int column, int width) const {
     return cellText(cellBytes(c), c.integer, c.real, c.type, width);
 }
 
-bool Query::yesNoAt(int row, int column) const {
-    const Cell& c = cell(row, column);
-    if (c.type == SQLITE_INTEGER)
-        return c.integer != 0;
-    return readYesNo(fromCp1251(cellBytes(c)));
-}
+bool Query::yesNoAt(int row, int column) const { return cellYesNo(cell(row, column)); }
 
 QByteArrayView Query::rawAt(int row, int column) const { return cellBytes(cell(row, column)); }
 

@@ -102,6 +102,7 @@ private:
     const Cell& current(QStringView field) const;
     static qint64 cellInteger(const Cell& c, const std::string& arena);
     QByteArrayView cellBytes(const Cell& c) const;
+    bool cellYesNo(const Cell& c) const;
     void bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const;
     void fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns);
 

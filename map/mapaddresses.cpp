@@ -1,6 +1,7 @@
 #include "map/mapaddresses.h"
 
 #include "data/query.h"
+#include "data/textmatch.h"
 
 namespace vg::map {
 
@@ -29,7 +30,8 @@ bool searchAddresses(vg::data::Connection& base, MapAddresses& addresses) {
         QStringLiteral("SELECT MAP_LINK_TAB.ID AS Id, MAP_LINK_TAB.X AS X, MAP_LINK_TAB.Y AS Y"),
         QStringLiteral("FROM MAP_LINK_TAB INNER JOIN MAP_STREET_LINKS"),
         QStringLiteral("ON MAP_LINK_TAB.STREET_ID = MAP_STREET_LINKS.ID"),
-        QStringLiteral("WHERE MAP_STREET_LINKS.NAME = :STREET AND MAP_LINK_TAB.NUMBER = :NUMBER")});
+        QStringLiteral("WHERE ") + data::sameText(u"MAP_STREET_LINKS.NAME", u"STREET") + QStringLiteral(" AND ") +
+            data::sameText(u"MAP_LINK_TAB.NUMBER", u"NUMBER")});
     bool onMap = false;
     for (int i = 1; i <= addresses.count(); ++i) {
         MapAddress& e = addresses.at(i);
@@ -49,7 +51,8 @@ bool searchAddresses(vg::data::Connection& base, MapAddresses& addresses) {
 StreetPoint searchStreetPoint(vg::data::Connection& base, const QString& name, const QString& type) {
     vg::data::Query q(base, QStringLiteral("Q_SearchMapAddress"));
     q.setRowLimit(1);
-    q.setSql(QStringLiteral("SELECT ID, X, Y FROM MAP_STREET_NAMES WHERE Name = :NAME_TYPE OR Name = :TYPE_NAME"));
+    q.setSql(QStringLiteral("SELECT ID, X, Y FROM MAP_STREET_NAMES WHERE ") + data::sameText(u"Name", u"NAME_TYPE") +
+             QStringLiteral(" OR ") + data::sameText(u"Name", u"TYPE_NAME"));
     q.setParam(QStringLiteral("NAME_TYPE"), name + u' ' + type);
     q.setParam(QStringLiteral("TYPE_NAME"), type + u' ' + name);
     q.run();

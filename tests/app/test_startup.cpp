@@ -9,6 +9,8 @@
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/listgrid.h"
+#include "map/mapaddresses.h"
+#include "map/mappage.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include "support/fixture.h"
@@ -182,6 +184,7 @@ private slots:
     void interruptedSwapIsFinished_data();
     void interruptedSwapIsFinished();
     void mainBannerTakesItsTurnAcrossStarts();
+    void textsStoredAsBlobs();
     void windowKeysFromAnyControl();
     void referencePagesLoadOnce();
     void aboutBoxPausesTheBanner();
@@ -583,6 +586,61 @@ void TestStartup::mainBannerTakesItsTurnAcrossStarts() {
     QCOMPARE(lastMainBanner(f), ids[1]);
     QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM Banners_Main_Tab WHERE Last = 'True'")),
              QStringLiteral("1"));
+}
+
+// Another tool may write the directory with every text as a BLOB: the program reads, finds
+// and updates the same rows.
+void TestStartup::textsStoredAsBlobs() {
+    Fixture f;
+    {
+        vg::data::Connection c(QStringLiteral("Test"));
+        c.setEngineFile(f.engineFile());
+        c.setDatabaseFile(f.dataFile());
+        vg::data::Query tables(c);
+        tables.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        tables.run();
+        vg::data::Query q(c);
+        for (int t = 1; t <= tables.rowCount(); ++t) {
+            q.setSql(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(tables.textAt(t, 0)));
+            q.run();
+            QStringList sets;
+            for (int r = 1; r <= q.rowCount(); ++r)
+                sets << QStringLiteral("\"%1\" = CASE WHEN typeof(\"%1\") = 'text' THEN CAST(\"%1\" AS BLOB) "
+                                       "ELSE \"%1\" END").arg(q.textAt(r, 0));
+            q.setSql(QStringLiteral("UPDATE \"%1\" SET %2").arg(tables.textAt(t, 0), sets.join(u',')));
+            q.run();
+        }
+    }
+    QCOMPARE(f.value(QStringLiteral("SELECT typeof(NAME) FROM MAP_STREET_LINKS LIMIT 1")), QStringLiteral("blob"));
+    QCOMPARE(f.value(QStringLiteral("SELECT typeof(Last) FROM Banners_Main_Tab LIMIT 1")), QStringLiteral("blob"));
+    const auto yesRows = [&] {
+        return f.value(QStringLiteral("SELECT count(*) FROM Banners_Main_Tab WHERE CAST(Last AS TEXT) = 'True'"));
+    };
+    for (int start = 0; start < 2; ++start) {
+        Start s(f);
+        QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
+        QVERIFY(!s.window.firmsTab()->grid()->nameAt(1).isEmpty());
+        if (start == 1) {
+            // The map lookups find their rows.
+            vg::data::Query street(s.window.baseOrt());
+            street.setSql(QStringLiteral("SELECT S.NAME, B.NUMBER FROM MAP_LINK_TAB B "
+                                         "JOIN MAP_STREET_LINKS S ON S.ID = B.STREET_ID LIMIT 1"));
+            street.run();
+            const QString full = street.textAt(1, 0);
+            const int space = int(full.indexOf(u' '));
+            vg::map::MapAddresses addresses;
+            addresses.add(full.left(space), full.mid(space + 1), street.textAt(1, 1));
+            QVERIFY2(vg::map::searchAddresses(s.window.baseOrt(), addresses), qPrintable(full));
+            QVERIFY(addresses.at(1).located());
+            street.setSql(QStringLiteral("SELECT NAME FROM MAP_STREET_NAMES LIMIT 1"));
+            street.run();
+            const QString label = street.textAt(1, 0);
+            const int gap = int(label.indexOf(u' '));
+            QVERIFY2(vg::map::searchStreetPoint(s.window.baseOrt(), label.mid(gap + 1), label.left(gap)).found,
+                     qPrintable(label));
+        }
+    }
+    QCOMPARE(yesRows(), QStringLiteral("1")); // the old mark was cleared at each start
 }
 
 void TestStartup::windowKeysFromAnyControl() {

@@ -6,6 +6,7 @@
 #include "data/query.h"
 #include "data/streetlist.h"
 #include "data/streetname.h"
+#include "data/textmatch.h"
 #include "data/yesno.h"
 
 #include <QFile>
@@ -59,6 +60,12 @@ private slots:
     void queryBatchAndChanges();
     void likeInStatementsIsCyrillicAware();
     void failingStatementThrowsAndCloses();
+    void failingStepThrowsAndCloses();
+    void textsStoredAsBlob();
+    void yesNoEveryStorageClass_data();
+    void yesNoEveryStorageClass();
+    void namesCrossIn1251();
+    void failedLikeRegistrationFailsTheConnection();
     void badFilesGiveClearErrors();
     void streetList();
     void fileNamesIgnoreCase();
@@ -316,6 +323,16 @@ void TestData::likeInStatementsIsCyrillicAware() {
     q.setSql(QStringLiteral("SELECT NAME FROM FIRM WHERE NAME LIKE '%!%%' ESCAPE '!'"));
     q.run();
     QCOMPARE(q.rowCount(), 0);
+    // The escaped "%" and "_" match only themselves; an engine ignoring ESCAPE finds more.
+    db.exec(QStringLiteral("INSERT INTO FIRM VALUES ('СКИДКИ 50%'); INSERT INTO FIRM VALUES ('ООО_ЛЕС')"));
+    q.setSql(QStringLiteral("SELECT NAME FROM FIRM WHERE NAME LIKE '%!%%' ESCAPE '!'"));
+    q.run();
+    QCOMPARE(q.rowCount(), 1);
+    QCOMPARE(q.textAt(1, 0), QStringLiteral("СКИДКИ 50%"));
+    q.setSql(QStringLiteral("SELECT NAME FROM FIRM WHERE NAME LIKE '%!_%' ESCAPE '!'"));
+    q.run();
+    QCOMPARE(q.rowCount(), 1);
+    QCOMPARE(q.textAt(1, 0), QStringLiteral("ООО_ЛЕС"));
 
     // The user database gets the same like() through its own connection.
     QTemporaryDir dir;
@@ -348,6 +365,134 @@ void TestData::failingStatementThrowsAndCloses() {
     QVERIFY(!q.isOpen());
     QCOMPARE(q.rowCount(), 0);
     QVERIFY(q.eof());
+}
+
+void TestData::failingStepThrowsAndCloses() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER); INSERT INTO T VALUES (1); INSERT INTO T VALUES (2);"
+                           "INSERT INTO T VALUES (3)"));
+    Query q(db.conn);
+    // Prepares fine; the second row fails while stepping.
+    q.setSql(QStringLiteral("SELECT CASE WHEN ID = 2 THEN abs(-9223372036854775807 - 1) ELSE ID END AS V "
+                            "FROM T ORDER BY ID"));
+    try {
+        q.run();
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("overflow")), qPrintable(e.message()));
+    }
+    QVERIFY(!q.isOpen());
+    QCOMPARE(q.rowCount(), 0);
+    // The function's own error (a bad escape) is raised the same way.
+    q.setSql(QStringLiteral("SELECT ID FROM T WHERE 'А' LIKE 'А' ESCAPE 'АБ'"));
+    QVERIFY_THROWS_EXCEPTION(DbError, q.run());
+    QVERIFY(!q.isOpen());
+    // The connection goes on.
+    q.setSql(QStringLiteral("SELECT count(*) FROM T"));
+    q.run();
+    QCOMPARE(q.integerAt(1, 0), 3);
+}
+
+void TestData::textsStoredAsBlob() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE S (ID INTEGER, NAME TEXT, X REAL);"
+                           "CREATE INDEX S_NAME ON S (NAME);"
+                           "INSERT INTO S VALUES (1, 'ул. ленина', 1.5);"
+                           "INSERT INTO S VALUES (2, 'пер. садовый', 2.5)"));
+    Query ins(db.conn);
+    ins.setSql(QStringLiteral("INSERT INTO S VALUES (3, CAST(:N AS BLOB), CAST('3.5' AS BLOB))"));
+    ins.setParam(QStringLiteral("N"), QStringLiteral("пр. мира"));
+    ins.run();
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT ID, X FROM S WHERE ") + sameText(u"NAME", u"N"));
+    for (const char* name : {"ул. ленина", "пр. мира"}) {
+        q.setParam(QStringLiteral("N"), QString::fromUtf8(name));
+        q.run();
+        QCOMPARE(q.rowCount(), 1);
+    }
+    QCOMPARE(q.integer(u"ID"), 3);
+    QCOMPARE(q.real(u"X"), 3.5); // a number held as BLOB text
+    q.setParam(QStringLiteral("N"), QStringLiteral("нет такой"));
+    q.run();
+    QCOMPARE(q.rowCount(), 0);
+    // A BLOB reads as the text it holds.
+    q.setSql(QStringLiteral("SELECT NAME, typeof(NAME) AS T FROM S WHERE ID = 3"));
+    q.run();
+    QCOMPARE(q.text(u"T", 0), QStringLiteral("blob"));
+    QCOMPARE(q.text(u"NAME", 3), QStringLiteral("пр."));
+    // The lookup still searches the index.
+    q.setSql(QStringLiteral("EXPLAIN QUERY PLAN SELECT ID FROM S WHERE ") + sameText(u"NAME", u"N"));
+    q.run();
+    QString plan;
+    for (int r = 1; r <= q.rowCount(); ++r)
+        plan += q.text(u"detail", 0) + u'\n';
+    QVERIFY2(plan.contains(QStringLiteral("USING INDEX S_NAME")), qPrintable(plan));
+}
+
+void TestData::yesNoEveryStorageClass_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("text True") << "'True'" << true;
+    QTest::newRow("text false") << "'false'" << false;
+    QTest::newRow("blob True") << "CAST('True' AS BLOB)" << true;
+    QTest::newRow("blob False") << "CAST('False' AS BLOB)" << false;
+    QTest::newRow("integer 1") << "1" << true;
+    QTest::newRow("integer 0") << "0" << false;
+    QTest::newRow("real 1.0") << "1.0" << true;
+    QTest::newRow("real 1.5") << "1.5" << true;
+    QTest::newRow("real 0.0") << "0.0" << false;
+    QTest::newRow("null") << "NULL" << false;
+    QTest::newRow("empty") << "''" << false;
+}
+
+void TestData::yesNoEveryStorageClass() {
+    QFETCH(QString, value);
+    QFETCH(bool, yes);
+    Db db;
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT %1 AS F").arg(value));
+    q.run();
+    QCOMPARE(q.yesNo(u"F"), yes);
+    QCOMPARE(q.yesNoAt(1, 0), yes);
+}
+
+void TestData::namesCrossIn1251() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME TEXT); INSERT INTO T VALUES (1, 'ОДИН');"
+                           "INSERT INTO T VALUES (2, 'ДВА')"));
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT NAME AS ИМЯ FROM T WHERE ID = :НОМЕР"));
+    q.setParam(QStringLiteral("номер"), 2); // letter case of Cyrillic names ignored as well
+    q.run();
+    QCOMPARE(q.columnName(0), QStringLiteral("ИМЯ"));
+    QCOMPARE(q.text(u"имя", 10), QStringLiteral("ДВА"));
+    q.setSql(QStringLiteral("SELECT ID FROM T WHERE NAME = :ИМЯ"));
+    q.setParam(QStringLiteral("ИМЯ"), QStringLiteral("ОДИН"));
+    q.run();
+    QCOMPARE(q.integer(u"ID"), 1);
+}
+
+void TestData::failedLikeRegistrationFailsTheConnection() {
+    QTemporaryDir dir;
+    auto failing = std::make_shared<Engine>(*Engine::load(QStringLiteral(VG_ENGINE_PATH)));
+    failing->create_function_v2 = [](sqlite3*, const char*, int args, int, void*,
+                                     void (*)(sqlite3_context*, int, sqlite3_value**),
+                                     void (*)(sqlite3_context*, int, sqlite3_value**),
+                                     void (*)(sqlite3_context*), void (*)(void*)) {
+        return args == 3 ? SQLITE_NOMEM : SQLITE_OK;
+    };
+    Connection c;
+    c.setEngine(failing);
+    c.setDatabaseFile(makeEmptyDb(dir));
+    Query q(c);
+    q.setSql(QStringLiteral("SELECT 'А' LIKE 'а'"));
+    try {
+        q.run();
+        QFAIL("the connection opened without its like()");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("like")), qPrintable(e.message()));
+    }
+    QVERIFY(!c.isConnected());
 }
 
 void TestData::badFilesGiveClearErrors() {
