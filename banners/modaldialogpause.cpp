@@ -10,6 +10,9 @@ namespace vg::banners {
 
 ModalDialogPause::ModalDialogPause(BannerRotation* rotation, QObject* parent)
     : QObject(parent), rotation_(rotation) {
+    // A dialog the platform draws itself (a native file dialog, say) is never shown as a
+    // widget, so nothing here would see it open: Qt draws every dialog instead.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }

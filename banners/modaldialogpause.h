@@ -11,7 +11,8 @@ class BannerRotation;
 // Pauses the banner rotation, its timer and its fade, while any modal window of the
 // application is open: every QDialog or QMessageBox shown with a modality, whoever built it.
 // It watches the whole application, so no dialog needs code of its own; nested dialogs
-// count one pause each, and the rotation goes on when the last one closes.
+// count one pause each, and the rotation goes on when the last one closes. Native dialogs are
+// switched off for the application, since they bypass the widgets it watches.
 class ModalDialogPause : public QObject {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDialog>
+#include <QFileDialog>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -279,7 +280,7 @@ void TestBannerRotation::fadeEndAfterBannerOff() {
 
 namespace {
 
-enum class Opening { OpenMessageBox, ShowModal, DeleteWhileShown, NonModal };
+enum class Opening { OpenMessageBox, OpenFileDialog, ShowModal, DeleteWhileShown, NonModal };
 
 } // namespace
 
@@ -287,6 +288,7 @@ void TestBannerRotation::modalDialogsPause_data() {
     QTest::addColumn<int>("opening");
     QTest::addColumn<bool>("pauses");
     QTest::newRow("message box open()") << int(Opening::OpenMessageBox) << true;
+    QTest::newRow("file dialog open()") << int(Opening::OpenFileDialog) << true;
     QTest::newRow("modal dialog show()") << int(Opening::ShowModal) << true;
     QTest::newRow("deleted while shown") << int(Opening::DeleteWhileShown) << true;
     QTest::newRow("modeless dialog") << int(Opening::NonModal) << false;
@@ -309,6 +311,12 @@ void TestBannerRotation::modalDialogsPause() {
                                     QStringLiteral("Нет файла"), QMessageBox::Ok, &rig.window);
         box->open();
         dialog = box;
+    } else if (Opening(opening) == Opening::OpenFileDialog) {
+        // Drawn by Qt, not by the platform, so that its opening is seen.
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+        auto* files = new QFileDialog(&rig.window, QStringLiteral("Сохранить"), rig.f.appDir());
+        files->open();
+        dialog = files;
     } else {
         dialog = new QDialog(&rig.window);
         dialog->setModal(Opening(opening) != Opening::NonModal);
