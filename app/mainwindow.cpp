@@ -24,6 +24,8 @@
 #include "data/filenames.h"
 #include "data/query.h"
 #include "data/timers.h"
+#include "favourites/favorittab.h"
+#include "favourites/favourites.h"
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
 #include "browse/cardtree.h"
@@ -109,10 +111,6 @@ void MainWindow::buildFrame() {
     auto* spraw = placeholderTab("Spraw_Tab", pages_);
     auto* gos = placeholderTab("GosOrg_Tab", pages_);
     favoritTab_ = placeholderTab("Favorit_Tab", pages_);
-    auto* soon = new QLabel(QStringLiteral("Списки избранных предприятий появятся в следующей версии программы."),
-                            favoritTab_);
-    soon->setAlignment(Qt::AlignCenter);
-    favoritTab_->layout()->addWidget(soon);
     sprawPage_ = new ReferencePage(QStringLiteral("HTML_SPR"),
                                    QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Spravka.html")), spraw);
     gosPage_ = new ReferencePage(QStringLiteral("HTML_GOS"),
@@ -124,8 +122,11 @@ void MainWindow::buildFrame() {
     fill(firmsTab_, firms_);
     activity_ = new browse::ActivityTab(baseOrt_, typeAhead_, activityTab_);
     fill(activityTab_, activity_);
+    favourites_ = new favourites::Favourites(favoreBase_, baseOrt_, typeAhead_, *firms_, *activity_, favoritTab_,
+                                             this);
+    fill(favoritTab_, favourites_->tab());
     // The list panes are at least as wide as the banner over them.
-    for (QSplitter* s : {firms_->splitter(), activity_->splitter()}) {
+    for (QSplitter* s : {firms_->splitter(), activity_->splitter(), favourites_->tab()->splitter()}) {
         s->widget(0)->setMinimumWidth(460);
         s->widget(1)->setMinimumWidth(300);
         s->setChildrenCollapsible(false);
@@ -171,6 +172,7 @@ bool MainWindow::fail(const QString& details) {
         splash_->close();
     firms_->cardTimer().stop();
     activity_->rubricTimer().stop();
+    favourites_->tab()->cardTimer().stop();
     if (rotation_)
         rotation_->pause();
     if (!updateRejected_)
@@ -222,11 +224,10 @@ bool MainWindow::create() {
         activity_->openLists();
         favoreBase_.setEngineFile(engine);
         favoreBase_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("User.Dat")));
-        data::Query favore(favoreBase_, QStringLiteral("Query_Favore"));
-        favore.setSql(QStringLiteral("SELECT ID, NAME FROM Favore_Tab ORDER BY ID"));
-        favore.run();
+        favourites_->Favore_Refresh();
         startTimers();
         startBanners();
+        favourites_->tab()->Favore_Grid_Refresh(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();
     } catch (const data::DbError& e) {
@@ -244,6 +245,7 @@ void MainWindow::startTimers() {
     // the event loop starts (the first card, the first rubric's firms).
     data::switchOn(firms_->cardTimer());
     data::switchOn(activity_->rubricTimer());
+    data::switchOn(favourites_->tab()->cardTimer());
 }
 
 void MainWindow::connectTabs() {
@@ -271,6 +273,24 @@ void MainWindow::connectTabs() {
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
     connect(firms_, &browse::FirmsTab::copyRequested, this, &MainWindow::CopyClick);
     connect(activity_, &browse::ActivityTab::copyRequested, this, &MainWindow::MenuCopyActivityFirmClick);
+
+    favourites::FavoritTab* fav = favourites_->tab();
+    rotation_->setBannerPanels(reports::BookmarkFirms, fav->bannerPanel(), fav->listPane());
+    connect(fav, &favourites::FavoritTab::newFirm, this, [&chooser] { chooser.newFirm(); });
+    connect(fav, &favourites::FavoritTab::firmBannerWanted, rotation_.get(),
+            &banners::BannerRotation::showFirmBanners);
+    connect(fav, &favourites::FavoritTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(fav, &favourites::FavoritTab::copyRequested, this, &MainWindow::Favore_Copy_Favore_To_BufferClick);
+}
+
+void MainWindow::Favore_Copy_Favore_To_BufferClick() {
+    favourites::FavoritTab* fav = favourites_->tab();
+    fav->ensureCardCurrent();
+    const int row = fav->grid()->currentRow();
+    if (row == 0)
+        return;
+    reports::setClipboardText(reports::cardClipboardText(fav->grid()->nameAt(row), fav->infoTree()->lines(),
+                                                         fav->rubricTree()->lines()));
 }
 
 void MainWindow::CopyClick() {
@@ -353,7 +373,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::FormShow() {
     if (splash_)
         splash_->close();
-    for (QSplitter* s : {firms_->splitter(), activity_->splitter()})
+    for (QSplitter* s : {firms_->splitter(), activity_->splitter(), favourites_->tab()->splitter()})
         s->setSizes({s->widget(0)->minimumWidth(), std::max(1, s->width() - s->widget(0)->minimumWidth())});
     pages_->setCurrentIndex(FirmsTabIndex);
     firms_->detailPages()->setCurrentIndex(0); // Tab_INF
@@ -395,6 +415,7 @@ void MainWindow::tabShown(int index) {
         break;
     case FavoritTabIndex:
         reportSource_ = reports::BookmarkFirms;
+        favourites_->tab()->Favorit_TabShow();
         break;
     case SprawTabIndex:
         reportSource_ = reports::ServicesPage;
@@ -424,6 +445,8 @@ int MainWindow::reportedRows() const {
         return firms_->queryMain().rowCount();
     case reports::RubricFirms:
         return activity_->firmQuery().rowCount();
+    case reports::BookmarkFirms:
+        return favourites_->tab()->firmQuery().rowCount();
     default:
         return 0;
     }

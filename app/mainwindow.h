@@ -21,6 +21,9 @@ namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
 }
+namespace vg::favourites {
+class Favourites;
+}
 
 class QTimer;
 
@@ -68,6 +71,7 @@ public:
     map::MapPage* mapPage() const { return mapPage_; }
     browse::FirmsTab* firmsTab() const { return firms_; }
     browse::ActivityTab* activityTab() const { return activity_; }
+    favourites::Favourites* favourites() const { return favourites_; }
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
@@ -79,6 +83,7 @@ public:
     void ProverkaOtcheta();
     void CopyClick();
     void MenuCopyActivityFirmClick();
+    void Favore_Copy_Favore_To_BufferClick();
 
 signals:
     void searchRequested();
@@ -129,6 +134,7 @@ private:
     browse::TypeAheadState typeAhead_; // shared by every list grid
     browse::FirmsTab* firms_ = nullptr;
     browse::ActivityTab* activity_ = nullptr;
+    favourites::Favourites* favourites_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
 };

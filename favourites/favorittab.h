@@ -1,0 +1,145 @@
+#pragma once
+
+#include "browse/cardbuilder.h"
+#include "browse/cardtree.h"
+#include "data/query.h"
+
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolButton;
+
+namespace vg::data {
+class Connection;
+}
+namespace vg::browse {
+class ListGrid;
+class ListModel;
+class TypeAhead;
+struct TypeAheadState;
+}
+
+namespace vg::favourites {
+
+class BookmarkStore;
+class StatusDisplay;
+struct Bookmark;
+
+// The favourites tab: the bookmark bar (selector and its three buttons), the firms of the
+// current bookmark read from both databases, and the card of the selected firm. It owns the
+// current bookmark and the card state of this tab.
+class FavoritTab : public QWidget {
+    Q_OBJECT
+public:
+    FavoritTab(vg::data::Connection& base, BookmarkStore& store, vg::browse::TypeAheadState& typeAhead,
+               QWidget* parent = nullptr);
+    ~FavoritTab() override;
+
+    // Where the removal's status panel goes; none in a tab of its own.
+    void setStatusDisplay(StatusDisplay* status) { status_ = status; }
+
+    // Favore_Grid_Refresh: shows bookmark id in the list (it becomes the current bookmark)
+    // and selects name in the selector.
+    void Favore_Grid_Refresh(qint64 id, const QString& name);
+    // Favore_ComboChange: the user picked a bookmark in the selector.
+    void Favore_ComboChange();
+    // Favorit_TabShow, after the main window has set the report source.
+    void Favorit_TabShow();
+    // Menu_Delete_FavoreClick, also the Delete key.
+    void Menu_Delete_FavoreClick();
+    // Grid_FavoreSelectionChanged: switch the card timer on (never restarting it).
+    void switchOnCardTimer();
+    // Timer_Read_Favore_Firm.
+    void Timer_Read_Favore_Firm();
+    // Builds the card at once when the card shown is not the selected row's (clipboard copy).
+    void ensureCardCurrent();
+    void clearCard();
+
+    // The selector from the bookmark set: one item per bookmark (text the name, value the ID),
+    // the item of toSelect selected and made current. False when no item has that ID.
+    bool fillSelector(const std::vector<Bookmark>& bookmarks, qint64 toSelect);
+    // RemoveFavore_Button follows Current_Favore_ID.
+    void updateRemoveButton();
+
+    qint64 currentFavoreId() const { return currentFavoreId_; }
+    void setCurrentFavoreId(qint64 id) { currentFavoreId_ = id; }
+    int lastFavoreFirmRow() const { return lastFavoreFirmRow_; }
+    void setLastFavoreFirmRow(int row) { lastFavoreFirmRow_ = row; }
+    int rubricAddressIndex() const { return rubricAddressIndex_; }
+
+    // The current bookmark's listed firms in list order (as print and save walk them).
+    QList<qint64> firmIds() const;
+    vg::data::Query& firmQuery() { return selectFirms_; } // Query_Select_Favore_Firms
+
+    vg::browse::ListGrid* grid() const { return grid_; }
+    vg::browse::ListModel* model() const { return model_; }
+    QComboBox* combo() const { return combo_; }
+    QToolButton* clearButton() const { return clearButton_; }
+    QToolButton* addButton() const { return addButton_; }
+    QToolButton* removeButton() const { return removeButton_; }
+    QLabel* emptyLabel() const { return label_; }
+    vg::browse::CardTree* infoTree() const { return info_; }
+    vg::browse::CardTree* rubricTree() const { return rubrics_; }
+    QMenu* popupMenu() const { return popup_; }
+    QWidget* bannerPanel() const { return bannerPanel_; } // Banner_Panel3
+    QWidget* listPane() const { return listPane_; }       // RzPanel3
+    QSplitter* splitter() const { return splitter_; }
+    QTimer& cardTimer() { return timerFavoreFirm_; }
+
+signals:
+    void newFirm();                          // a new card: the firm's banner turn ends
+    void firmBannerWanted(qint64 addressId); // the firm has a banner at this address
+    void listChanged();                      // print and save follow the list
+    void copyRequested();                    // "Копировать в буфер"
+    void addBookmarkClicked();
+    void removeBookmarkClicked();
+    void clearBookmarkClicked();
+    void cardBuilt(qint64 firmId);
+
+private:
+    void buildLayout();
+    void connectControls();
+    // Steps 1 to 3 of showing a bookmark: its IDs from "User.dat", its firms from "Data.dat".
+    void readList(qint64 id);
+    void setHeader(int rows);
+    void showEmptyLabel();
+    void selectByName(const QString& name);
+    bool gridKeyDown(QKeyEvent* event);
+    void infoSelectionChanged(QTreeWidgetItem* item);
+
+    vg::data::Query selectFirms_;
+    BookmarkStore* store_;
+    vg::browse::CardBuilder builder_;
+    QTimer timerFavoreFirm_;
+    StatusDisplay* status_ = nullptr;
+
+    QSplitter* splitter_ = nullptr;
+    QWidget* listPane_ = nullptr;
+    QComboBox* combo_ = nullptr;
+    QToolButton* clearButton_ = nullptr;
+    QToolButton* addButton_ = nullptr;
+    QToolButton* removeButton_ = nullptr;
+    vg::browse::ListGrid* grid_ = nullptr;
+    vg::browse::ListModel* model_ = nullptr;
+    vg::browse::TypeAhead* typeAhead_ = nullptr;
+    QLabel* label_ = nullptr;
+    QWidget* bannerPanel_ = nullptr;
+    vg::browse::CardTree* info_ = nullptr;
+    vg::browse::CardTree* rubrics_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QAction* copy_ = nullptr;
+    QAction* delete_ = nullptr;
+
+    qint64 currentFavoreId_ = 0;
+    int lastFavoreFirmRow_ = 0;
+    int rubricAddressIndex_ = -1;
+};
+
+} // namespace vg::favourites

@@ -1,0 +1,139 @@
+#include "favourites/favourites.h"
+
+#include "browse/activitytab.h"
+#include "browse/firmstab.h"
+#include "favourites/bookmarkdialog.h"
+#include "favourites/favorittab.h"
+#include "favourites/firmadder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace vg::favourites {
+
+Favourites::Favourites(vg::data::Connection& user, vg::data::Connection& base,
+                       vg::browse::TypeAheadState& typeAhead, vg::browse::FirmsTab& firms,
+                       vg::browse::ActivityTab& activity, QWidget* tabParent, QWidget* dialogParent)
+    : QObject(tabParent), store_(user), firms_(&firms) {
+    tab_ = new FavoritTab(base, store_, typeAhead, tabParent);
+    status_ = new StatusDisplay(this);
+    tab_->setStatusDisplay(status_);
+    status_->addPanel(FirmDeleted, tab_->grid(), QStringLiteral("Panel_Favore_Deleted"),
+                      QStringLiteral("Label_Favore_Deleted_Status"), 220, QStringLiteral("Фирма удалена из избранного"));
+    adder_ = new FirmAdder(store_, *status_, *tab_, firms, activity, this);
+
+    menus_ = new BookmarkMenus(this);
+    menus_->setPlace(AddOperation::SelectedFirm, firms.popupMenu(), 2, QStringLiteral("Добавить в избранное"), 4,
+                     QStringLiteral("Menu_Add_To_Favore"));
+    menus_->setPlace(AddOperation::AllListed, firms.popupMenu(), 3, QStringLiteral("Добавить всё в избранное"), 7,
+                     QStringLiteral("Menu_Add_All_To_Favore"));
+    menus_->setPlace(AddOperation::Rubric, activity.rubricMenu(), 1, QStringLiteral("Добавить рубрику в избранное"),
+                     4, QStringLiteral("Menu_Add_Activity_To_Favore"));
+    menus_->setPlace(AddOperation::SelectedRubricFirm, activity.firmMenu(), 2,
+                     QStringLiteral("Добавить в избранное"), 4, QStringLiteral("Menu_Add_Activity_Firm_To_Favore"));
+    connect(menus_, &BookmarkMenus::picked, this, &Favourites::picked);
+
+    addDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Add, dialogParent);
+    removeDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Remove, dialogParent);
+    clearDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Clear, dialogParent);
+    connect(addDialog_, &BookmarkDialog::confirmed, this, &Favourites::Add_ButtonClick);
+    connect(removeDialog_, &BookmarkDialog::confirmed, this, &Favourites::removeConfirmed);
+    connect(clearDialog_, &BookmarkDialog::confirmed, this, &Favourites::clearConfirmed);
+    connect(tab_, &FavoritTab::addBookmarkClicked, this, &Favourites::AddFavore_ButtonClick);
+    connect(tab_, &FavoritTab::removeBookmarkClicked, this, &Favourites::RemoveFavore_ButtonClick);
+    connect(tab_, &FavoritTab::clearBookmarkClicked, this, &Favourites::ClearFavore_ButtonClick);
+}
+
+Favourites::~Favourites() = default;
+
+void Favourites::Favore_Refresh() {
+    const std::vector<Bookmark> bookmarks = store_.bookmarks();
+    tab_->fillSelector(bookmarks, favoreToSelect_);
+    menus_->rebuild(bookmarks);
+    firms_->setAddAllEnabled(firms_->firmSearchActive());
+    tab_->updateRemoveButton();
+}
+
+void Favourites::picked(AddOperation op, qint64 bookmark, const QString& name) {
+    switch (op) {
+    case AddOperation::SelectedFirm:
+        adder_->SomeMenuItemClick(bookmark, name);
+        break;
+    case AddOperation::AllListed:
+        adder_->AllMenuItemClick(bookmark, name);
+        break;
+    case AddOperation::Rubric:
+        adder_->Menu_Add_Activity_To_FavoreClick(bookmark, name);
+        break;
+    case AddOperation::SelectedRubricFirm:
+        adder_->SomeMenuItemActivityFirmsClick(bookmark, name);
+        break;
+    }
+}
+
+void Favourites::AddFavore_ButtonClick() { addDialog_->openWith(); }
+
+void Favourites::RemoveFavore_ButtonClick() {
+    if (tab_->currentFavoreId() == 0)
+        return; // the default bookmark is never deleted
+    removeDialog_->openWith(tab_->combo()->currentText());
+}
+
+void Favourites::ClearFavore_ButtonClick() { clearDialog_->openWith(tab_->combo()->currentText()); }
+
+void Favourites::Add_ButtonClick(const QString& name) {
+    if (name.isEmpty())
+        return;
+    const qint64 largest = store_.largestId();
+    if (store_.nameExists(name)) {
+        addDialog_->showFail();
+        return;
+    }
+    const qint64 id = largest + 1;
+    store_.insertBookmark(id, name);
+    favoreToSelect_ = id;
+    Favore_Refresh();
+    tab_->Favore_Grid_Refresh(id, name);
+    addDialog_->finish();
+}
+
+void Favourites::removeConfirmed() {
+    const qint64 id = tab_->combo()->currentData().toString().toLongLong();
+    if (id == 0) {
+        removeDialog_->finish();
+        return;
+    }
+    store_.deleteBookmark(id);
+    favoreToSelect_ = 0;
+    Favore_Refresh();
+    tab_->setLastFavoreFirmRow(0);
+    tab_->Favore_Grid_Refresh(0, defaultBookmarkName());
+    tab_->setLastFavoreFirmRow(0);
+    QComboBox* combo = tab_->combo();
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).compare(defaultBookmarkName(), Qt::CaseInsensitive) == 0) {
+            combo->setCurrentIndex(i);
+            tab_->Favore_ComboChange();
+            break;
+        }
+    }
+    combo->setFocus(Qt::OtherFocusReason);
+    removeDialog_->finish();
+}
+
+void Favourites::clearConfirmed() {
+    QComboBox* combo = tab_->combo();
+    const qint64 id = combo->currentData().toString().toLongLong();
+    const QString name = combo->currentText();
+    store_.clearBookmark(id);
+    favoreToSelect_ = id;
+    Favore_Refresh();
+    tab_->Favore_Grid_Refresh(id, name);
+    tab_->setLastFavoreFirmRow(0);
+    tab_->clearCard();
+    combo->setFocus(Qt::OtherFocusReason);
+    clearDialog_->finish();
+}
+
+} // namespace vg::favourites
