@@ -5,6 +5,7 @@
 #include "app/referencepage.h"
 #include "app/vgapplication.h"
 
+#include "banners/bannerplayer.h"
 #include "banners/bannerrotation.h"
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
@@ -292,7 +293,8 @@ void TestStartup::aboutBoxPausesTheBanner() {
                          [&](QDialog& d) {
                              QTimer::singleShot(0, &d, [&] {
                                  pausedWhileOpen = d.isVisible() && s.window.rotation()->isPaused() &&
-                                                   !s.window.timerBanner()->isActive();
+                                                   !s.window.timerBanner()->isActive() &&
+                                                   s.window.rotation()->player()->isPaused();
                                  d.reject();
                              });
                              ++s.execs;
