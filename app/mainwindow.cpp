@@ -18,6 +18,7 @@
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/searchbar.h"
+#include "browse/searchform.h"
 #include "data/dberror.h"
 #include "data/streetlist.h"
 #include "map/mappage.h"
@@ -143,6 +144,8 @@ void MainWindow::buildFrame() {
     mapPage_ = new map::MapPage(firms_->mapPage());
     firms_->mapPage()->layout()->addWidget(mapPage_);
     aboutBox_ = new AboutBox(this);
+    searchForm_ = new browse::SearchForm(baseOrt_, *firms_, this);
+    firms_->setSearchDialog(searchForm_);
 
     connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
     connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::About_Open_ButtonClick);
@@ -272,6 +275,18 @@ void MainWindow::connectTabs() {
     });
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
     connect(firms_, &browse::FirmsTab::copyRequested, this, &MainWindow::CopyClick);
+    searchForm_->setHooks({[this] {
+                               if (pages_->currentIndex() != FirmsTabIndex)
+                                   pages_->setCurrentIndex(FirmsTabIndex);
+                           },
+                           [&chooser](std::optional<qint64> rubricId) {
+                               chooser.setSearchRubricBanners(false);
+                               if (rubricId) {
+                                   chooser.BannerFirmsPriorityClear();
+                                   chooser.setSearchRubricBanners(true);
+                                   chooser.setSearchRubricId(*rubricId);
+                               }
+                           }});
     connect(activity_, &browse::ActivityTab::copyRequested, this, &MainWindow::MenuCopyActivityFirmClick);
 
     favourites::FavoritTab* fav = favourites_->tab();
@@ -347,7 +362,8 @@ void MainWindow::startBanners() {
 
 void MainWindow::setupMap() {
     mapPage_->setDirectory(&baseOrt_);
-    mapPage_->fillStreets(data::readStreetList(baseOrt_));
+    // The search dialog's lists are filled once; the map's street box takes the same streets.
+    mapPage_->fillStreets(searchForm_->FormCreate());
     mapPage_->setup(appDir_);
 }
 
@@ -464,11 +480,10 @@ void MainWindow::ProverkaOtcheta() {
 void MainWindow::Help_ButtonClick() { help_->open(this); }
 
 void MainWindow::Search_Open_ButtonClick() {
-    // Until the search dialog exists the quick name search is the way to search.
-    pages_->setCurrentIndex(FirmsTabIndex);
-    if (firms_->searchBar()->edit()->isEnabled())
-        firms_->searchBar()->edit()->setFocus();
+    firms_->typeAheadExit();
     emit searchRequested();
+    dialogs_.exec(*searchForm_);
+    ProverkaOtcheta();
 }
 
 void MainWindow::About_Open_ButtonClick() { dialogs_.exec(*aboutBox_); }

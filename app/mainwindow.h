@@ -20,6 +20,7 @@ struct MapAddress;
 namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
+class SearchForm;
 }
 namespace vg::favourites {
 class Favourites;
@@ -75,6 +76,7 @@ public:
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
+    browse::SearchForm* searchForm() const { return searchForm_; }
     HelpLauncher& help() { return *help_; }
 
     void Help_ButtonClick();
@@ -130,6 +132,7 @@ private:
     ReferencePage* sprawPage_ = nullptr;
     ReferencePage* gosPage_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
+    browse::SearchForm* searchForm_ = nullptr;
     std::unique_ptr<HelpLauncher> help_;
     browse::TypeAheadState typeAhead_; // shared by every list grid
     browse::FirmsTab* firms_ = nullptr;

@@ -171,4 +171,15 @@ QPixmap warningPixmap() {
     return pixmap;
 }
 
+QPixmap markerPixmap() {
+    static const QPixmap pixmap = drawn(16, 16, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x43, 0xA0, 0x47));
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({{4.5, 8.5}, {7, 11}, {11.5, 5.5}}));
+    });
+    return pixmap;
+}
+
 } // namespace vg::browse

@@ -19,5 +19,6 @@ QIcon cancelFaceIcon();    // search button, cancel face (icon 1)
 QIcon clearFieldIcon();    // the clear icon beside a search box
 QPixmap keysPixmap();      // left icon of the type-ahead panel
 QPixmap warningPixmap();   // type-ahead: the letter leads nowhere
+QPixmap markerPixmap();    // search dialog: this criterion is filled
 
 } // namespace vg::browse

@@ -14,6 +14,7 @@
 #include "map/mappage.h"
 #include "data/dberror.h"
 #include "data/query.h"
+#include "map/mappage.h"
 #include "support/fixture.h"
 
 #include <QClipboard>
@@ -652,12 +653,12 @@ void TestStartup::windowKeysFromAnyControl() {
     s.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.window));
     QSignalSpy search(&s.window, &MainWindow::searchRequested);
-    QWidget* control = s.window.findChild<QWidget*>(QStringLiteral("Streets_Combo"));
+    QWidget* control = s.window.mapPage()->findChild<QWidget*>(QStringLiteral("Streets_Combo"));
     QVERIFY(control);
     control->setFocus();
     QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(search.count(), 1);
-    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Find_edit"));
+    QCOMPARE(s.execs, 1); // the search dialog
     QTest::keyClick(control, Qt::Key_F1);
     QVERIFY(s.window.help().window());
     QWidget* first = s.window.help().window();

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "browse/searchquery.h"
+#include "data/streetlist.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace vg::data {
+class Connection;
+}
+
+namespace vg::browse {
+
+class FirmsTab;
+class FramedEdit;
+
+// The advanced search dialog ("Поиск"): six criteria, one statement, and the firm list left
+// in its search state. It is created once and keeps its criteria between openings; the
+// main window shows it modally.
+class SearchForm : public QDialog {
+    Q_OBJECT
+public:
+    // What the search asks of the main window.
+    struct Hooks {
+        std::function<void()> showFirmList;                            // the first tab, unless shown
+        std::function<void(std::optional<qint64> rubricId)> rubricBanners; // the banners' search turn
+    };
+
+    SearchForm(vg::data::Connection& base, FirmsTab& firms, QWidget* parent = nullptr);
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+    // Fills the street and rubric lists once, and returns the streets for the map's street
+    // box (which takes those of the first town). Throws DbError.
+    std::vector<vg::data::StreetEntry> FormCreate();
+
+    // Markers and the search button follow the criteria.
+    void Proverka();
+    // "Очистить".
+    void RzBitBtn1Click();
+    // "Искать" or Enter: builds and runs the statement, hands the result to the firm list and
+    // closes. Errors of the statement go on to the caller.
+    void Search_ButtonClick();
+
+    SearchCriteria criteria() const;
+
+    FramedEdit* nameEdit() const { return nameEdit_; }
+    FramedEdit* phoneEdit() const { return phoneEdit_; }
+    FramedEdit* homeEdit() const { return homeEdit_; }
+    FramedEdit* officeEdit() const { return officeEdit_; }
+    QComboBox* streetsCombo() const { return streets_; }
+    QComboBox* activitysCombo() const { return rubrics_; }
+    QPushButton* searchButton() const { return searchButton_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    QWidget* buildTitleStrip();
+    QLabel* marker(const char* name);
+    static std::optional<qint64> valueOf(const QComboBox* combo);
+
+    vg::data::Connection& base_;
+    FirmsTab& firms_;
+    Hooks hooks_;
+
+    QWidget* titleStrip_ = nullptr;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+    bool selectNameOnFocus_ = false;
+
+    FramedEdit* nameEdit_ = nullptr;
+    QRadioButton* nameFirstLetters_ = nullptr; // RzRadioButton1
+    QRadioButton* nameAnywhere_ = nullptr;     // RzRadioButton2
+    FramedEdit* phoneEdit_ = nullptr;
+    QRadioButton* phoneFirstDigits_ = nullptr; // RzRadioButton5
+    QRadioButton* phoneAnywhere_ = nullptr;    // RzRadioButton6
+    QComboBox* streets_ = nullptr;
+    FramedEdit* homeEdit_ = nullptr;
+    FramedEdit* officeEdit_ = nullptr;
+    QComboBox* rubrics_ = nullptr;
+    QLabel* nameMarker_ = nullptr;   // Image1
+    QLabel* streetMarker_ = nullptr; // Image2
+    QLabel* phoneMarker_ = nullptr;  // Image3
+    QLabel* rubricMarker_ = nullptr; // Image4
+    QLabel* homeMarker_ = nullptr;   // Image5
+    QLabel* officeMarker_ = nullptr; // Image6
+    QPushButton* searchButton_ = nullptr;
+    QPushButton* clearButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QToolButton* closeForm_ = nullptr;
+};
+
+} // namespace vg::browse
