@@ -29,6 +29,7 @@
 #include "favourites/favourites.h"
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
+#include "reports/reportform.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
 
@@ -43,6 +44,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -158,8 +160,31 @@ void MainWindow::buildFrame() {
     ctrlF->setContext(Qt::WindowShortcut);
     connect(ctrlF, &QShortcut::activated, this, &MainWindow::Search_Open_ButtonClick);
 
+    connectReports();
+
     setMinimumSize(800, 600);
     resize(892, 613);
+}
+
+void MainWindow::connectReports() {
+    reportForm_ = new reports::ReportForm(baseOrt_, this);
+    reports::ReportLists lists;
+    lists.reportSource = [this] { return reportSource_; };
+    lists.firmSearchActive = [this] { return firms_->firmSearchActive(); };
+    lists.currentFirm = [this] {
+        const browse::ListGrid* grid = firms_->grid();
+        const int row = grid->currentRow();
+        return reports::ReportFirm{grid->nameAt(row), grid->keyAt(row)};
+    };
+    lists.firmList = [this] { return &firms_->queryMain(); };
+    lists.rubricFirms = [this] { return &activity_->firmQuery(); };
+    lists.referencePage = [this](int source) -> const QTextDocument* {
+        ReferencePage* page = source == reports::ServicesPage ? sprawPage_ : gosPage_;
+        return page->viewer()->document();
+    };
+    reportForm_->setLists(std::move(lists));
+    connect(toolbar_->print(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Print_ButtonClick);
+    connect(toolbar_->save(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Save_ButtonClick);
 }
 
 bool MainWindow::fail(const QString& details) {

@@ -17,6 +17,9 @@ namespace vg::map {
 class MapPage;
 struct MapAddress;
 }
+namespace vg::reports {
+class ReportForm;
+}
 namespace vg::browse {
 class ActivityTab;
 class FirmsTab;
@@ -78,6 +81,7 @@ public:
     AboutBox* aboutBox() const { return aboutBox_; }
     browse::SearchForm* searchForm() const { return searchForm_; }
     HelpLauncher& help() { return *help_; }
+    reports::ReportForm* reportForm() const { return reportForm_; }
 
     void Help_ButtonClick();
     void Search_Open_ButtonClick();
@@ -109,6 +113,7 @@ private:
     int reportedRows() const;
     void startBanners();
     void setupMap();
+    void connectReports();
 
     QString appDir_;
     Dialogs dialogs_;
@@ -140,6 +145,7 @@ private:
     favourites::Favourites* favourites_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
+    reports::ReportForm* reportForm_ = nullptr;
 };
 
 } // namespace vg::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/query.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vg::data {
+class Connection;
+}
+
+namespace vg::reports {
+
+// The report block of one firm: its addresses with their phones, e-mail and web addresses,
+// form of ownership, additional information and the rubrics of all its addresses. The
+// firm's name is not part of it. Phone notes are wrapped in italic marks ("<i>", "</i>"),
+// the only markup a block carries. Query errors propagate as DbError.
+class FirmReportBlock {
+public:
+    explicit FirmReportBlock(data::Connection& base);
+
+    QStringList lines(qint64 firmId);
+    // Each line followed by CR LF.
+    static QString joined(const QStringList& lines);
+    QString text(qint64 firmId) { return joined(lines(firmId)); }
+
+private:
+    data::Query address_;
+    data::Query city_;
+    data::Query street_;
+    data::Query phone_;
+    data::Query phoneNote_;
+    data::Query email_;
+    data::Query www_;
+    data::Query additional_;
+    data::Query rubrics_;
+};
+
+} // namespace vg::reports

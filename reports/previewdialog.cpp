@@ -1,0 +1,183 @@
+#include "reports/previewdialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace vg::reports {
+
+ReportPreview::ReportPreview(QWidget* parent)
+    : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    setObjectName(QStringLiteral("Report_Preview"));
+    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    setModal(true);
+    execDialog = [](QDialog& d) { return d.exec(); };
+
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+    printer_->setPageOrientation(QPageLayout::Portrait);
+    printer_->setFullPage(true); // the layout paints its own margins
+    printer_->setDocName(QStringLiteral("Вестград"));
+    printer_->setCreator(QStringLiteral("Вестград 2008"));
+
+    view_ = new QPrintPreviewWidget(printer_.get(), this);
+    view_->setObjectName(QStringLiteral("Preview_Pages"));
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
+    connect(view_, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::pageChanged);
+
+    tools_ = new QToolBar(this);
+    tools_->setObjectName(QStringLiteral("Preview_Tools"));
+    tools_->setIconSize(QSize(22, 22));
+    QStyle* s = style();
+    auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon, auto slot) {
+        QAction* a = tools_->addAction(s->standardIcon(icon), hint);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add("Preview_Print", QStringLiteral("Печать"), QStyle::SP_DialogSaveButton, [this] { printReport(); })
+        ->setShortcut(QKeySequence::Print);
+    tools_->addSeparator();
+    add("Preview_Zoom_In", QStringLiteral("Увеличить"), QStyle::SP_ArrowUp, [this] { view_->zoomIn(); });
+    add("Preview_Zoom_Out", QStringLiteral("Уменьшить"), QStyle::SP_ArrowDown, [this] { view_->zoomOut(); });
+    add("Preview_Page_Width", QStringLiteral("По ширине страницы"), QStyle::SP_TitleBarMaxButton,
+        [this] { view_->fitToWidth(); });
+    add("Preview_Whole_Page", QStringLiteral("Страница целиком"), QStyle::SP_TitleBarNormalButton,
+        [this] { view_->fitInView(); });
+    tools_->addSeparator();
+    findEdit_ = new QLineEdit(this);
+    findEdit_->setObjectName(QStringLiteral("Preview_Find_Edit"));
+    findEdit_->setPlaceholderText(QStringLiteral("Найти текст"));
+    findEdit_->setMaximumWidth(180);
+    tools_->addWidget(findEdit_);
+    connect(findEdit_, &QLineEdit::returnPressed, this, &ReportPreview::find);
+    add("Preview_Find", QStringLiteral("Найти далее"), QStyle::SP_FileDialogContentsView, [this] { find(); });
+    findState_ = new QLabel(this);
+    findState_->setObjectName(QStringLiteral("Preview_Find_State"));
+    tools_->addWidget(findState_);
+    tools_->addSeparator();
+    add("Preview_Page_Setup", QStringLiteral("Параметры страницы"), QStyle::SP_FileDialogDetailedView,
+        [this] { pageSetup(); });
+    tools_->addSeparator();
+    add("Preview_First_Page", QStringLiteral("Первая страница"), QStyle::SP_MediaSkipBackward, [this] { goToPage(1); });
+    add("Preview_Prior_Page", QStringLiteral("Предыдущая страница"), QStyle::SP_MediaSeekBackward,
+        [this] { goToPage(currentPage() - 1); });
+    pageBox_ = new QSpinBox(this);
+    pageBox_->setObjectName(QStringLiteral("Preview_Page_Number"));
+    pageBox_->setMinimum(1);
+    pageBox_->setKeyboardTracking(false);
+    tools_->addWidget(pageBox_);
+    connect(pageBox_, &QSpinBox::valueChanged, this, [this](int page) { goToPage(page); });
+    pageTotal_ = new QLabel(this);
+    tools_->addWidget(pageTotal_);
+    add("Preview_Next_Page", QStringLiteral("Следующая страница"), QStyle::SP_MediaSeekForward,
+        [this] { goToPage(currentPage() + 1); });
+    add("Preview_Last_Page", QStringLiteral("Последняя страница"), QStyle::SP_MediaSkipForward,
+        [this] { goToPage(pageCount()); });
+    tools_->addSeparator();
+    add("Preview_Close", QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton, [this] { accept(); });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tools_);
+    column->addWidget(view_, 1);
+    view_->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    resize(900, 720);
+}
+
+ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::setReport(ReportContent content) {
+    const double m = content.marginMm;
+    printer_->setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+    layout_ = std::make_unique<ReportLayout>(std::move(content));
+    lastFind_.clear();
+    findState_->clear();
+    view_->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    view_->updatePreview();
+    goToPage(1);
+}
+
+void ReportPreview::clearReport() {
+    layout_.reset();
+    view_->updatePreview();
+}
+
+void ReportPreview::paintPages(QPrinter* printer) {
+    if (!layout_)
+        return;
+    const QPageLayout page = printer->pageLayout();
+    const QRectF paper = page.fullRect(QPageLayout::Point);
+    const QMarginsF mm = page.margins(QPageLayout::Millimeter);
+    layout_->paginate(QSizeF(paper.width() * 96 / 72, paper.height() * 96 / 72),
+                      QMarginsF(ReportLayout::mmToPx(mm.left()), ReportLayout::mmToPx(mm.top()),
+                                ReportLayout::mmToPx(mm.right()), ReportLayout::mmToPx(mm.bottom())));
+    QPainter painter(printer);
+    layout_->render(painter, *printer, printer->resolution());
+}
+
+int ReportPreview::pageCount() const { return view_->pageCount(); }
+
+int ReportPreview::currentPage() const { return view_->currentPage(); }
+
+void ReportPreview::goToPage(int page) {
+    page = std::clamp(page, 1, std::max(1, pageCount()));
+    if (page != view_->currentPage())
+        view_->setCurrentPage(page);
+    pageChanged();
+}
+
+void ReportPreview::pageChanged() {
+    const QSignalBlocker block(pageBox_);
+    pageBox_->setMaximum(std::max(1, pageCount()));
+    pageBox_->setValue(currentPage());
+    pageTotal_->setText(QStringLiteral(" из %1 ").arg(pageCount()));
+}
+
+bool ReportPreview::findNext(const QString& text) {
+    if (!layout_ || text.isEmpty())
+        return false;
+    // The same text again goes on past the page shown; a new one starts on it.
+    const int from = currentPage() - 1 + (text.compare(lastFind_, Qt::CaseInsensitive) == 0 ? 1 : 0);
+    lastFind_ = text;
+    int found = layout_->findPage(text, from);
+    if (found < 0)
+        found = layout_->findPage(text, 0);
+    layout_->setHighlight(found < 0 ? QString() : text);
+    view_->updatePreview();
+    if (found < 0) {
+        findState_->setText(QStringLiteral(" Текст не найден "));
+        return false;
+    }
+    findState_->clear();
+    goToPage(found + 1);
+    return true;
+}
+
+void ReportPreview::find() { findNext(findEdit_->text()); }
+
+void ReportPreview::printReport() {
+    QPrintDialog dialog(printer_.get(), this);
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    if (execDialog(dialog) == QDialog::Accepted)
+        view_->print();
+}
+
+void ReportPreview::pageSetup() {
+    QPageSetupDialog dialog(printer_.get(), this);
+    dialog.setWindowTitle(QStringLiteral("Параметры страницы"));
+    if (execDialog(dialog) == QDialog::Accepted)
+        view_->updatePreview();
+}
+
+} // namespace vg::reports
