@@ -20,7 +20,7 @@ std::vector<BaseLayer> makeBaseLayers() {
     std::vector<BaseLayer> out;
     auto add = [&](const char* name, LayerFormat format, LayerStyle s, QStringList fields = {}) {
         out.push_back({QString::fromLatin1(name), QStringLiteral("Map/%1.dat").arg(QLatin1String(name)),
-                       format, s, fields});
+                       format, s, fields, false});
     };
     {
         LayerStyle s;
@@ -80,6 +80,7 @@ std::vector<BaseLayer> makeBaseLayers() {
         s.line = {-1, rgb(0xE7DDBC), -1, rgb(0xA4973C), 0, 1, -40};
         s.area = {rgb(0x93482D), 0, rgb(0x433E18), 0, 0};
         add("Railways", LayerFormat::Shapefile, s);
+        out.back().antialiased = true;
     }
     return out;
 }
@@ -120,6 +121,7 @@ void loadBaseMap(GisViewer& viewer, const QString& appDir) {
         std::rethrow_exception(firstError);
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layers[i]->editStyle() = table[i].style;
+        layers[i]->setAntialiased(table[i].antialiased);
         viewer.addLayer(std::move(layers[i]));
     }
 }

@@ -19,6 +19,7 @@ struct BaseLayer {
     LayerFormat format;
     LayerStyle style;
     QStringList fields; // attributes the labels and the building callout read
+    bool antialiased = false; // smooth edges: worth their cost on thin lines only
 };
 
 // The eight layers in drawing order, the first at the bottom.

@@ -85,6 +85,12 @@ GisViewer::GisViewer(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(cursorForDrag_);
+    dragRedraw_.setSingleShot(true);
+    dragRedraw_.setInterval(0);
+    connect(&dragRedraw_, &QTimer::timeout, this, [this] {
+        updatePicture();
+        update();
+    });
 }
 
 GisViewer::~GisViewer() = default;
@@ -379,6 +385,8 @@ void GisViewer::paintLabels(QPainter& p, int layerIndex) const {
     const VectorLayer& l = *layers_[std::size_t(layerIndex)];
     if (!l.isVisible() || !l.labelPainter())
         return;
+    if (l.labelPassStart() && !l.labelPassStart()())
+        return;
     std::vector<int> ids;
     l.query(visibleExtent(), ids);
     for (int i : ids)
@@ -454,7 +462,8 @@ void GisViewer::updatePicture() {
 void GisViewer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const PictureKey key = currentKey();
-    // While the map is dragged the picture is shifted, and redrawn when the drag ends.
+    // While the map is dragged the picture is shifted at once and redrawn for the new place
+    // as soon as the mouse events waiting are handled.
     const bool shifting = pressed_ && mode_ == Mode::Drag && pictureValid_
                           && key.size == pictureKey_.size && key.zoom == pictureKey_.zoom
                           && key.revisions == pictureKey_.revisions;
@@ -463,6 +472,8 @@ void GisViewer::paintEvent(QPaintEvent*) {
                             (center_.y() - pictureKey_.center.y()) * zoom_);
         p.fillRect(rect(), background);
         p.drawImage(shift, picture_);
+        if (shift != QPointF() && !dragRedraw_.isActive())
+            dragRedraw_.start();
     } else {
         updatePicture();
         p.drawImage(0, 0, picture_);

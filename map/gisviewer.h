@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -80,7 +81,8 @@ public:
     void repaintNow(); // synchronous
     void invalidate(); // the picture is redrawn at the next paint
 
-    // For after-paint drawing: one shape in a given style, and one layer's label pass.
+    // For after-paint drawing: one shape in a given style, and one layer's label pass (the
+    // layer's pass-start hook, then its painter for each shape in view).
     void drawShape(QPainter& p, int layer, int shape, const LayerStyle& style) const;
     void paintLabels(QPainter& p, int layer) const;
     // Draws the layers and labels of the current view, as the cached picture holds them.
@@ -135,6 +137,7 @@ private:
     mutable double renderDpi_ = 0; // fixed while a picture is drawn
 
     QImage picture_;
+    QTimer dragRedraw_;
     mutable QImage layerImage_; // one translucent layer while the picture is drawn
     PictureKey pictureKey_;
     bool pictureValid_ = false;

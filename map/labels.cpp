@@ -7,6 +7,8 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 namespace vg::map {
 
@@ -36,18 +38,46 @@ QFont mapFont(int cellHeight, int weight) {
     return f;
 }
 
+namespace {
+
+// A repaint draws thousands of texts in two or three fonts: each is made and measured once.
+struct FontEntry {
+    QFont font;
+    QFontMetricsF metrics;
+    explicit FontEntry(const QFont& f) : font(f), metrics(f) {}
+};
+
+const FontEntry& fontEntry(int cellHeight, int weight) {
+    static std::unordered_map<int, std::unique_ptr<FontEntry>> cache;
+    const int key = cellHeight * 10000 + weight;
+    auto& e = cache[key];
+    if (!e)
+        e = std::make_unique<FontEntry>(mapFont(cellHeight, weight));
+    return *e;
+}
+
+} // namespace
+
+QSizeF mapTextSize(const MapText& t) {
+    const FontEntry& f = fontEntry(t.cellHeight, t.weight);
+    return {f.metrics.horizontalAdvance(t.text), f.metrics.height()};
+}
+
 void drawMapText(QPainter& p, const MapText& t, const QColor& background) {
-    const QFont font = mapFont(t.cellHeight, t.weight);
+    const FontEntry& f = fontEntry(t.cellHeight, t.weight);
+    p.setFont(f.font);
+    p.setPen(t.color);
+    if (t.angle == 0 && !background.isValid()) {
+        p.drawText(t.topLeft + QPointF(0, f.metrics.ascent()), t.text);
+        return;
+    }
     p.save();
-    p.setFont(font);
     p.translate(t.topLeft);
     if (t.angle != 0)
         p.rotate(-t.angle / 10.0); // counter-clockwise on screen
-    const QFontMetricsF fm(font);
     if (background.isValid())
-        p.fillRect(QRectF(0, 0, fm.horizontalAdvance(t.text), fm.height()), background);
-    p.setPen(t.color);
-    p.drawText(QPointF(0, fm.ascent()), t.text);
+        p.fillRect(QRectF(0, 0, f.metrics.horizontalAdvance(t.text), f.metrics.height()), background);
+    p.drawText(QPointF(0, f.metrics.ascent()), t.text);
     p.restore();
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <optional>
 
@@ -23,6 +24,9 @@ struct MapText {
 
 // The face of the map's texts ("Arial CYR" on the original platform).
 QFont mapFont(int cellHeight, int weight);
+
+// The size of the text's box, unturned.
+QSizeF mapTextSize(const MapText& t);
 
 // Draws the text; with a background colour the text box is filled with it.
 void drawMapText(QPainter& p, const MapText& t, const QColor& background = QColor());

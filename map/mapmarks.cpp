@@ -139,7 +139,12 @@ void MapPage::GISAfterPaint(QPainter& p) {
         highlight.area.smartSize = 0;
         highlight.line.smartSize = 0;
         gis_->drawShape(p, callout_->layer, callout_->shape, highlight);
-        gis_->paintLabels(p, callout_->layer);
+        // The house numbers over the highlight, as the map's last label pass drew them.
+        const QRectF bounds = gis_->layer(callout_->layer)->shape(callout_->shape).bounds;
+        const QRectF onScreen =
+            QRectF(gis_->mapToScreen(bounds.topLeft()), gis_->mapToScreen(bounds.bottomRight())).normalized();
+        for (const MapText* t : housePass_.meeting(onScreen))
+            drawMapText(p, *t);
         Balloon b = makeBalloon(callout_->at, callout_->text, gis_->width(), 400, QColor(0x3C, 0x00, 0x00));
         drawBalloon(p, b);
         marks_.buildingBalloon = std::move(b);

@@ -144,11 +144,25 @@ void MapPage::setup(const QString& appDir) {
     gis_->setCursorForDrag(moveCursor);
 
     gis_->clearLayers();
+    streetTextField_ = streetRotationField_ = houseNumberField_ = -1;
     loadBaseMap(*gis_, appDir);
-    if (VectorLayer* names = gis_->layer(QStringLiteral("Street_Names")))
+    if (VectorLayer* names = gis_->layer(QStringLiteral("Street_Names"))) {
         names->setLabelPainter([this](QPainter& p, const ShapeView& s) { PaintStreetLabel(p, s); });
-    if (VectorLayer* houses = gis_->layer(buildingsName_))
+        streetTextField_ = names->fieldIndex(u"Tab_label");
+        streetRotationField_ = names->fieldIndex(u"ROTATION");
+        names->setLabelPassStart([this] {
+            streetPass_.clear();
+            return gis_->zoomLevel() > 3 && streetTextField_ >= 0 && streetRotationField_ >= 0;
+        });
+    }
+    if (VectorLayer* houses = gis_->layer(buildingsName_)) {
         houses->setLabelPainter([this](QPainter& p, const ShapeView& s) { PaintHouseLabel(p, s); });
+        houseNumberField_ = houses->fieldIndex(u"Number");
+        houses->setLabelPassStart([this] {
+            housePass_.clear();
+            return gis_->zoomLevel() > 7 && houseNumberField_ >= 0;
+        });
+    }
 
     gis_->setAutoCenter(true);
     gis_->fullExtent();
@@ -274,7 +288,9 @@ bool MapPage::eventFilter(QObject* watched, QEvent* event) {
 
 // Labels --------------------------------------------------------------------------------------
 
-void MapPage::drawLabel(QPainter& p, const MapText& t) {
+void MapPage::drawLabel(QPainter& p, const MapText& t, LabelPass& pass) {
+    if (!pass.place(t))
+        return;
     if (recordLabels_)
         labels_.push_back(t);
     drawMapText(p, t);
@@ -290,7 +306,7 @@ void MapPage::PaintStreetLabel(QPainter& p, const ShapeView& shape) {
     if (level <= 3)
         return;
     const VectorLayer& l = shape.layer();
-    const int text = l.fieldIndex(u"Tab_label"), rotation = l.fieldIndex(u"ROTATION");
+    const int text = streetTextField_, rotation = streetRotationField_;
     if (text < 0 || rotation < 0)
         return;
     const QPointF at = gis_->mapToScreen(shape.centroid());
@@ -299,7 +315,7 @@ void MapPage::PaintStreetLabel(QPainter& p, const ShapeView& shape) {
     const auto t = streetLabel(l.fieldAt(shape.index(), text), l.fieldAt(shape.index(), rotation).trimmed().toDouble(),
                                level, at, streetLabelSize_);
     if (t)
-        drawLabel(p, *t);
+        drawLabel(p, *t, streetPass_);
 }
 
 void MapPage::PaintHouseLabel(QPainter& p, const ShapeView& shape) {
@@ -307,7 +323,7 @@ void MapPage::PaintHouseLabel(QPainter& p, const ShapeView& shape) {
     if (level <= 7)
         return;
     const VectorLayer& l = shape.layer();
-    const int number = l.fieldIndex(u"Number");
+    const int number = houseNumberField_;
     if (number < 0)
         return;
     const QPointF at = gis_->mapToScreen(shape.centroid());
@@ -315,7 +331,7 @@ void MapPage::PaintHouseLabel(QPainter& p, const ShapeView& shape) {
         return;
     const auto t = houseLabel(l.fieldAt(shape.index(), number), level, at, houseLabelSize_);
     if (t)
-        drawLabel(p, *t);
+        drawLabel(p, *t, housePass_);
 }
 
 } // namespace vg::map

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/gisviewer.h"
+#include "map/labelpass.h"
 #include "map/labels.h"
 #include "map/mapaddresses.h"
 #include "map/marks.h"
@@ -94,7 +95,7 @@ private:
     // Labels.
     void PaintStreetLabel(QPainter& p, const ShapeView& shape);
     void PaintHouseLabel(QPainter& p, const ShapeView& shape);
-    void drawLabel(QPainter& p, const MapText& t);
+    void drawLabel(QPainter& p, const MapText& t, LabelPass& pass);
     bool labelAnchorNear(QPointF screenPoint) const;
 
     // Marks.
@@ -147,6 +148,12 @@ private:
     QColor mapFrameColour_;
     QColor streetsFrameColour_;
     PaintedMarks marks_;
+    // Attribute columns of the label painters; -1 when the layer file lacks the field.
+    int streetTextField_ = -1;
+    int streetRotationField_ = -1;
+    int houseNumberField_ = -1;
+    LabelPass streetPass_;
+    LabelPass housePass_;
     bool recordLabels_ = false;
     std::vector<MapText> labels_;
 };

@@ -65,6 +65,10 @@ public:
 
     const LabelPainter& labelPainter() const { return labelPainter_; }
     void setLabelPainter(LabelPainter painter) { labelPainter_ = std::move(painter); ++revision_; }
+    // Called when a label pass over the layer's shapes in view begins; false skips the pass
+    // (nothing would be drawn at this zoom).
+    const std::function<bool()>& labelPassStart() const { return labelPassStart_; }
+    void setLabelPassStart(std::function<bool()> f) { labelPassStart_ = std::move(f); }
 
     // Grows with every change that alters the drawing.
     quint64 revision() const { return revision_; }
@@ -94,6 +98,7 @@ private:
     LayerStyle style_;
     std::unordered_map<int, LayerStyle> shapeStyles_;
     LabelPainter labelPainter_;
+    std::function<bool()> labelPassStart_;
     bool visible_ = true;
     bool antialiased_ = true;
     quint64 revision_ = 1;

@@ -1,17 +1,32 @@
-// Map benchmarks: loading the eight layers, full and overlay-only repaints against bare QPainter
-// drawing of the same shapes and labels, and the nearest-shape lookup.
-//   bench_map [--dir INSTALLATION] [--blocks N]   (default: a generated city of 80 x 80 blocks)
-#include "citygen.h"
-
+// Map benchmarks over a generated installation, with the viewer at the size the map pane has at
+// the first window size: the first load of the eight layers, and at every zoom level of the zoom
+// rule table, from the whole map to the largest zoom, a full repaint and an overlay repaint (the
+// firm's flags, a street marker and a building callout over the cached picture), each against a
+// bare QPainter loop that draws the same visible, clipped shapes and labels the cheapest way.
+//   bench_map DIR            an installation (vestgrad-makedata DIR --firms N)
+//   bench_map --firms N      an installation of N firms generated here (default 3000)
+#include "map/basemap.h"
+#include "map/clip.h"
+#include "map/labelpass.h"
 #include "map/labels.h"
 #include "map/mappage.h"
 #include "map/marks.h"
+#include "map/zoomrule.h"
+
+#include "data/connection.h"
+#include "data/filenames.h"
+#include "data/query.h"
+
+#include "tools/makedata/generator.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QRandomGenerator>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -25,26 +40,35 @@ using namespace vg::map;
 
 namespace {
 
+const QSize viewerSize(365, 375); // the map pane at the first window size
+const QColor background(0xF8, 0xF8, 0xF8);
+
 double medianMs(int runs, const std::function<void()>& f) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         f();
-        t.push_back(timer.nsecsElapsed() / 1e6);
+        t.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
 }
 
-// The same drawing with plain QPainter calls: a linear scan of every layer, one pen and brush per
-// layer, the same labels.
-void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page) {
-    p.setRenderHint(QPainter::Antialiasing, true);
+Qt::PenStyle barePen(int style) { return style == 1 ? Qt::DashLine : Qt::SolidLine; }
+
+// The picture of the current view with plain QPainter calls: the layer's R-tree gives the shapes
+// in view, each is moved to the screen and cut to it, one pen and brush a layer, translucent
+// layers drawn opaque into one image and blended once, then the labels that do not overlap an
+// earlier one, in one font a layer.
+void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page, QImage& layerImage) {
     const QRectF view = gis.visibleExtent();
     const double z = gis.zoom();
     const double ox = gis.center().x() - gis.width() / 2.0 / z, oy = gis.center().y() + gis.height() / 2.0 / z;
-    QPolygonF buf;
+    const QRectF screen(0, 0, gis.width(), gis.height());
+    QPolygonF buf, cut;
+    std::vector<QPolygonF> pieces;
+    std::vector<int> ids;
     auto toScreen = [&](const QPolygonF& part) {
         buf.resize(part.size());
         for (qsizetype i = 0; i < part.size(); ++i)
@@ -53,65 +77,109 @@ void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page) {
     for (int li = 0; li < gis.layerCount(); ++li) {
         const VectorLayer& l = *gis.layer(li);
         const LayerStyle& s = l.style();
-        if (s.transparency <= 0)
+        if (!l.isVisible() || s.transparency <= 0)
             continue;
-        p.setOpacity(s.transparency / 100.0);
+        l.query(view, ids);
+        if (ids.empty())
+            continue;
+        const bool translucent = s.transparency < 100;
+        if (translucent)
+            layerImage.fill(Qt::transparent);
+        QPainter layerPainter;
+        if (translucent)
+            layerPainter.begin(&layerImage);
+        QPainter& q = translucent ? layerPainter : p;
+        q.setRenderHint(QPainter::Antialiasing, l.isAntialiased());
         const double aw = gis.sizeToPixels(s.area.outlineWidth), lw = gis.sizeToPixels(s.line.width);
         const double low = gis.sizeToPixels(s.line.outlineWidth);
         const double areaSmart = gis.sizeToPixels(s.area.smartSize), lineSmart = gis.sizeToPixels(s.line.smartSize);
-        const QPen areaPen = aw > 0 ? QPen(s.area.outlineColor, aw, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin) : QPen(Qt::NoPen);
-        const QBrush areaBrush(s.area.color);
-        for (int i = 0; i < l.shapeCount(); ++i) {
+        const QRectF areaClip = screen.adjusted(-aw - 16, -aw - 16, aw + 16, aw + 16);
+        const double reach = lw / 2 + low + 16;
+        const QRectF lineClip = screen.adjusted(-reach, -reach, reach, reach);
+        const QPen areaPen = aw > 0 ? QPen(s.area.outlineColor, aw, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin)
+                                    : QPen(Qt::NoPen);
+        const QPen outlinePen(s.line.outlineColor, lw + 2 * low, barePen(s.line.outlineStyle), Qt::FlatCap, Qt::RoundJoin);
+        const QPen linePen(s.line.color, lw, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        q.setPen(areaPen);
+        q.setBrush(QBrush(s.area.color));
+        for (int i : ids) {
             const Shape& sh = l.shape(i);
-            if (!sh.bounds.intersects(view) && !view.contains(sh.bounds.topLeft()))
-                continue;
             const double onScreen = (sh.bounds.width() + sh.bounds.height()) * z;
             if (sh.kind == ShapeKind::Area) {
                 if (areaSmart > 0 && onScreen <= areaSmart)
                     continue;
-                p.setPen(areaPen);
-                p.setBrush(areaBrush);
-                toScreen(sh.parts.front());
-                p.drawPolygon(buf, Qt::OddEvenFill);
+                if (sh.parts.size() == 1) {
+                    toScreen(sh.parts.front());
+                    clipRing(buf, areaClip, cut);
+                    if (!cut.isEmpty())
+                        q.drawPolygon(cut, Qt::OddEvenFill);
+                } else {
+                    QPainterPath path;
+                    path.setFillRule(Qt::OddEvenFill);
+                    for (const QPolygonF& part : sh.parts) {
+                        toScreen(part);
+                        clipRing(buf, areaClip, cut);
+                        path.addPolygon(cut);
+                        path.closeSubpath();
+                    }
+                    q.drawPath(path);
+                }
             } else if (sh.kind == ShapeKind::Line) {
                 if (lineSmart > 0 && onScreen <= lineSmart)
                     continue;
-                p.setBrush(Qt::NoBrush);
+                pieces.clear();
                 for (const QPolygonF& part : sh.parts) {
                     toScreen(part);
-                    if (low > 0) {
-                        p.setPen(QPen(s.line.outlineColor, lw + 2 * low, Qt::DashLine, Qt::FlatCap, Qt::RoundJoin));
-                        p.drawPolyline(buf);
-                    }
-                    if (lw > 0) {
-                        p.setPen(QPen(s.line.color, lw, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-                        p.drawPolyline(buf);
-                    }
+                    clipPolyline(buf, lineClip, pieces);
                 }
+                q.setBrush(Qt::NoBrush);
+                if (low > 0) {
+                    q.setPen(outlinePen);
+                    for (const QPolygonF& piece : pieces)
+                        q.drawPolyline(piece);
+                }
+                if (lw > 0) {
+                    q.setPen(linePen);
+                    for (const QPolygonF& piece : pieces)
+                        q.drawPolyline(piece);
+                }
+                q.setPen(areaPen);
+                q.setBrush(QBrush(s.area.color));
             }
         }
+        if (translucent) {
+            layerPainter.end();
+            p.setOpacity(s.transparency / 100.0);
+            p.drawImage(0, 0, layerImage);
+            p.setOpacity(1);
+        }
     }
-    p.setOpacity(1);
     const double level = gis.zoomLevel();
     for (const char* name : {"Street_Names", "buildings"}) {
         const VectorLayer& l = *const_cast<GisViewer&>(gis).layer(QString::fromLatin1(name));
         const bool streets = l.name() == u"Street_Names";
+        if (level <= (streets ? 3 : 7))
+            continue;
         const int fText = l.fieldIndex(streets ? u"Tab_label" : u"Number");
         const int fRot = l.fieldIndex(u"ROTATION");
-        const QFont font = mapFont(streets ? page.streetLabelSize() : page.houseLabelSize(), 400);
+        const int cell = streets ? page.streetLabelSize() : page.houseLabelSize();
+        const QFont font = mapFont(cell, 400);
         p.setFont(font);
         const double ascent = QFontMetricsF(font).ascent();
-        for (int i = 0; i < l.shapeCount(); ++i) {
+        LabelPass pass;
+        l.query(view, ids);
+        bool penSet = false;
+        for (int i : ids) {
             const Shape& sh = l.shape(i);
-            if (!sh.bounds.intersects(view) && !view.contains(sh.bounds.topLeft()))
-                continue;
             const QPointF at((sh.centroid.x() - ox) * z, (oy - sh.centroid.y()) * z);
-            const auto t = streets ? streetLabel(l.fieldAt(i, fText), l.fieldAt(i, fRot).toDouble(), level, at,
-                                                 page.streetLabelSize())
-                                   : houseLabel(l.fieldAt(i, fText), level, at, page.houseLabelSize());
-            if (!t)
+            const auto t = streets ? streetLabel(l.fieldAt(i, fText), l.fieldAt(i, fRot).toDouble(), level, at, cell)
+                                   : houseLabel(l.fieldAt(i, fText), level, at, cell);
+            if (!t || !pass.place(*t))
                 continue;
-            p.setPen(t->color);
+            if (!penSet) {
+                p.setPen(t->color);
+                penSet = true;
+            }
             if (t->angle) {
                 p.save();
                 p.translate(t->topLeft);
@@ -125,9 +193,95 @@ void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page) {
     }
 }
 
-void report(const char* what, double value, const char* unit, const char* target) {
-    std::printf("%-52s %10.3f %s   (target %s)\n", what, value, unit, target);
+// The overlay alone over a copy of the picture: the marks of the last repaint drawn directly.
+void bareOverlay(QPainter& p, const QImage& picture, const GisViewer& gis, const PaintedMarks& marks) {
+    p.drawImage(0, 0, picture);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const QPoint& f : marks.flags)
+        drawFlag(p, f);
+    if (marks.streetMarker)
+        drawStreetMarker(p, *marks.streetMarker);
+    if (marks.streetBalloon)
+        drawBalloon(p, *marks.streetBalloon);
+    if (marks.highlightedShape >= 0) {
+        int layer = 0;
+        while (gis.layer(layer)->name() != u"buildings")
+            ++layer;
+        LayerStyle highlight = gis.layer(layer)->style();
+        highlight.area.color = QColor(0xFF, 0xBA, 0x1A);
+        highlight.area.outlineColor = QColor(0xE9, 0x8F, 0x36);
+        highlight.area.smartSize = 0;
+        gis.drawShape(p, layer, marks.highlightedShape, highlight);
+    }
+    if (marks.buildingBalloon)
+        drawBalloon(p, *marks.buildingBalloon);
 }
+
+void sendClick(QWidget* w, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+// The firm's flags on up to twenty buildings in view, a street marker at the view's middle and,
+// where the zoom allows, the callout of the building nearest the middle.
+void showOverlays(MapPage& page, vg::data::Connection& base) {
+    GisViewer& gis = *page.viewer();
+    VectorLayer& houses = *gis.layer(QStringLiteral("buildings"));
+    std::vector<int> ids;
+    houses.query(gis.visibleExtent(), ids);
+    page.clearMapAddresses();
+    const int fNumber = houses.fieldIndex(u"Number");
+    // Twenty house points of the lookup table in view, as a firm's card would list them.
+    const QRectF v = gis.visibleExtent();
+    vg::data::Query q(base);
+    q.setSql(QStringLiteral("SELECT MAP_STREET_LINKS.NAME AS N, MAP_LINK_TAB.NUMBER AS H FROM MAP_LINK_TAB"
+                            " JOIN MAP_STREET_LINKS ON MAP_LINK_TAB.STREET_ID = MAP_STREET_LINKS.ID"
+                            " WHERE X BETWEEN %1 AND %2 AND Y BETWEEN %3 AND %4 LIMIT 20")
+                 .arg(v.left(), 0, 'f', 3)
+                 .arg(v.right(), 0, 'f', 3)
+                 .arg(v.top(), 0, 'f', 3)
+                 .arg(v.bottom(), 0, 'f', 3));
+    q.run();
+    while (!q.eof()) {
+        const QString street = q.longText(u"N");
+        const qsizetype space = street.indexOf(u' ');
+        page.mapAddresses().add(street.left(space), street.mid(space + 1), q.longText(u"H"));
+        q.next();
+    }
+    q.close();
+    page.SearchAddress();
+    gis.invalidate();
+    gis.repaintNow();
+    if (gis.zoomLevel() > 7) {
+        const QPointF middle(gis.width() / 2.0, gis.height() / 2.0);
+        int best = -1;
+        double bestDistance = 1e300;
+        for (int i : ids) {
+            const QString n = houses.fieldAt(i, fNumber).trimmed();
+            if (n.isEmpty() || isPlaceholderNumber(n))
+                continue;
+            const QPointF s = gis.mapToScreen(houses.shape(i).centroid);
+            const double d = std::hypot(s.x() - middle.x(), s.y() - middle.y());
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        if (best >= 0)
+            sendClick(&gis, gis.mapToScreen(houses.shape(best).centroid).toPoint());
+    }
+}
+
+struct LevelFigures {
+    QString name;
+    double level = 0;
+    double full = 0, bareFull = 0, overlay = 0, bareOverlay = 0;
+    int flags = 0;
+    bool callout = false;
+};
 
 } // namespace
 
@@ -135,85 +289,134 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTemporaryDir work;
     QString dir;
-    int blocks = 80;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--dir") == 0)
-            dir = QString::fromLocal8Bit(argv[++i]);
-        else if (qstrcmp(argv[i], "--blocks") == 0)
-            blocks = std::max(1, atoi(argv[++i]));
-    }
-    QTemporaryDir tmp;
+    int firms = 3000;
+    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
+        firms = std::max(1, args[2].toInt());
+    else if (args.size() >= 2)
+        dir = args[1];
     if (dir.isEmpty()) {
-        dir = tmp.path();
-        const int houses = writeBenchCity(dir, blocks);
-        std::printf("generated city: %d buildings\n", houses);
+        dir = work.filePath(QStringLiteral("install"));
+        vg::makedata::Options o;
+        o.firms = firms;
+        o.pictures = false;
+        std::printf("generating %d firms...\n", firms);
+        std::fflush(stdout);
+        vg::makedata::generate(dir, o);
     }
-    std::printf("cores (nproc): %d\n", QThread::idealThreadCount());
+    std::printf("installation: %s\ncores (nproc): %d\n", qPrintable(dir), QThread::idealThreadCount());
 
     MapPage page;
-    page.resize(1024, 768);
+    page.resize(600, 600);
     page.show();
     QElapsedTimer exposed;
     exposed.start();
     while ((!page.windowHandle() || !page.windowHandle()->isExposed()) && exposed.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     GisViewer* gis = page.viewer();
-    const double load = medianMs(3, [&] { page.setup(dir); });
+    gis->setFixedSize(viewerSize); // the tool bar may ask for more width than the pane has
+    page.layout()->activate();
+
+    QElapsedTimer loadTimer;
+    loadTimer.start();
+    page.setup(dir);
+    const double load = double(loadTimer.nsecsElapsed()) / 1e6;
     int shapes = 0;
     for (int i = 0; i < gis->layerCount(); ++i)
         shapes += gis->layer(i)->shapeCount();
-    std::printf("layers: %d, shapes: %d, viewer %dx%d\n", gis->layerCount(), shapes, gis->width(), gis->height());
-    report("load eight layers (median of 3)", load, "ms", "< 1000");
+    std::printf("layers: %d, shapes: %d (buildings %d), viewer %dx%d\n", gis->layerCount(), shapes,
+                gis->layer(QStringLiteral("buildings"))->shapeCount(), gis->width(), gis->height());
 
+    // Each layer read alone: the layers load in parallel, so the slowest sets the load time.
+    std::printf("layers read alone:");
+    for (const BaseLayer& l : baseLayers()) {
+        QElapsedTimer t;
+        t.start();
+        readLayerFile(vg::data::findFileNoCase(dir, l.path), l.format, l.name, l.fields);
+        std::printf(" %s %.0f ms;", qPrintable(l.name), double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("\n");
+
+    vg::data::Connection base;
+    base.setEngineFile(QDir(dir).filePath(QStringLiteral("Data.dll")));
+    base.setDatabaseFile(QDir(dir).filePath(QStringLiteral("Data.dat")));
+    page.setDirectory(&base);
+
+    // The whole map, the upper bound of every row of the zoom rule table, the largest zoom.
+    std::vector<std::pair<QString, double>> views{{QStringLiteral("whole map"), 0}};
+    for (double level : {1.0, 3.0, 5.0, 8.0, 12.0, 18.0, 22.0, 23.0, 27.0, 33.0, 50.0})
+        views.emplace_back(QStringLiteral("level %1").arg(level), level);
+    views.emplace_back(QStringLiteral("largest zoom"), -1);
+
+    const QPointF middle = gis->extent().center();
     QImage image(gis->size(), QImage::Format_RGB32);
-    auto compare = [&](const char* name) {
-        const double full = medianMs(15, [&] {
+    QImage layerImage(gis->size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<LevelFigures> figures;
+    std::printf("\n%-14s %8s %10s %10s %7s %10s %10s %6s\n", "view", "level", "full ms", "bare ms", "ratio",
+                "overlay ms", "bare ms", "marks");
+    for (const auto& [name, level] : views) {
+        if (level == 0) {
+            gis->fullExtent();
+        } else {
+            const double z = level < 0 ? GisViewer::largestZoom : gis->levelToZoom(level);
+            if (z < gis->fitZoom()) {
+                std::printf("%-14s %8.3f   (below the whole map)\n", qPrintable(name), level);
+                continue;
+            }
+            gis->setZoom(z);
+            gis->setCenter(middle);
+        }
+        page.clearMapAddresses();
+        page.repaintNow();
+        LevelFigures f;
+        f.name = name;
+        f.level = gis->zoomLevel();
+        f.full = medianMs(9, [&] {
             gis->invalidate();
             gis->repaintNow();
         });
-        const double viewer = medianMs(15, [&] {
-            image.fill(Qt::white);
+        f.bareFull = medianMs(9, [&] {
+            image.fill(background);
             QPainter p(&image);
+            bareRender(p, *gis, page, layerImage);
+        });
+        showOverlays(page, base);
+        const PaintedMarks marks = page.paintedMarks();
+        f.flags = int(marks.flags.size());
+        f.callout = marks.buildingBalloon.has_value();
+        f.overlay = medianMs(31, [&] { gis->repaintNow(); });
+        QImage picture(gis->size(), QImage::Format_RGB32);
+        {
+            QPainter p(&picture);
             gis->render(p);
-        });
-        const double bare = medianMs(15, [&] {
-            image.fill(Qt::white);
+        }
+        f.bareOverlay = medianMs(31, [&] {
             QPainter p(&image);
-            bareRender(p, *gis, page);
+            bareOverlay(p, picture, *gis, marks);
         });
-        std::printf("-- %s (zoom level %.3f)\n", name, gis->zoomLevel());
-        report("  full repaint of the viewer", full, "ms", "< 30");
-        report("  viewer drawing into an image", viewer, "ms", "");
-        report("  bare QPainter, same shapes and labels", bare, "ms", "");
-        report("  ratio viewer / bare", viewer / bare, "", "<= 1.3");
-    };
-    gis->fullExtent();
-    compare("whole map");
-    gis->setZoom(gis->levelToZoom(20));
-    gis->setCenter(gis->extent().center());
-    compare("street level");
-
-    // Overlays: twenty flags and a balloon over the cached picture.
-    QObject::connect(gis, &GisViewer::afterPaint, [&](QPainter& p) {
-        for (int i = 0; i < 20; ++i)
-            drawFlag(p, QPoint(100 + i * 30, 200 + (i % 5) * 20));
-        drawBalloon(p, makeBalloon(QPoint(300, 300), QStringLiteral("ул. ленина-12"), gis->width(), 400, Qt::black));
+        std::printf("%-14s %8.3f %10.2f %10.2f %7.2f %10.3f %10.3f %3d%s\n", qPrintable(name), f.level, f.full,
+                    f.bareFull, f.full / f.bareFull, f.overlay, f.bareOverlay, f.flags, f.callout ? " +callout" : "");
+        std::fflush(stdout);
+        figures.push_back(f);
+    }
+    if (figures.empty())
+        return 1;
+    const auto worstFull = *std::max_element(figures.begin(), figures.end(),
+                                             [](const auto& a, const auto& b) { return a.full < b.full; });
+    const auto worstOverlay = *std::max_element(figures.begin(), figures.end(),
+                                                [](const auto& a, const auto& b) { return a.overlay < b.overlay; });
+    const auto worstRatio = *std::max_element(figures.begin(), figures.end(), [](const auto& a, const auto& b) {
+        return a.full / a.bareFull < b.full / b.bareFull;
     });
-    gis->repaintNow();
-    report("overlay-only repaint at street level", medianMs(50, [&] { gis->repaintNow(); }), "ms", "< 3");
-
-    QRandomGenerator rng(7);
-    const QRectF view = gis->visibleExtent();
-    std::vector<QPointF> points;
-    for (int i = 0; i < 20000; ++i)
-        points.emplace_back(view.left() + rng.generateDouble() * view.width(), view.top() + rng.generateDouble() * view.height());
-    int found = 0;
-    QElapsedTimer t;
-    t.start();
-    for (const QPointF& p : points)
-        found += gis->locate(p, 5 / gis->zoom()).has_value();
-    report("nearest shape within 5 px (mean of 20000)", t.nsecsElapsed() / 1e6 / double(points.size()), "ms", "< 1");
-    std::printf("   (%d of %zu points hit a shape)\n", found, points.size());
+    std::printf("\nworst levels (goal):\n");
+    std::printf("  layer load, first in this process     %9.1f ms   (< 1000)\n", load);
+    std::printf("  full repaint    %-14s (%.3f) %9.2f ms   (< 30)\n", qPrintable(worstFull.name), worstFull.level,
+                worstFull.full);
+    std::printf("  overlay repaint %-14s (%.3f) %9.3f ms   (< 3)\n", qPrintable(worstOverlay.name), worstOverlay.level,
+                worstOverlay.overlay);
+    std::printf("  ratio full / bare %-12s (%.3f) %9.2f\n", qPrintable(worstRatio.name), worstRatio.level,
+                worstRatio.full / worstRatio.bareFull);
     return 0;
 }

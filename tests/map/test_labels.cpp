@@ -1,3 +1,4 @@
+#include "map/labelpass.h"
 #include "map/labels.h"
 #include "map/marks.h"
 #include "map/zoomrule.h"
@@ -157,6 +158,39 @@ private slots:
         QCOMPARE(f, QPolygon({QPoint(10, 5), QPoint(9, 5), QPoint(9, 20), QPoint(10, 20), QPoint(10, 5),
                               QPoint(18, 5), QPoint(18, 10), QPoint(10, 10)}));
         QCOMPARE(streetMarkerRect(QPoint(10, 20)), QRect(QPoint(7, 17), QPoint(14, 24)));
+    }
+
+    void labelOverlappingAnEarlierOneIsSkipped_data() {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<bool>("kept");
+        // The first label "12" stands at (100, 100), about 14 x 13 pixels.
+        QTest::newRow("same place") << QPointF(100, 100) << 0 << false;
+        QTest::newRow("half over") << QPointF(106, 104) << 0 << false;
+        QTest::newRow("beside") << QPointF(130, 100) << 0 << true;
+        QTest::newRow("below") << QPointF(100, 120) << 0 << true;
+        QTest::newRow("turned across it") << QPointF(90, 120) << 900 << false;
+        QTest::newRow("turned, clear of its box") << QPointF(95, 140) << 450 << true;
+    }
+    void labelOverlappingAnEarlierOneIsSkipped() {
+        QFETCH(QPointF, at);
+        QFETCH(int, angle);
+        QFETCH(bool, kept);
+        LabelPass pass;
+        MapText first;
+        first.text = QStringLiteral("12");
+        first.topLeft = QPointF(100, 100);
+        first.cellHeight = 12;
+        QVERIFY(pass.place(first));
+        MapText second = first;
+        second.text = QStringLiteral("ленина");
+        second.topLeft = at;
+        second.angle = angle;
+        QCOMPARE(pass.place(second), kept);
+        QCOMPARE(pass.placed().size(), std::size_t(kept ? 2 : 1));
+        QCOMPARE(pass.meeting(QRectF(100, 100, 2, 2)).size(), std::size_t(1));
+        pass.clear();
+        QVERIFY(pass.place(second));
     }
 
     void mapFontSizedByCellHeight() {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "map/labels.h"
+
+#include <QPolygonF>
+#include <QRectF>
+#include <unordered_map>
+#include <vector>
+
+namespace vg::map {
+
+// The labels one label pass of a layer has drawn. A label that would overlap one drawn before
+// it in the same pass is skipped, so that dense numbers do not run together; what was drawn
+// can be drawn again over an overlay without running the pass.
+class LabelPass {
+public:
+    void clear();
+    // Keeps the text and returns true when its box overlaps no kept box.
+    bool place(const MapText& t);
+    const std::vector<MapText>& placed() const { return texts_; }
+    // The kept texts whose boxes meet a screen rectangle, in the order they were drawn.
+    std::vector<const MapText*> meeting(const QRectF& screenRect) const;
+
+private:
+    struct Box {
+        QPolygonF corners; // the text's box on screen, turned with the text
+        QRectF bounds;
+    };
+    static Box boxOf(const MapText& t);
+    bool overlapsKept(const Box& b) const;
+    std::vector<long long> cellsOf(const QRectF& r) const;
+
+    std::vector<MapText> texts_;
+    std::vector<Box> boxes_;
+    std::unordered_map<long long, std::vector<int>> grid_; // cell -> kept boxes touching it
+};
+
+} // namespace vg::map
