@@ -66,17 +66,6 @@ public:
     void resume();
     bool isPaused() const { return pauses_ > 0; }
 
-    class ScopedPause {
-    public:
-        explicit ScopedPause(BannerRotation& rotation) : rotation_(rotation) { rotation_.pause(); }
-        ~ScopedPause() { rotation_.resume(); }
-        ScopedPause(const ScopedPause&) = delete;
-        ScopedPause& operator=(const ScopedPause&) = delete;
-
-    private:
-        BannerRotation& rotation_;
-    };
-
 public slots:
     void Timer_Read_Banner() { ShowNextImage(); }
     void Banner_Ort_ShowClick();

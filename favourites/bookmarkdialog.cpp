@@ -145,6 +145,7 @@ void BookmarkDialog::showEvent(QShowEvent* event) {
 void BookmarkDialog::showFail() {
     labelFail_->setEnabled(true);
     labelFail_->show();
+    adjustSize(); // room for the wrapped lines
 }
 
 void BookmarkDialog::finish() {

@@ -29,6 +29,13 @@ QFrame* framedPanel(QWidget* parent, const QString& name) {
     return panel;
 }
 
+// The panels' texts fit their fixed widths in a slightly smaller font.
+void smallerFont(QWidget* w) {
+    QFont f = w->font();
+    f.setPointSizeF(f.pointSizeF() - 1);
+    w->setFont(f);
+}
+
 } // namespace
 
 QPoint statusPanelPlace(const QRect& nameCell, int panelWidth) {
@@ -49,8 +56,9 @@ void StatusDisplay::addPanel(StatusKind kind, vg::browse::ListGrid* grid, const 
     QFrame* panel = framedPanel(grid, panelName);
     panel->setFixedSize(width, kPanelHeight);
     auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, 1, 4, 1);
-    row->setSpacing(4);
+    row->setContentsMargins(3, 1, 2, 1);
+    row->setSpacing(3);
+    smallerFont(panel);
     auto* picture = new QLabel(panel);
     picture->setPixmap(statusPixmap());
     row->addWidget(picture);
@@ -93,12 +101,9 @@ ProgressPanel::ProgressPanel(QWidget* grid, const QString& name, const QString& 
     p.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
     setPalette(p);
     setFixedSize(300, 50);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 3, 6, 3);
-    auto* picture = new QLabel(this);
-    picture->setPixmap(statusPixmap());
-    row->addWidget(picture);
-    auto* column = new QVBoxLayout;
+    smallerFont(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 3, 3, 3);
     column->setSpacing(2);
     auto* fixed = new QLabel(QStringLiteral("Пожалуйста подождите, добавляем в избранное"), this);
     fixed->setObjectName(fixedLabelName);
@@ -106,7 +111,6 @@ ProgressPanel::ProgressPanel(QWidget* grid, const QString& name, const QString& 
     count_ = new QLabel(this);
     count_->setObjectName(countLabelName);
     column->addWidget(count_);
-    row->addLayout(column, 1);
     hide();
 }
 

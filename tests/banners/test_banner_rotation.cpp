@@ -217,11 +217,12 @@ void TestBannerRotation::pausesStopTheTimer() {
     QCOMPARE(ticks.count(), 0);
     QCOMPARE(rig.name(), QStringLiteral("10"));
 
-    {
-        BannerRotation::ScopedPause outer(rotation);
-        rotation.resume();
-        QVERIFY(!timer->isActive());
-    }
+    rotation.resume();
+    rotation.resume(); // one more than there were pauses
+    QVERIFY(timer->isActive());
+    rotation.pause();
+    QVERIFY(!timer->isActive());
+    rotation.resume();
     QVERIFY(timer->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() > 0, 3000);
 }

@@ -120,6 +120,7 @@ md::Options cityDirectory() {
     md::Options o = Fixture::smallOptions();
     o.firms = 3000;
     o.buildings = 1500;
+    o.testRows = false; // the sample a user sees
     return o;
 }
 

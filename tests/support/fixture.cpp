@@ -24,14 +24,15 @@ struct Template {
 };
 
 QString keyOf(const makedata::Options& o) {
-    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8")
         .arg(o.firms)
         .arg(o.seed)
         .arg(o.bannerRows)
         .arg(o.mainBanners)
         .arg(o.buildings)
         .arg(o.updateDate.toString(Qt::ISODate))
-        .arg(o.pictures);
+        .arg(o.pictures)
+        .arg(o.testRows);
 }
 
 const Template& templateFor(const makedata::Options& o) {
@@ -79,6 +80,7 @@ makedata::Options Fixture::smallOptions() {
     o.firms = 200;
     o.buildings = 600;
     o.pictures = false;
+    o.testRows = true;
     return o;
 }
 

@@ -1,4 +1,5 @@
 #include "directory.h"
+#include "kinds.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,7 +12,8 @@ void planBanners(Rng rng, Directory& d, int rows) {
     QHash<int, std::vector<int>> byRubric; // activity -> address indexes
     std::vector<int> firstAddresses;
     for (const Firm& f : d.firms) {
-        if (f.id == d.chainFirmId || f.addressCount == 0)
+        // Firms advertise; a court or a school does not.
+        if (f.id == d.chainFirmId || f.addressCount == 0 || names::profileOf(f.rubric - 1).about.isEmpty())
             continue;
         const Address& a = d.addresses[std::size_t(f.firstAddress)];
         firstAddresses.push_back(f.firstAddress);

@@ -130,7 +130,7 @@ Line bezier(Pt a, Pt b, Pt c, int steps) {
 
 class Planner {
 public:
-    Planner(Rng rng, double spacing) : rng_(rng), sc_(spacing) {}
+    Planner(Rng rng, double spacing, bool variants) : rng_(rng), sc_(spacing), variants_(variants) {}
 
     void lay();
     const std::vector<Candidate>& candidates() const { return cands_; }
@@ -148,6 +148,7 @@ private:
 
     Rng rng_;
     Scale sc_;
+    bool variants_;
     std::vector<GridLine> hs_, vs_; // lines along x (at y = pos) and along y
     Exclusions ex_;
     std::vector<Rect> squares_;
@@ -352,7 +353,7 @@ void Planner::layPieces() {
 }
 
 void Planner::name() {
-    StreetNamer namer(rng_.fork(7));
+    StreetNamer namer(rng_.fork(7), variants_);
     const double blockH = sc_.sx, blockV = sc_.sy;
     for (const Piece& p : pieces_) {
         MapStreet s;
@@ -598,13 +599,13 @@ double City::labelRotation(const MapStreet& s) const {
     return a;
 }
 
-City planCity(Rng rng, int buildings) {
+City planCity(Rng rng, int buildings, bool streetVariants) {
     buildings = std::max(buildings, 1);
     // Denser blocks until the grid holds the buildings asked for (or is as dense as a city
     // of small houses gets).
     double spacing = 240;
     for (int attempt = 0;; ++attempt) {
-        Planner planner(rng.fork(quint64(attempt)), spacing);
+        Planner planner(rng.fork(quint64(attempt)), spacing, streetVariants);
         planner.lay();
         const bool enough = planner.candidates().size() >= std::size_t(buildings) * 23 / 20;
         if (enough || spacing <= 58.01 || attempt > 20) {

@@ -51,6 +51,6 @@ struct City {
 };
 
 // Lays out a city with about `buildings` buildings (fewer if the area is full).
-City planCity(Rng rng, int buildings);
+City planCity(Rng rng, int buildings, bool streetVariants = false);
 
 } // namespace vg::makedata

@@ -1,26 +1,90 @@
 #include "directory.h"
 
 #include "firmnames.h"
+#include "kinds.h"
 #include "names.h"
 #include "rubrics.h"
 
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace vg::makedata {
 namespace {
 
-using names::Sector;
+using names::Profile;
+using names::Reach;
 
+// Streets of the towns around the city; a name the city has too is the same STREET row.
 const char* const kTownStreets[] = {
     "Набережная ул.", "Вокзальная ул.", "Октябрьская ул.", "Первомайская ул.",
     "Партизанская ул.", "Колхозная ул.", "Таёжная ул.", "Клубный пер.", "Больничный пер.",
     "Сопочная ул.", "Рыбацкая ул.", "Ленина ул.", "Советская ул.", "Школьная ул."};
+
+// The bodies of the city: one office each, in the city, under their official names.
+struct Official {
+    const char* rubric;
+    const char* pattern; // see FirmNamer::official
+    const char* email;   // local part at the administration's domain; {d} the district
+    bool perDistrict;
+    int minFirms;        // only a directory at least this large lists it
+};
+const Official kOfficials[] = {
+    {"АДМИНИСТРАЦИЯ", "=АДМИНИСТРАЦИЯ Г. ВЕСТГРАДА@Администрация города Вестграда", "mayor", false, 0},
+    {"АДМИНИСТРАЦИЯ", "=ВЕСТГРАДСКАЯ ГОРОДСКАЯ ДУМА@Вестградская городская дума", "duma", false, 0},
+    {"АДМИНИСТРАЦИЯ", "АДМИНИСТРАЦИЯ %D РАЙОНА@Администрация %D района г. Вестграда", "{d}", true, 0},
+    {"ЗАГСЫ", "=ДВОРЕЦ БРАКОСОЧЕТАНИЙ@Дворец бракосочетаний отдела ЗАГС администрации г. Вестграда", "", false, 0},
+    {"ЗАГСЫ",
+     "ОТДЕЛ ЗАГС %D РАЙОНА@Отдел записи актов гражданского состояния администрации %D района г. Вестграда",
+     "zags-{d}", true, 0},
+    {"СОЦИАЛЬНАЯ ЗАЩИТА",
+     "=УПРАВЛЕНИЕ СОЦИАЛЬНОЙ ЗАЩИТЫ НАСЕЛЕНИЯ@Управление социальной защиты населения администрации г. Вестграда",
+     "soczashita", false, 0},
+    {"СОЦИАЛЬНАЯ ЗАЩИТА",
+     "ЦЕНТР СОЦИАЛЬНОЙ ПОДДЕРЖКИ НАСЕЛЕНИЯ %D РАЙОНА@Центр социальной поддержки населения %D района г. Вестграда",
+     "", true, 600},
+    {"НАЛОГОВЫЕ ОРГАНЫ", "=УФНС ПО ВЕСТГРАДСКОМУ КРАЮ@Управление Федеральной налоговой службы по Вестградскому краю",
+     "", false, 1000},
+    {"НАЛОГОВЫЕ ОРГАНЫ",
+     "ИФНС ПО %d РАЙОНУ@Инспекция Федеральной налоговой службы по %d району г. Вестграда", "", true, 0},
+    {"ПЕНСИОННЫЙ ФОНД",
+     "УПФР ПО %d РАЙОНУ@Управление Пенсионного фонда Российской Федерации по %d району г. Вестграда", "", true, 0},
+    {"СУДЫ", "=ВЕСТГРАДСКИЙ КРАЕВОЙ СУД@Вестградский краевой суд", "", false, 1000},
+    {"СУДЫ", "=АРБИТРАЖНЫЙ СУД ВЕСТГРАДСКОГО КРАЯ@Арбитражный суд Вестградского края", "", false, 1000},
+    {"СУДЫ", "%A РАЙОННЫЙ СУД@%A районный суд г. Вестграда", "", true, 0},
+    {"СУДЫ", "=МИРОВОЙ СУДЬЯ СУДЕБНОГО УЧАСТКА №%N@Мировой судья судебного участка №%N %D района г. Вестграда", "",
+     true, 0},
+    {"СУДЫ", "=МИРОВОЙ СУДЬЯ СУДЕБНОГО УЧАСТКА №%N@Мировой судья судебного участка №%N %D района г. Вестграда", "",
+     true, 600},
+    {"ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ", "=ПРОКУРАТУРА Г. ВЕСТГРАДА@Прокуратура города Вестграда", "", false, 0},
+    {"ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ",
+     "=ОГИБДД УВД ПО Г. ВЕСТГРАДУ@Отдел Государственной инспекции безопасности дорожного движения УВД по г. Вестграду",
+     "", false, 0},
+    {"ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ", "ОВД ПО %d РАЙОНУ@Отдел внутренних дел по %d району г. Вестграда", "", true, 0},
+    {"ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ", "ПРОКУРАТУРА %D РАЙОНА@Прокуратура %D района г. Вестграда", "", true, 600},
+    {"ЖИЛИЩНО-КОММУНАЛЬНОЕ ХОЗЯЙСТВО",
+     "=МУП \"ВОДОКАНАЛ\"@Муниципальное унитарное предприятие «Водоканал» г. Вестграда", "vodokanal", false, 0},
+    {"ЖИЛИЩНО-КОММУНАЛЬНОЕ ХОЗЯЙСТВО", "=МУП \"ГОРЭЛЕКТРОСЕТЬ\"@Муниципальное унитарное предприятие «Горэлектросеть»",
+     "gorelektroset", false, 0},
+    {"ЖИЛИЩНО-КОММУНАЛЬНОЕ ХОЗЯЙСТВО", "=МУП \"ТЕПЛОВЫЕ СЕТИ\"@Муниципальное унитарное предприятие «Тепловые сети»",
+     "teploseti", false, 600},
+};
+const char kCityDomain[] = "admvestgrad.ru";
+
+// Free mail services firms of 2008 kept their mailboxes at.
+const char* const kMailHosts[] = {"mail.ru", "yandex.ru", "rambler.ru", "list.ru", "inbox.ru"};
 
 QString digits(Rng& rng, int n) {
     QString s;
     for (int i = 0; i < n; ++i)
         s += QChar(u'0' + rng.range(0, 9));
     return s;
+}
+
+// How many districts of the city a directory of this size covers with its bodies.
+int districtCount(int firms) {
+    return firms < 600 ? 1 : firms < 2000 ? 3 : firms < 10000 ? 4 : int(names::districts().size());
 }
 
 class Builder {
@@ -31,15 +95,24 @@ public:
 
 private:
     void tables();
+    void officials();
     void firm(int index);
+    void addFirm(Firm f, const FirmName& named);
     int anyKind();
+    void addresses(Firm& f, bool chain);
     void address(Firm& f, int city, bool chain);
-    void cityAddress(Address& a);
-    void townAddress(Address& a);
+    void cityAddress(Address& a, const Profile& p);
+    void townAddress(Address& a, const Profile& p);
     QString phone(int city);
     void rubricsOf(Address& a, const Firm& f);
     void contacts(const Firm& f);
+    bool addMail(const Firm& f, const QString& mail);
+    bool addWeb(const Firm& f, const QString& web);
+    QString domainStem(const Firm& f) const;
+    void oddRows();
+    int idOf(const QStringList& table, const QString& text) const { return int(table.indexOf(text)) + 1; }
     const QString& any(const QStringList& l) { return l[rng_.range(0, int(l.size()) - 1)]; }
+    const Profile& profile(const Firm& f) const { return names::profileOf(f.rubric - 1); }
 
     Rng rng_;
     const City& city_;
@@ -47,21 +120,32 @@ private:
     FirmNamer namer_;
     Directory d_;
     std::vector<int> addressable; // buildings with a number
-    std::vector<int> childRubrics;
-    std::vector<double> rubricWeight; // cumulative, over childRubrics
+    std::vector<int> kinds;       // rubric indexes firms are drawn from
+    std::vector<double> kindWeight; // cumulative, over kinds
     std::vector<int> townStreetIds;
     std::vector<int> mapStreetIds; // streets of city 1 that have numbered buildings
     std::vector<int> maxNumber;    // per map street
+    std::vector<int> cover; // kinds still to be given a firm, the next at the back
+    QSet<QString> phonesUsed, mailsUsed, sitesUsed;
+    QHash<qint64, QString> officialMail; // firm -> local part at the city's domain
     int emptyNoteId = 0;
-    bool twoLetterWeb = false;
 };
 
 void Builder::tables() {
     d_.cities = names::towns();
-    d_.phoneNotes = names::phoneRemarks();
-    d_.notes = names::firmNotes();
-    d_.notes << QString() << QStringLiteral("   "); // notes that say nothing
-    emptyNoteId = int(d_.notes.size()) - 1;
+    // Notes and phone remarks: every kind's, each text once.
+    for (const Profile& p : names::profiles()) {
+        for (const QString& n : p.notes)
+            if (!d_.notes.contains(n))
+                d_.notes << n;
+        for (const QString& r : p.remarks)
+            if (!d_.phoneNotes.contains(r))
+                d_.phoneNotes << r;
+    }
+    if (o_.testRows) {
+        d_.notes << QString() << QStringLiteral("   "); // notes that say nothing
+        emptyNoteId = int(d_.notes.size()) - 1;
+    }
     d_.privates = names::ownershipForms();
 
     const auto& defs = names::rubrics();
@@ -72,11 +156,11 @@ void Builder::tables() {
         r.name = defs[i].name;
         r.parentId = defs[i].parent < 0 ? 0 : defs[i].parent + 1;
         d_.rubrics.push_back(r);
-        if (defs[i].parent >= 0) {
-            childRubrics.push_back(int(i));
-            // Shops and services outnumber plants, and both outnumber public bodies.
-            total += defs[i].sector != Sector::Commercial ? 0.3 : defs[i].small ? 1.3 : 0.8;
-            rubricWeight.push_back(total);
+        const double w = names::profileOf(int(i)).weight;
+        if (defs[i].parent >= 0 && w > 0) {
+            kinds.push_back(int(i));
+            total += w;
+            kindWeight.push_back(total);
         }
     }
 
@@ -88,45 +172,61 @@ void Builder::tables() {
             maxNumber[std::size_t(b.street)] = std::max(maxNumber[std::size_t(b.street)], b.number);
         }
     }
+    QHash<QString, int> byName;
     for (const MapStreet& s : city_.streets) {
         d_.streets.push_back({s.id, s.name.directory});
+        byName.insert(s.name.directory, s.id);
         if (s.buildings > 0)
             mapStreetIds.push_back(s.id);
     }
     int next = int(city_.streets.size()) + 1;
     for (const char* t : kTownStreets) {
-        d_.streets.push_back({next, QString::fromUtf8(t)});
+        const QString name = QString::fromUtf8(t);
+        if (byName.contains(name)) {
+            townStreetIds.push_back(byName.value(name));
+            continue;
+        }
+        d_.streets.push_back({next, name});
+        byName.insert(name, next);
         townStreetIds.push_back(next++);
     }
 }
 
 int Builder::anyKind() {
-    const double x = rng_.uniform(0, rubricWeight.back());
-    const auto it = std::upper_bound(rubricWeight.begin(), rubricWeight.end(), x);
-    return childRubrics[std::size_t(
-        std::min<std::ptrdiff_t>(it - rubricWeight.begin(), std::ptrdiff_t(childRubrics.size()) - 1))];
+    const double x = rng_.uniform(0, kindWeight.back());
+    const auto it = std::upper_bound(kindWeight.begin(), kindWeight.end(), x);
+    return kinds[std::size_t(std::min<std::ptrdiff_t>(it - kindWeight.begin(), std::ptrdiff_t(kinds.size()) - 1))];
 }
 
 QString Builder::phone(int cityId) {
-    if (rng_.chance(0.15)) {
-        const QStringList& m = names::mobileCodes();
-        return QStringLiteral("8-%1-%2-%3-%4")
-            .arg(m[rng_.range(0, int(m.size()) - 1)], digits(rng_, 3), digits(rng_, 2),
-                 digits(rng_, 2));
+    // One number, one line: a number never belongs to two firms or two lines.
+    for (;;) {
+        QString number;
+        if (rng_.chance(0.12)) {
+            const QStringList& m = names::mobileCodes();
+            number = QStringLiteral("8-%1-%2-%3-%4")
+                         .arg(m[rng_.range(0, int(m.size()) - 1)], digits(rng_, 3), digits(rng_, 2),
+                              digits(rng_, 2));
+        } else {
+            const QString code = names::townPhoneCodes()[cityId - 1];
+            number = cityId == 1 ? QStringLiteral("(%1) %2%3-%4-%5")
+                                       .arg(code, QString::number(rng_.range(2, 7)), digits(rng_, 1),
+                                            digits(rng_, 2), digits(rng_, 2))
+                                 : QStringLiteral("(%1) %2-%3-%4")
+                                       .arg(code, QString::number(rng_.range(2, 6)), digits(rng_, 2),
+                                            digits(rng_, 2));
+        }
+        if (!phonesUsed.contains(number)) {
+            phonesUsed.insert(number);
+            return number;
+        }
     }
-    const QString code = names::townPhoneCodes()[cityId - 1];
-    if (cityId == 1)
-        return QStringLiteral("(%1) %2%3-%4-%5")
-            .arg(code, QString::number(rng_.range(2, 7)), digits(rng_, 1), digits(rng_, 2),
-                 digits(rng_, 2));
-    return QStringLiteral("(%1) %2-%3-%4")
-        .arg(code, QString::number(rng_.range(2, 6)), digits(rng_, 2), digits(rng_, 2));
 }
 
-void Builder::cityAddress(Address& a) {
+void Builder::cityAddress(Address& a, const Profile& p) {
     const int pick = addressable.empty() ? -1 : rng_.pick(addressable);
-    if (pick < 0 || rng_.chance(0.025)) {
-        // Only the street: a market, a district, a place without a house number.
+    if (pick < 0 || (p.homeless && rng_.chance(0.5))) {
+        // Only the street: a market, a farm by the road, a place without a house number.
         a.streetId = mapStreetIds.empty() ? city_.streets.front().id : rng_.pick(mapStreetIds);
         a.number = 0;
         return;
@@ -137,10 +237,9 @@ void Builder::cityAddress(Address& a) {
     a.letter = b.letter.toUpper();
 }
 
-void Builder::townAddress(Address& a) {
-    a.streetId = rng_.chance(0.7) || mapStreetIds.empty() ? rng_.pick(townStreetIds)
-                                                          : rng_.pick(mapStreetIds);
-    a.number = rng_.chance(0.04) ? 0 : rng_.range(1, 150);
+void Builder::townAddress(Address& a, const Profile& p) {
+    a.streetId = rng_.pick(townStreetIds);
+    a.number = p.homeless && rng_.chance(0.3) ? 0 : rng_.range(1, 90);
     if (a.number > 0 && rng_.chance(0.05))
         a.letter = QString(QChar(u"АБВ"[rng_.range(0, 2)]));
 }
@@ -150,9 +249,10 @@ void Builder::rubricsOf(Address& a, const Firm& f) {
     // sells medical goods, a car service fits tyres.
     a.firstRubric = int(d_.addressRubrics.size());
     const names::RubricDef& kind = names::rubrics()[std::size_t(f.rubric) - 1];
+    const bool single = profile(f).reach == Reach::Single;
     std::vector<int> ids{f.rubric};
     const double x = rng_.uniform();
-    const int extra = x < 0.55 ? 0 : x < 0.85 ? 1 : 2;
+    const int extra = single ? (x < 0.85 ? 0 : 1) : x < 0.55 ? 0 : x < 0.85 ? 1 : 2;
     for (int e = 0; e < extra; ++e) {
         const int id = kind.related.empty() || rng_.chance(0.12) ? kind.parent + 1
                                                                   : rng_.pick(kind.related) + 1;
@@ -165,31 +265,41 @@ void Builder::rubricsOf(Address& a, const Firm& f) {
 }
 
 void Builder::address(Firm& f, int cityId, bool chain) {
+    const Profile& p = profile(f);
     Address a;
     a.id = qint64(d_.addresses.size()) + 1;
     a.firmId = f.id;
     a.cityId = cityId;
     if (cityId == 1)
-        cityAddress(a);
+        cityAddress(a, p);
     else
-        townAddress(a);
-    if (rng_.chance(0.22))
+        townAddress(a, p);
+    const bool office = p.key == u"business" || p.key == u"insurance" || p.key == u"travel" ||
+                        p.key == u"advocate" || p.key == u"media" || p.key == u"courses";
+    if (office && rng_.chance(0.45))
         a.office = QString::number(rng_.range(1, 520));
-    else if (rng_.chance(0.03))
-        a.office = QString::number(rng_.range(1, 40)) + u'А';
-    if (rng_.chance(0.09))
-        a.note = any(names::addressNotes());
+    else if (!office && p.reach != Reach::Single && rng_.chance(0.05))
+        a.office = QString::number(rng_.range(1, 40));
+    if (!p.addressNotes.isEmpty() && rng_.chance(0.12))
+        a.note = any(p.addressNotes);
     rubricsOf(a, f);
 
     a.firstPhone = int(d_.phones.size());
     const double x = rng_.uniform();
-    const int phones = chain ? 1 : x < 0.5 ? 1 : x < 0.8 ? 2 : x < 0.95 ? 3 : 4;
-    for (int p = 0; p < phones; ++p) {
+    const int phones = chain ? 1 : p.reach == Reach::Single ? (x < 0.3 ? 1 : x < 0.75 ? 2 : 3)
+                                                            : x < 0.5 ? 1 : x < 0.8 ? 2 : x < 0.95 ? 3 : 4;
+    QStringList said; // two lines of one address are not both "приёмная"
+    for (int n = 0; n < phones; ++n) {
         Phone ph;
         ph.addressId = a.id;
         ph.name = phone(cityId);
-        if (rng_.chance(0.3))
-            ph.noteId = rng_.range(1, int(d_.phoneNotes.size()));
+        if (!p.remarks.isEmpty() && (phones > 1 || rng_.chance(0.3)) && rng_.chance(0.7)) {
+            const QString& remark = any(p.remarks);
+            if (!said.contains(remark)) {
+                said << remark;
+                ph.noteId = idOf(d_.phoneNotes, remark);
+            }
+        }
         d_.phones.push_back(ph);
     }
     a.phoneCount = phones;
@@ -199,41 +309,162 @@ void Builder::address(Firm& f, int cityId, bool chain) {
     d_.addresses.push_back(a);
 }
 
+void Builder::addresses(Firm& f, bool chain) {
+    const Profile& p = profile(f);
+    const int towns = int(d_.cities.size());
+    int count = 1;
+    const double x = rng_.uniform();
+    switch (p.reach) {
+    case Reach::Single:
+        break;
+    case Reach::Local:
+        count = x < 0.82 ? 1 : x < 0.96 ? 2 : 3;
+        break;
+    case Reach::Chain:
+        count = x < 0.62 ? 1 : x < 0.82 ? 2 : x < 0.96 ? rng_.range(3, 5) : rng_.range(6, 10);
+        break;
+    case Reach::Network:
+        count = x < 0.4 ? 1 : x < 0.7 ? rng_.range(2, 3) : rng_.range(4, 8);
+        break;
+    }
+    if (chain)
+        count = 81;
+    for (int k = 0; k < count; ++k) {
+        bool inCity = true;
+        if (!chain && p.inTowns)
+            inCity = rng_.chance(0.15);
+        else if (!chain && p.towns)
+            inCity = k == 0 ? rng_.chance(0.92) : rng_.chance(0.6);
+        address(f, inCity ? 1 : rng_.range(2, towns), chain);
+    }
+}
+
+// The firm's own word in Latin letters, short enough for an address ("amur-stroy").
+QString Builder::domainStem(const Firm& f) const {
+    QString stem = names::transliterate(f.brand);
+    if (stem.size() > 18) {
+        // A long name goes by its initials, as "ДАЛЬНЕВОСТОЧНАЯ СТРОИТЕЛЬНАЯ КОМПАНИЯ" -> "dsk".
+        QString acronym;
+        for (const QString& w : f.brand.split(QRegularExpression(QStringLiteral("[ -]+")), Qt::SkipEmptyParts))
+            acronym += names::transliterate(w.left(1));
+        stem = acronym.size() >= 2 ? acronym : QString();
+    }
+    return stem;
+}
+
+bool Builder::addMail(const Firm& f, const QString& mail) {
+    if (mail.size() > 50 || mailsUsed.contains(mail))
+        return false;
+    mailsUsed.insert(mail);
+    d_.emails.push_back({f.id, mail});
+    return true;
+}
+
+bool Builder::addWeb(const Firm& f, const QString& web) {
+    if (web.size() > 50)
+        return false;
+    d_.webs.push_back({f.id, web});
+    return true;
+}
+
 void Builder::contacts(const Firm& f) {
-    const QString dom = names::transliterate(f.brand);
-    if (dom.isEmpty())
+    const Profile& p = profile(f);
+    if (officialMail.contains(f.id)) {
+        const QString local = officialMail.value(f.id);
+        if (!local.isEmpty())
+            addMail(f, local + u'@' + QLatin1String(kCityDomain));
+        if (local == u"mayor")
+            addWeb(f, QStringLiteral("http://www.") + QLatin1String(kCityDomain));
         return;
-    const double e = rng_.uniform();
-    const int emails = e < 0.47 ? 0 : e < 0.92 ? 1 : 2;
+    }
+    const QString stem = domainStem(f);
+    if (stem.isEmpty())
+        return;
+    // A site of its own: the firm's word and the city's mark, never a short word that is
+    // somebody else's site.
+    QString site;
+    if (rng_.chance(p.web)) {
+        for (const QString& candidate : {stem + QStringLiteral("-vg.ru"), stem + QStringLiteral("27.ru"),
+                                         QStringLiteral("vg-") + stem + QStringLiteral(".ru"),
+                                         stem + QStringLiteral("-dv.ru")}) {
+            if (!sitesUsed.contains(candidate) && candidate.size() <= 38) {
+                site = candidate;
+                break;
+            }
+        }
+        if (!site.isEmpty()) {
+            sitesUsed.insert(site);
+            addWeb(f, (rng_.chance(0.6) ? QStringLiteral("www.") : QStringLiteral("http://www.")) + site);
+        }
+    }
+    if (!rng_.chance(std::max(p.email, site.isEmpty() ? 0.0 : 0.9)))
+        return;
     static const char* const locals[] = {"info", "office", "mail", "sales", "director", "buh"};
-    static const char* const hosts[] = {"mail.ru", "yandex.ru", "rambler.ru", "list.ru",
-                                        "dvnet.ru"};
-    for (int i = 0; i < emails; ++i) {
-        QString mail = rng_.chance(0.6)
-                           ? QString::fromLatin1(rng_.pick(locals)) + u'@' + dom + QStringLiteral(".ru")
-                           : dom + QString::number(rng_.range(1, 2008)) + u'@' +
-                                 QString::fromLatin1(rng_.pick(hosts));
-        d_.emails.push_back({f.id, mail.left(50)});
-    }
-    if (!twoLetterWeb && f.id >= 3) {
-        twoLetterWeb = true; // an address the card has to complete
-        d_.webs.push_back({f.id, QStringLiteral("dv")});
+    if (!site.isEmpty()) {
+        addMail(f, QString::fromLatin1(rng_.pick(locals)) + u'@' + site);
+        if (rng_.chance(0.15))
+            addMail(f, QString::fromLatin1(rng_.pick(locals)) + u'@' + site);
         return;
     }
-    if (rng_.chance(0.3)) {
-        const double w = rng_.uniform();
-        const QString site = dom + (rng_.chance(0.85) ? QStringLiteral(".ru") : QStringLiteral(".com"));
-        const QString name = w < 0.4    ? QStringLiteral("www.") + site
-                             : w < 0.75 ? QStringLiteral("http://www.") + site
-                                        : site;
-        d_.webs.push_back({f.id, name.left(50)});
+    // A mailbox at a free service, named after the firm.
+    // A short word alone is long taken at those services.
+    QStringList boxes{stem + QStringLiteral("-vg"), stem + QStringLiteral(".vestgrad"), stem + QStringLiteral("27"),
+                      stem + QStringLiteral("_dv")};
+    if (stem.size() >= 9)
+        boxes.prepend(stem);
+    for (const QString& box : std::as_const(boxes)) {
+        if (addMail(f, box + u'@' + QString::fromLatin1(rng_.pick(kMailHosts))))
+            return;
+    }
+}
+
+void Builder::addFirm(Firm f, const FirmName& named) {
+    const Profile& p = profile(f);
+    f.name = named.name;
+    f.brand = named.brand;
+    f.fullName = named.fullName;
+    f.privateId = named.privateId;
+    if (p.reach != Reach::Single && rng_.chance(0.1))
+        f.fullName.clear();
+    if (!p.notes.isEmpty() && rng_.chance(0.4))
+        f.noteId = idOf(d_.notes, any(p.notes));
+    if (!p.hours.isEmpty() && rng_.chance(0.3))
+        f.note = any(p.hours);
+    d_.firms.push_back(f);
+}
+
+void Builder::officials() {
+    const auto& defs = names::rubrics();
+    auto rubricIndex = [&](const char* name) {
+        for (std::size_t i = 0; i < defs.size(); ++i)
+            if (defs[i].name == QString::fromUtf8(name))
+                return int(i);
+        qFatal("officials: no rubric %s", name);
+    };
+    const int districts = districtCount(o_.firms);
+    for (const Official& o : kOfficials) {
+        if (o_.firms < o.minFirms)
+            continue;
+        for (int k = 0; k < (o.perDistrict ? districts : 1); ++k) {
+            Firm f;
+            f.id = qint64(d_.firms.size()) + 1;
+            f.rubric = rubricIndex(o.rubric) + 1;
+            const FirmName named = namer_.official(rng_, f.rubric - 1, QString::fromUtf8(o.pattern), k);
+            QString mail = QString::fromUtf8(o.email);
+            mail.replace(QStringLiteral("{d}"),
+                         names::transliterate(names::districts()[k] + QStringLiteral("ИЙ")).replace(QStringLiteral("iy"), QStringLiteral("y")));
+            officialMail.insert(f.id, mail);
+            addFirm(f, named);
+            address(d_.firms.back(), 1, false);
+            contacts(d_.firms.back());
+        }
     }
 }
 
 void Builder::firm(int index) {
     const auto& defs = names::rubrics();
     Firm f;
-    f.id = qint64(index) + 1;
+    f.id = qint64(d_.firms.size()) + 1;
     const bool chain = index == o_.firms / 2;
     // One firm shares its name and trade with an earlier one, as happens.
     const bool namesake = index == o_.firms / 3 && index >= 2 && !chain;
@@ -245,8 +476,9 @@ void Builder::firm(int index) {
         named = namer_.chain(rng_, f.rubric - 1, QStringLiteral("АПТЕЧНАЯ СЕТЬ"));
     } else if (namesake) {
         // A firm with a trade name, not a numbered school or a court.
-        std::size_t t = std::size_t(rng_.range(0, index / 2));
-        while (t + 1 < d_.firms.size() && !d_.firms[t].name.contains(u'"'))
+        std::size_t t = std::size_t(rng_.range(0, int(d_.firms.size()) / 2));
+        while (t + 1 < d_.firms.size() &&
+               (!d_.firms[t].name.contains(u'"') || profile(d_.firms[t]).reach == Reach::Single))
             ++t;
         const Firm& twin = d_.firms[t];
         f.rubric = twin.rubric;
@@ -254,6 +486,13 @@ void Builder::firm(int index) {
     } else {
         std::optional<FirmName> given;
         int kind = 0;
+        if (!cover.empty()) {
+            // Test installations list firms under the first rubrics of the list, whatever
+            // their share.
+            kind = cover.back();
+            cover.pop_back();
+            given = namer_.name(rng_, kind);
+        }
         for (int tries = 0; tries < 40 && !given; ++tries) {
             kind = anyKind();
             given = namer_.name(rng_, kind);
@@ -263,42 +502,61 @@ void Builder::firm(int index) {
         f.rubric = kind + 1;
         named = *given;
     }
-    f.name = named.name;
-    f.brand = named.brand;
-    f.fullName = named.fullName;
-    f.privateId = named.privateId;
-    if (rng_.chance(0.13))
-        f.fullName.clear();
-    if (rng_.chance(0.04))
-        f.privateId = 0;
-    const double n = rng_.uniform();
-    f.noteId = n < 0.35 ? rng_.range(1, emptyNoteId - 1) : n < 0.37 ? emptyNoteId : n < 0.38 ? emptyNoteId + 1 : 0;
-    if (rng_.chance(0.25))
-        f.note = any(names::reportNotes());
-
-    // Addresses: most firms one, some several in several towns; the chain 81 in the city.
-    int count;
-    if (chain) {
-        count = 81;
-    } else {
-        const double x = rng_.uniform();
-        count = x < 0.8 ? 1 : x < 0.92 ? 2 : x < 0.98 ? rng_.range(3, 4) : rng_.range(5, 10);
-    }
-    const int towns = int(d_.cities.size());
-    for (int k = 0; k < count; ++k) {
-        const bool inCity = chain || (k == 0 ? rng_.chance(0.88) : rng_.chance(0.55));
-        address(f, inCity ? 1 : rng_.range(2, towns), chain);
-    }
+    addFirm(f, named);
+    Firm& added = d_.firms.back();
+    addresses(added, chain);
     if (chain)
-        d_.chainFirmId = f.id;
-    d_.firms.push_back(f);
-    contacts(d_.firms.back());
+        d_.chainFirmId = added.id;
+    contacts(added);
+}
+
+void Builder::oddRows() {
+    // What the card's edge cases need, in test installations only.
+    Firm& a = d_.firms[std::min<std::size_t>(2, d_.firms.size() - 1)];
+    d_.webs.push_back({a.id, QStringLiteral("dv")}); // a web address the card has to complete
+    for (Firm& f : d_.firms) {
+        if (f.id != a.id && !f.brand.isEmpty() && f.id != d_.chainFirmId && f.addressCount > 0) {
+            d_.webs.push_back({f.id, names::transliterate(f.brand).left(30) + QStringLiteral(".ru")});
+            break;
+        }
+    }
+    int quiet = 0;
+    for (std::size_t i = 5; i < d_.firms.size() && quiet < 6; i += 23, ++quiet)
+        d_.firms[i].noteId = emptyNoteId + quiet % 2; // "" and "   "
+    // A firm of the city without a house number.
+    for (Address& ad : d_.addresses) {
+        if (ad.cityId == 1 && ad.number > 0 && ad.firmId != d_.chainFirmId && ad.id % 7 == 3) {
+            ad.number = 0;
+            ad.letter.clear();
+            break;
+        }
+    }
+    // A firm without any address.
+    Firm bare;
+    bare.id = qint64(d_.firms.size()) + 1;
+    bare.name = QStringLiteral("ООО \"БЕЗ АДРЕСА\"");
+    bare.brand = QStringLiteral("БЕЗ АДРЕСА");
+    bare.rubric = d_.firms.front().rubric;
+    bare.privateId = 1;
+    d_.firms.push_back(bare);
 }
 
 Directory Builder::build() {
     tables();
-    d_.firms.reserve(std::size_t(o_.firms));
-    for (int i = 0; i < o_.firms; ++i)
+    d_.firms.reserve(std::size_t(o_.firms) + 1);
+    officials();
+    const int planned = int(d_.firms.size());
+    if (o_.testRows) {
+        cover = kinds;
+        std::sort(cover.begin(), cover.end(), [](int a, int b) {
+            return names::rubrics()[std::size_t(a)].name > names::rubrics()[std::size_t(b)].name;
+        });
+        const std::size_t room = std::size_t(std::max(0, (o_.firms - planned) / 2));
+        if (cover.size() > room)
+            cover.erase(cover.begin(), cover.end() - std::ptrdiff_t(room));
+    }
+    // Tests get one firm without addresses in place of the last one.
+    for (int i = planned; i < o_.firms - (o_.testRows ? 1 : 0); ++i)
         firm(i);
 
     // A few addresses of the city whose house the map does not know.
@@ -312,6 +570,8 @@ Directory Builder::build() {
         d_.unmappedAddressIds.push_back(a.id);
         --wanted;
     }
+    if (o_.testRows)
+        oddRows();
     return std::move(d_);
 }
 

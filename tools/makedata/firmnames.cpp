@@ -1,5 +1,6 @@
 #include "firmnames.h"
 
+#include "kinds.h"
 #include "names.h"
 #include "rubrics.h"
 
@@ -11,7 +12,15 @@ namespace {
 using names::RubricDef;
 using names::Sector;
 
-bool isWhole(const QString& noun) { return noun.startsWith(u'=') || noun.contains(u'%'); }
+// A noun of the kind table: "SHORT" or "=SHORT" (a whole name) with an optional "@FULL", the
+// full name's pattern. %N a number, %P/%G a person (nominative/genitive), %A/%D/%d a district
+// (nominative/genitive/dative), %B the brand.
+QString shortPart(const QString& noun) {
+    const QString s = noun.section(u'@', 0, 0);
+    return s.startsWith(u'=') ? s.mid(1) : s;
+}
+QString fullPart(const QString& noun) { return noun.contains(u'@') ? noun.section(u'@', 1) : QString(); }
+bool isWhole(const QString& noun) { return noun.startsWith(u'=') || shortPart(noun).contains(u'%'); }
 
 const QString& any(Rng& rng, const QStringList& l) { return l[rng.range(0, int(l.size()) - 1)]; }
 
@@ -19,8 +28,8 @@ const QString& any(Rng& rng, const QStringList& l) { return l[rng.range(0, int(l
 // ("ДАЛЬСТРОЙ", "АМУРЛЕС").
 const char* const kPlaces[] = {"ДАЛЬ", "АМУР", "ВОСТОК", "ВЕСТГРАД", "ХИНГАН", "ПРИАМУР", "СЕВЕР", "ОКЕАН"};
 
-QString district(Rng& rng, QChar form) {
-    const QString stem = any(rng, names::districts());
+QString district(int index, QChar form) {
+    const QString stem = names::districts()[index % names::districts().size()];
     const bool velar = stem.endsWith(u'К');
     if (form == u'A')
         return stem + (velar ? QStringLiteral("ИЙ") : QStringLiteral("ЫЙ"));
@@ -39,7 +48,29 @@ QString quoted(const QString& s) {
     q.reserve(s.size() + 2);
     return q.append(u'"').append(s).append(u'"');
 }
-QString titled(const QString& brand) { return u'"' + names::titleCase(brand) + u'"'; }
+// A brand as a full name quotes it.
+QString titled(const QString& brand) { return u'«' + names::sentenceCase(brand) + u'»'; }
+
+// Firms whose brands may be trade words ("-ОПТ", "-ТРЕЙД", "...СНАБ").
+bool trades(const names::Profile& p) {
+    return p.key == u"shop" || p.key == u"business" || p.key == u"industry" || p.key == u"grocery" ||
+           p.key == u"fuel";
+}
+
+// The ownership a body's full name tells.
+int ownershipOf(const QString& full, const names::Profile& p) {
+    if (full.startsWith(QStringLiteral("Муниципальн")) || full.contains(QStringLiteral("администрации")) ||
+        full.startsWith(QStringLiteral("Администрация")) || full.contains(QStringLiteral("городская дума")))
+        return 2;
+    if (p.key == u"society" || p.key == u"church")
+        return 5;
+    if (p.key == u"school" || p.key == u"kindergarten" || p.key == u"hospital" || p.key == u"utility" ||
+        p.key == u"culture" || p.key == u"cinema")
+        return 2;
+    if (p.key == u"notary" || p.key == u"advocate" || p.key == u"farm")
+        return 1;
+    return full.startsWith(QStringLiteral("Негосударственн")) ? 1 : 3;
+}
 
 } // namespace
 
@@ -60,7 +91,8 @@ FirmNamer::FirmNamer(int firms)
         }
         k.finite = k.plain.isEmpty() && !k.whole.isEmpty() && defs[i].sector != Sector::Commercial;
         for (const QString& w : k.whole)
-            k.finite = k.finite && !w.contains(QStringLiteral("%N")) && !w.contains(QStringLiteral("%P"));
+            k.finite = k.finite && !w.contains(QStringLiteral("%N")) && !w.contains(QStringLiteral("%P")) &&
+                       !w.contains(QStringLiteral("%G"));
     }
 }
 
@@ -80,26 +112,21 @@ std::optional<FirmName> FirmNamer::name(Rng& rng, int rubric, bool orRepeat) {
     if (k.exhausted && !orRepeat)
         return std::nullopt;
     Draft d;
-    auto finish = [&d] {
-        if (d.titleBrand)
-            d.n.fullName += titled(d.n.brand);
-        return d.n;
-    };
     for (int attempt = 0; attempt < 12; ++attempt) {
         compose(rng, rubric, attempt, d);
         if (take(d.n.name))
-            return finish();
+            return d.n;
         // Two firms of one name happen, though seldom.
         if (!d.whole && repeats_ < allowedRepeats_ && rng.chance(0.15)) {
             ++repeats_;
-            return finish();
+            return d.n;
         }
     }
     if (k.finite)
         k.exhausted = true;
     if (orRepeat) {
         ++repeats_;
-        return finish();
+        return d.n;
     }
     return std::nullopt;
 }
@@ -114,12 +141,22 @@ FirmName FirmNamer::chain(Rng& rng, int rubric, const QString& noun) {
     return n;
 }
 
+FirmName FirmNamer::official(Rng& rng, int rubric, const QString& pattern, int district) {
+    FirmName n = wholeName(rng, rubric, pattern, district);
+    take(n.name);
+    return n;
+}
+
 void FirmNamer::compose(Rng& rng, int rubric, int attempt, Draft& d) {
     const RubricDef& r = names::rubrics()[std::size_t(rubric)];
+    const names::Profile& p = names::profileOf(rubric);
     const Kind& k = kinds_[std::size_t(rubric)];
     enum class Form { Legal, Ip, Noun, Whole, Society };
     Form form = Form::Legal;
     QString noun;
+    // Banks, bar associations and farms are called by what they are.
+    const bool alwaysNoun = p.key == u"finance" || p.key == u"advocate" || p.key == u"farm" ||
+                            p.key == u"notary" || p.key == u"insurance";
     switch (r.sector) {
     case Sector::Public:
         if (!k.whole.isEmpty() && (k.plain.isEmpty() || rng.chance(0.8)))
@@ -136,7 +173,7 @@ void FirmNamer::compose(Rng& rng, int rubric, int attempt, Draft& d) {
     case Sector::Commercial:
         if (k.plain.isEmpty() && !k.whole.isEmpty()) {
             form = Form::Whole; // notaries and the like have no trade name
-        } else if (!r.nouns.isEmpty() && rng.chance(0.55)) {
+        } else if (!r.nouns.isEmpty() && (alwaysNoun || rng.chance(0.55))) {
             noun = any(rng, r.nouns);
             form = isWhole(noun) ? Form::Whole : Form::Noun;
         } else {
@@ -145,7 +182,6 @@ void FirmNamer::compose(Rng& rng, int rubric, int attempt, Draft& d) {
         break;
     }
     d.whole = form == Form::Whole;
-    d.titleBrand = false;
     if (d.whole) {
         d.n = wholeName(rng, rubric, noun.isEmpty() ? any(rng, k.whole) : noun);
         return;
@@ -159,92 +195,104 @@ void FirmNamer::compose(Rng& rng, int rubric, int attempt, Draft& d) {
         n.brand = who.surname.toUpper();
         return;
     }
-    // The full name ends with the brand in title case, added once the name is taken.
-    d.titleBrand = true;
     n.brand = brand(rng, rubric, form != Form::Noun, attempt >= 1);
     if (form == Form::Noun) {
-        n.name = (noun.isEmpty() ? any(rng, k.plain) : noun) + u' ' + quoted(n.brand);
-        if (r.sector == Sector::Public) {
-            n.fullName = QStringLiteral("Муниципальное учреждение ");
+        if (noun.isEmpty())
+            noun = any(rng, k.plain);
+        n.name = shortPart(noun) + u' ' + quoted(n.brand);
+        const QString full = fullPart(noun);
+        if (!full.isEmpty()) {
+            n.fullName = QString(full).replace(QStringLiteral("%B"), names::sentenceCase(n.brand));
+            n.privateId = r.sector == Sector::Society ? 5 : 1;
+        } else if (r.sector == Sector::Public) {
+            n.fullName = QStringLiteral("Муниципальное учреждение ") + titled(n.brand);
             n.privateId = 2;
         } else if (r.sector == Sector::Society) {
-            n.fullName = QStringLiteral("Некоммерческая организация ");
+            n.fullName = QStringLiteral("Некоммерческая организация ") + titled(n.brand);
             n.privateId = 5;
         } else {
-            n.fullName = QStringLiteral("Общество с ограниченной ответственностью ");
+            n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + titled(n.brand);
         }
     } else if (form == Form::Society) {
-        n.name = (rng.chance(0.5) ? QStringLiteral("НКО ") : QStringLiteral("АНО ")) + quoted(n.brand);
-        n.fullName = QStringLiteral("Некоммерческая организация ");
+        const bool autonomous = rng.chance(0.5);
+        n.name = (autonomous ? QStringLiteral("АНО ") : QStringLiteral("НКО ")) + quoted(n.brand);
+        n.fullName = (autonomous ? QStringLiteral("Автономная некоммерческая организация ")
+                                 : QStringLiteral("Некоммерческая организация ")) +
+                     titled(n.brand);
         n.privateId = 5;
     } else if (r.sector == Sector::Public) {
         n.name = QStringLiteral("МУП ") + quoted(n.brand);
-        n.fullName = QStringLiteral("Муниципальное унитарное предприятие ");
+        n.fullName = QStringLiteral("Муниципальное унитарное предприятие ") + titled(n.brand);
         n.privateId = 2;
     } else {
         const double x = rng.uniform();
         const double ooo = r.small ? 0.8 : 0.66, zao = r.small ? 0.95 : 0.88;
         if (x < ooo) {
             n.name = QStringLiteral("ООО ") + quoted(n.brand);
-            n.fullName = QStringLiteral("Общество с ограниченной ответственностью ");
+            n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + titled(n.brand);
         } else if (x < zao) {
             n.name = QStringLiteral("ЗАО ") + quoted(n.brand);
-            n.fullName = QStringLiteral("Закрытое акционерное общество ");
+            n.fullName = QStringLiteral("Закрытое акционерное общество ") + titled(n.brand);
         } else {
             n.name = QStringLiteral("ОАО ") + quoted(n.brand);
-            n.fullName = QStringLiteral("Открытое акционерное общество ");
+            n.fullName = QStringLiteral("Открытое акционерное общество ") + titled(n.brand);
             n.privateId = 4;
         }
     }
     n.name.truncate(100);
 }
 
-FirmName FirmNamer::wholeName(Rng& rng, int rubric, const QString& noun) {
-    const RubricDef& r = names::rubrics()[std::size_t(rubric)];
+FirmName FirmNamer::wholeName(Rng& rng, int rubric, const QString& noun, int districtIndex) {
+    const names::Profile& p = names::profileOf(rubric);
     FirmName n;
-    const QString bare = noun.startsWith(u'=') ? noun.mid(1) : noun;
-    QString text = bare;
-    const bool state = text.contains(QStringLiteral("%d")) || text.contains(QStringLiteral("%A")) ||
-                       text.contains(QStringLiteral("КРА")) || text.contains(QStringLiteral("ГОСУДАРСТВЕН")) ||
-                       text.contains(QStringLiteral("ПРОКУРАТУРА"));
-    std::optional<names::Person> who;
-    if (text.contains(QStringLiteral("%N")))
-        text.replace(QStringLiteral("%N"), QString::number(++kinds_[std::size_t(rubric)].serial));
-    if (text.contains(QStringLiteral("%P"))) {
-        who = anyone(rng);
-        text.replace(QStringLiteral("%P"), who->initials());
+    QString text = shortPart(noun);
+    QString full = fullPart(noun);
+    if (text.contains(QStringLiteral("%N"))) {
+        const QString number = QString::number(++kinds_[std::size_t(rubric)].serial);
+        text.replace(QStringLiteral("%N"), number);
+        full.replace(QStringLiteral("%N"), number);
     }
+    std::optional<names::Person> who;
+    if (text.contains(QStringLiteral("%P")) || text.contains(QStringLiteral("%G"))) {
+        who = anyone(rng);
+        text.replace(QStringLiteral("%P"), who->initials()).replace(QStringLiteral("%G"), who->initialsGenitive());
+        full.replace(QStringLiteral("%P"), who->full()).replace(QStringLiteral("%G"), who->fullGenitive());
+    }
+    const int where = districtIndex >= 0 ? districtIndex : rng.range(0, int(names::districts().size()) - 1);
     for (QChar form : {QChar(u'A'), QChar(u'D'), QChar(u'd')}) {
-        if (text.contains(u'%' + QString(form)))
-            text.replace(u'%' + QString(form), district(rng, form));
+        const QString mark = u'%' + QString(form);
+        text.replace(mark, district(where, form));
+        full.replace(mark, names::titleCase(district(where, form)));
     }
     n.name = text.left(100);
     n.brand = who ? who->surname.toUpper() : n.name;
-    const QString inQuotes = u'«' + n.name + u'»';
-    if (who) {
-        // A person's practice: the office, then the person in full.
-        QString office = bare.section(QStringLiteral(" %P"), 0, 0).toLower();
-        office = office == u"кфх" ? QStringLiteral("Крестьянское фермерское хозяйство")
-                                  : office.left(1).toUpper() + office.mid(1);
-        n.fullName = office + u' ' + who->full();
-    } else if (r.sector == Sector::Society) {
-        n.fullName = QStringLiteral("Некоммерческая организация ") + inQuotes;
-        n.privateId = 5;
-    } else if (r.sector == Sector::Public) {
-        n.fullName = (state ? QStringLiteral("Государственное учреждение ")
-                            : QStringLiteral("Муниципальное учреждение ")) +
-                     inQuotes;
-        n.privateId = state ? 3 : 2;
-    } else {
-        n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + inQuotes;
-    }
+    const RubricDef& r = names::rubrics()[std::size_t(rubric)];
+    if (!full.isEmpty()) {
+        n.fullName = full;
+    } else if (r.sector == Sector::Commercial && !who) {
+        n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + titled(n.name);
+        n.privateId = 1;
+        return n;
+    } else if (p.key == u"society" || p.key == u"church")
+        n.fullName = names::sentenceCase(n.name);
+    else if (p.key == u"college")
+        n.fullName = QStringLiteral("Государственное образовательное учреждение ") + titled(n.name);
+    else if (p.key == u"culture")
+        n.fullName = QStringLiteral("Муниципальное учреждение культуры ") + titled(n.name);
+    else
+        n.fullName = (ownershipOf(QString(), p) == 2 ? QStringLiteral("Муниципальное учреждение ")
+                                                     : QStringLiteral("Государственное учреждение ")) +
+                     titled(n.name);
+    n.privateId = ownershipOf(n.fullName, p);
     return n;
 }
 
 QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     const RubricDef& r = names::rubrics()[std::size_t(rubric)];
+    const names::Profile& profile = names::profileOf(rubric);
     const Kind& k = kinds_[std::size_t(rubric)];
     const QStringList& roots = names::brandRoots();
+    const bool trade = trades(profile);
     enum Way { KindWord, Root, Phrase, StemTail, RootStem, RootSuffix, RootRoot, People, Company, Numbered };
     struct Option {
         Way way;
@@ -253,17 +301,25 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     const Option options[] = {
         // Single words soon run out in a big directory: the bigger it is, and when a name
         // was taken, the more compound names.
-        {KindWord, r.words.isEmpty() || compound ? 0.0 : 0.24 * single_},
+        {KindWord, r.words.isEmpty() || compound ? 0.0 : 0.3 * single_},
         {Root, compound ? 0.0 : 0.2 * single_},
-        {Phrase, compound ? 0.0 : 0.1 * single_},
+        // "СИНЯЯ ПТИЦА" is a café's name, not a bank's or a tyre centre's.
+        {Phrase, compound || !profile.playful ? 0.0 : 0.1 * single_},
         {StemTail, k.lead.isEmpty() ? 0.0 : 0.12},
         {RootStem, k.trail.isEmpty() ? 0.0 : 0.14},
         {RootSuffix, 0.1},
-        {RootRoot, legal ? 0.03 : 0.0},
+        {RootRoot, legal && trade ? 0.03 : 0.0},
         {People, legal ? 0.03 : 0.0},
-        {Company, legal && !r.trade.isEmpty() ? 0.03 : 0.0},
-        {Numbered, 0.01},
+        {Company, legal && trade && !r.trade.isEmpty() ? 0.03 : 0.0},
+        {Numbered, trade ? 0.01 : 0.0},
     };
+    // A bar association is called by its word or by its partners.
+    if (profile.key == u"advocate") {
+        if (!r.words.isEmpty() && rng.chance(0.6))
+            return any(rng, r.words);
+        return names::person(rng.next(), rng.next(), rng.next(), false).surname.toUpper() +
+               QStringLiteral(" И ПАРТНЁРЫ");
+    }
     double total = 0;
     for (const Option& o : options)
         total += o.weight;
@@ -284,13 +340,13 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     case Phrase:
         return names::phrase(rng.next(), rng.next());
     case StemTail:
-        return any(rng, k.lead) + any(rng, names::brandTails());
+        return any(rng, k.lead) + any(rng, names::brandTails(trade));
     case RootStem:
         if (rng.chance(0.4))
             return QString::fromUtf8(rng.pick(kPlaces)) + any(rng, k.trail);
         return any(rng, roots) + u'-' + any(rng, k.trail);
     case RootSuffix:
-        return any(rng, roots) + u'-' + any(rng, names::brandSuffixes(legal));
+        return any(rng, roots) + u'-' + any(rng, names::brandSuffixes(legal && trade));
     case RootRoot:
         return any(rng, roots) + u'-' + any(rng, roots);
     case People: {

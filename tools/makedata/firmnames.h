@@ -29,6 +29,9 @@ public:
     std::optional<FirmName> name(Rng& rng, int rubric, bool orRepeat = false);
     // A chain of shops of the kind: `noun` "brand".
     FirmName chain(Rng& rng, int rubric, const QString& noun);
+    // A body of the city by its name pattern ("АДМИНИСТРАЦИЯ %D РАЙОНА@Администрация %D района
+    // г. Вестграда"), in the given district (an index into names::districts()).
+    FirmName official(Rng& rng, int rubric, const QString& pattern, int district);
     // Whether name() can still give a new name for the kind.
     bool exhausted(int rubric) const { return kinds_[std::size_t(rubric)].exhausted; }
     int repeats() const { return repeats_; }
@@ -47,7 +50,7 @@ private:
         bool titleBrand = false; // the full name still wants the brand
     };
     void compose(Rng& rng, int rubric, int attempt, Draft& d);
-    FirmName wholeName(Rng& rng, int rubric, const QString& noun);
+    FirmName wholeName(Rng& rng, int rubric, const QString& noun, int district = -1);
     QString brand(Rng& rng, int rubric, bool legal, bool compound);
     bool take(const QString& name);
 

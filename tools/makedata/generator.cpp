@@ -5,6 +5,7 @@
 #include "directory.h"
 #include "error.h"
 #include "files.h"
+#include "kinds.h"
 #include "maplayers.h"
 #include "names.h"
 #include "pages.h"
@@ -31,10 +32,15 @@ void checkOptions(const Options& o) {
 
 // Extra pages for a share of the firms.
 int choosePages(Rng rng, Directory& d) {
-    const int firms = int(d.firms.size());
-    const int count = std::clamp(firms / 25, std::min(10, firms), 4000);
-    std::vector<int> order(static_cast<std::size_t>(firms));
-    std::iota(order.begin(), order.end(), 0);
+    // Firms that tell of themselves: shops, firms, clinics; not a court or a school.
+    std::vector<int> order;
+    for (std::size_t i = 0; i < d.firms.size(); ++i) {
+        const Firm& f = d.firms[i];
+        if (f.addressCount > 0 && !names::profileOf(f.rubric - 1).about.isEmpty())
+            order.push_back(int(i));
+    }
+    const int firms = int(order.size());
+    const int count = std::clamp(int(d.firms.size()) / 25, std::min(10, firms), std::min(4000, firms));
     rng.shuffle(order);
     for (int k = 0; k < count; ++k) {
         Firm& f = d.firms[std::size_t(order[std::size_t(k)])];
@@ -54,6 +60,8 @@ Advert advertOf(const Directory& d, const Address& a, int activity, quint64 look
     ad.phone = d.firstPhone(a);
     ad.address = d.addressLine(a);
     ad.look = look;
+    ad.motif = names::profileOf(f.rubric - 1).key;
+    ad.slogan = sloganFor(ad.motif, look);
     return ad;
 }
 
@@ -95,7 +103,11 @@ std::vector<MainBanner> mainBanners(Rng rng, const Directory& d, const Options& 
         Advert ad;
         ad.look = look;
         if (!out.empty()) { // the first strip advertises the directory itself
-            const Address& a = d.addresses[std::size_t(rng.range(0, int(d.addresses.size()) - 1))];
+            // Firms advertise; a court or a school does not.
+            const Address* pick = &d.addresses[std::size_t(rng.range(0, int(d.addresses.size()) - 1))];
+            for (int tries = 0; tries < 50 && names::profileOf(d.firmOf(*pick).rubric - 1).about.isEmpty(); ++tries)
+                pick = &d.addresses[std::size_t(rng.range(0, int(d.addresses.size()) - 1))];
+            const Address& a = *pick;
             const int first = d.addressRubrics[std::size_t(a.firstRubric)].activityId;
             ad = advertOf(d, a, first, look);
         }
@@ -135,7 +147,7 @@ Summary generate(const QString& dirPath, const Options& o) {
 
     const Rng root(o.seed);
     const int buildings = o.buildings > 0 ? o.buildings : std::max(3000, o.firms / 20 * 11);
-    const City city = planCity(root.fork(1), buildings);
+    const City city = planCity(root.fork(1), buildings, o.testRows);
     Directory d = buildDirectory(root.fork(2), city, o);
     planBanners(root.fork(3), d, o.bannerRows);
     const int pages = choosePages(root.fork(4), d);
@@ -157,8 +169,8 @@ Summary generate(const QString& dirPath, const Options& o) {
             writeFile(dir.filePath(QStringLiteral("Html/") + f.htmlPath),
                       firmPage(d, f, years.range(1991, 2007)));
     }
-    writeFile(dir.filePath(QStringLiteral("Html/Slujbi/Spravka.html")), servicesPage());
-    writeFile(dir.filePath(QStringLiteral("Html/Slujbi/Gosorgany.html")), stateBodiesPage());
+    writeFile(dir.filePath(QStringLiteral("Html/Slujbi/Spravka.html")), servicesPage(d));
+    writeFile(dir.filePath(QStringLiteral("Html/Slujbi/Gosorgany.html")), stateBodiesPage(d));
     writeFile(dir.filePath(QStringLiteral("Help/index.html")), helpPage());
     writeFile(dir.filePath(QStringLiteral("Cursors/zoom.cur")), zoomCursor());
     writeFile(dir.filePath(QStringLiteral("Cursors/move.cur")), moveCursor());

@@ -64,12 +64,12 @@ const QStringList& brandSuffixes(bool business) {
     return business ? all : any;
 }
 
-const QStringList& brandTails() {
-    static const QStringList l =
-        list({"МИР",    "ЛАЙН",    "ЦЕНТР",   "ДОМ",    "ГРАД",   "ПРОФ",  "ЭКСПЕРТ", "ЛЮКС",
-              "ПЛЮС",   "СИТИ",    "МАРКЕТ",  "СНАБ",   "КОМПЛЕКТ", "СЕРВИС", "ТОРГ", "ИНВЕСТ",
-              "СТАНДАРТ", "МАСТЕР", "КОМ",    "ТРЕЙД",  "ГАРАНТ", "ДВОР",  "СТИЛЬ",   "ОПТ"});
-    return l;
+const QStringList& brandTails(bool trade) {
+    static const QStringList any = list({"МИР", "ЛАЙН", "ЦЕНТР", "ДОМ", "ПРОФ", "ЭКСПЕРТ", "ЛЮКС", "ПЛЮС",
+                                         "СЕРВИС", "СТАНДАРТ", "МАСТЕР", "СТИЛЬ", "ГАРАНТ"});
+    static const QStringList all = any + list({"ГРАД", "СИТИ", "МАРКЕТ", "СНАБ", "КОМПЛЕКТ", "ТОРГ",
+                                               "ИНВЕСТ", "КОМ", "ТРЕЙД", "ДВОР", "ОПТ"});
+    return trade ? all : any;
 }
 
 const QStringList& districts() {
@@ -92,41 +92,21 @@ const QStringList& companyNouns() {
 }
 
 QString phrase(quint64 adjective, quint64 noun) {
-    // Adjectives in the masculine; nouns with their gender.
-    static const QStringList adjectives = list(
-        {"ЗОЛОТОЙ",  "БЕЛЫЙ",    "НОВЫЙ",     "СТАРЫЙ",     "КРАСНЫЙ",   "СИНИЙ",     "ЗЕЛЁНЫЙ",
-         "СЕВЕРНЫЙ", "ВОСТОЧНЫЙ", "ДОБРЫЙ",   "ВЕРНЫЙ",     "БЫСТРЫЙ",   "ЯСНЫЙ",     "ТИХИЙ",
-         "ВЕЛИКИЙ",  "ЛЕСНОЙ",   "МОРСКОЙ",   "СОЛНЕЧНЫЙ",  "СЕРЕБРЯНЫЙ", "ЯНТАРНЫЙ", "ЛАЗУРНЫЙ",
-         "ЖЕМЧУЖНЫЙ", "КЕДРОВЫЙ", "СЧАСТЛИВЫЙ", "ВЕСЁЛЫЙ",  "ДАЛЬНИЙ",   "ПЕРВЫЙ",    "ЧИСТЫЙ",
-         "НАДЁЖНЫЙ", "РУССКИЙ",  "ТАЁЖНЫЙ",   "АМУРСКИЙ",   "ЦАРСКИЙ",   "ВЕСЕННИЙ",  "ЛЕТНИЙ"});
-    struct Noun {
-        const char* word;
-        char gender; // 'm', 'f', 'n'
-    };
-    static const Noun nouns[] = {
-        {"КЛЮЧ", 'm'},   {"ПАРУС", 'm'},   {"ВЕТЕР", 'm'},   {"БЕРЕГ", 'm'},   {"ВЕК", 'm'},
-        {"ГОРОД", 'm'},  {"ДРАКОН", 'm'},  {"КАПИТАН", 'm'}, {"ЛЕВ", 'm'},     {"ОСТРОВ", 'm'},
-        {"ПАРК", 'm'},   {"ПОРТ", 'm'},    {"КОРАБЛЬ", 'm'}, {"МОСТ", 'm'},    {"ДОМ", 'm'},
-        {"ДВОР", 'm'},   {"ЛУЧ", 'm'},     {"ОКЕАН", 'm'},   {"КВАРТАЛ", 'm'}, {"ФРЕГАТ", 'm'},
-        {"ТИГР", 'm'},   {"МЕДВЕДЬ", 'm'}, {"ЖУРАВЛЬ", 'm'}, {"САД", 'm'},     {"ЛЕС", 'm'},
-        {"РЫБКА", 'f'},  {"ЗВЕЗДА", 'f'},  {"ЛИНИЯ", 'f'},   {"ВОЛНА", 'f'},   {"ГАВАНЬ", 'f'},
-        {"КОРОНА", 'f'}, {"ПТИЦА", 'f'},   {"ДОЛИНА", 'f'},  {"НИВА", 'f'},    {"ПОДКОВА", 'f'},
-        {"ЛАДЬЯ", 'f'},  {"БУХТА", 'f'},   {"ПЛАНЕТА", 'f'}, {"МЕЛЬНИЦА", 'f'}, {"СТРЕЛА", 'f'},
-        {"ЧАЙКА", 'f'},  {"СОПКА", 'f'},   {"РОЩА", 'f'},    {"СОЛНЦЕ", 'n'},  {"ПОЛЕ", 'n'},
-        {"МОРЕ", 'n'},   {"ОЗЕРО", 'n'},   {"ЗЕРНО", 'n'},   {"ЯБЛОКО", 'n'},  {"КОЛЕСО", 'n'},
-        {"ДЕРЕВО", 'n'}, {"ОБЛАКО", 'n'}};
-    const QString& a = adjectives[qsizetype(adjective % quint64(adjectives.size()))];
-    const Noun& n = nouns[noun % (sizeof nouns / sizeof nouns[0])];
-    QString form = a;
-    if (n.gender != 'm') {
-        QString stem = a.chopped(2);
-        const bool soft = a.endsWith(u"ИЙ") && !QStringLiteral("КГХ").contains(stem.back());
-        if (n.gender == 'f')
-            form = stem + (soft ? QStringLiteral("ЯЯ") : QStringLiteral("АЯ"));
-        else
-            form = stem + (soft ? QStringLiteral("ЕЕ") : QStringLiteral("ОЕ"));
-    }
-    return form + u' ' + QString::fromUtf8(n.word);
+    // Names that shops, cafés and salons of the region really carry; no random pairing, which
+    // gives "ТИХОЕ ЯБЛОКО" or "ЛЕСНОЙ ЛЕС".
+    static const QStringList phrases = list(
+        {"ЗОЛОТОЙ КЛЮЧИК", "БЕЛЫЙ ПАРУС",     "СИНЯЯ ПТИЦА",    "ЗЕЛЁНЫЙ ДВОР",    "СТАРЫЙ ГОРОД",
+         "ДОБРЫЙ ДОМ",     "ВЕСЁЛЫЙ РОДЖЕР",  "АЛЫЕ ПАРУСА",    "ЗОЛОТАЯ РЫБКА",   "КРАСНАЯ ШАПОЧКА",
+         "СЕВЕРНОЕ СИЯНИЕ", "ВОСТОЧНЫЙ ЭКСПРЕСС", "ТИХАЯ ГАВАНЬ", "ЯНТАРНЫЙ БЕРЕГ",  "СЕРЕБРЯНОЕ КОПЫТЦЕ",
+         "СОЛНЕЧНЫЙ ГОРОД", "ЗОЛОТАЯ ОСЕНЬ",  "БЕЛАЯ ЛАДЬЯ",    "МОРСКОЙ БРИЗ",    "ЛЕСНАЯ ПОЛЯНА",
+         "КЕДРОВЫЙ БОР",   "СТАРАЯ МЕЛЬНИЦА", "ТРИ МЕДВЕДЯ",    "ДОБРЫЙ ДОКТОР",   "НОВЫЙ ВЕК",
+         "ДОМАШНИЙ ОЧАГ",  "ВКУСНЫЙ ДОМ",     "ЗОЛОТАЯ КОРОНА", "ЯСНОЕ СОЛНЫШКО",  "РУССКИЙ ДВОРИК",
+         "ДАЛЬНИЙ ВОСТОК", "ЖЕМЧУЖНАЯ РАКУШКА", "СЧАСТЛИВЫЙ СЛУЧАЙ", "ЗОЛОТОЕ РУНО", "БЕЛЫЙ МЕДВЕДЬ",
+         "ВЕСЕННИЙ САД",   "ЛЕТНИЙ САД",      "КРАСНЫЙ МАК",    "ГОЛУБАЯ ЛАГУНА",  "ЗЕЛЁНЫЙ ОСТРОВ",
+         "ВОЛШЕБНЫЙ МИР",  "ЦАРСКАЯ ОХОТА",   "ТАЁЖНЫЙ УГОЛОК", "АМУРСКИЙ ТИГР",   "ЗОЛОТОЙ ПЕТУШОК",
+         "СЕМЬ ЯКОРЕЙ",    "ДВА КАПИТАНА",    "ТРИ ПОРОСЁНКА",  "НАШ ДВОР",        "СВОЙ ДОМ",
+         "ЧИСТЫЙ ИСТОЧНИК", "ВЕРНЫЙ ДРУГ",    "ДОБРАЯ ФЕЯ",     "ЗВЁЗДНЫЙ ЧАС",    "МОРСКАЯ ЗВЕЗДА"});
+    return phrases[qsizetype((adjective ^ (noun << 7)) % quint64(phrases.size()))];
 }
 
 QString Person::initials() const {
@@ -142,6 +122,67 @@ QString Person::plural() const {
             return (surname + u'ы').toUpper();
     }
     return {};
+}
+
+namespace {
+
+bool endsWithAny(const QString& s, std::initializer_list<const char16_t*> ends) {
+    for (const char16_t* e : ends)
+        if (s.endsWith(QStringView(e)))
+            return true;
+    return false;
+}
+
+QString surnameGenitive(const QString& s, bool female) {
+    if (female) {
+        if (endsWithAny(s, {u"ова", u"ева", u"ёва", u"ина", u"ына"}))
+            return s.chopped(1) + QStringLiteral("ой");
+        if (s.endsWith(u"ая"))
+            return s.chopped(2) + QStringLiteral("ой");
+        return s; // Бондаренко, Ким, Шевчук, Черных
+    }
+    if (endsWithAny(s, {u"ский", u"цкий"}))
+        return s.chopped(2) + QStringLiteral("ого");
+    if (endsWithAny(s, {u"ых", u"их"}) || s.back() == u'о' || s.back() == u'и' || s.back() == u'у')
+        return s;
+    if (s.endsWith(u'й'))
+        return s.chopped(1) + u'я';
+    return s + u'а';
+}
+
+QString firstNameGenitive(const QString& s, bool female) {
+    if (female) {
+        if (s == u"Любовь")
+            return QStringLiteral("Любови");
+        if (endsWithAny(s, {u"ия", u"ья"}) || s.endsWith(u'я'))
+            return s.chopped(1) + u'и';
+        if (s.endsWith(u'а'))
+            return s.chopped(1) + (QStringLiteral("гкхжчшщ").contains(s.at(s.size() - 2)) ? u'и' : u'ы');
+        return s;
+    }
+    if (s == u"Павел")
+        return QStringLiteral("Павла");
+    if (s == u"Лев")
+        return QStringLiteral("Льва");
+    if (s.endsWith(u'й') || s.endsWith(u'ь'))
+        return s.chopped(1) + u'я';
+    return s + u'а';
+}
+
+QString patronymicGenitive(const QString& s) {
+    return s.endsWith(u"на") ? s.chopped(1) + u'ы' : s + u'а';
+}
+
+} // namespace
+
+QString Person::fullGenitive() const {
+    return surnameGenitive(surname, female) + u' ' + firstNameGenitive(firstName, female) + u' ' +
+           patronymicGenitive(patronymic);
+}
+
+QString Person::initialsGenitive() const {
+    return QStringLiteral("%1 %2.%3.").arg(surnameGenitive(surname, female).toUpper(),
+                                           firstName.left(1).toUpper(), patronymic.left(1).toUpper());
 }
 
 Person person(quint64 a, quint64 b, quint64 c, bool female) {
@@ -188,6 +229,7 @@ Person person(quint64 a, quint64 b, quint64 c, bool female) {
          "Леонидов",    "Максимов",  "Романов",   "Станиславов", "Фёдоров",  "Эдуардов",
          "Яковлев",     "Петров",    "Степанов",  "Аркадьев",  "Семёнов",    "Тимофеев"});
     Person p;
+    p.female = female;
     p.surname = surnames[qsizetype(a % quint64(surnames.size()))];
     if (female) {
         if (p.surname.endsWith(u"ий"))
@@ -302,6 +344,36 @@ QString transliterate(const QString& text) {
     }
     while (out.endsWith(u'-'))
         out.chop(1);
+    return out;
+}
+
+QString sentenceCase(const QString& text) {
+    // Proper names that keep their capital inside a sentence.
+    static const QStringList proper = list({"Вестград", "Амур", "Дальний", "Восток", "Хинган", "Уссури",
+                                            "Байкал", "Приамурье", "Приморье", "Сахалин", "Камчатка",
+                                            "Охотск", "Зея", "Бурея", "Ангара", "Енисей", "Россия"});
+    QString out = text.toLower();
+    bool start = true;   // the first letter of the text or of a hyphenated part
+    bool wordStart = true;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QChar& ch = out[i];
+        if (ch.isLetter()) {
+            if (start)
+                ch = ch.toUpper();
+            else if (wordStart) {
+                for (const QString& p : proper) {
+                    if (out.mid(i, p.size()).compare(p, Qt::CaseInsensitive) == 0) {
+                        ch = ch.toUpper();
+                        break;
+                    }
+                }
+            }
+            start = wordStart = false;
+        } else {
+            wordStart = !ch.isDigit();
+            start = start || ch == u'-' || ch == u'«';
+        }
+    }
     return out;
 }
 

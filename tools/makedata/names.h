@@ -11,18 +11,23 @@ namespace vg::makedata::names {
 const QStringList& brandRoots();    // "АМУР", "ВОСТОК", ...: brands on their own
 // Joined to a root with a hyphen: "ПЛЮС", "СЕРВИС", ...; for a company also "ТРЕЙД", "ИНВЕСТ", ...
 const QStringList& brandSuffixes(bool business);
-const QStringList& brandTails();    // "МИР", "ЦЕНТР", ... joined to a trade's stem
+// "МИР", "ЦЕНТР", ... joined to a trade's stem; "ОПТ", "СНАБ", "ТОРГ" only for firms that trade.
+const QStringList& brandTails(bool trade);
 const QStringList& districts();     // adjective stems: "ЦЕНТРАЛЬН", "КИРОВСК", ...
 const QStringList& regions();       // "ДАЛЬНЕВОСТОЧНАЯ", ...: before a trade and "КОМПАНИЯ"
 const QStringList& companyNouns();  // "КОМПАНИЯ", "ГРУППА", ... (feminine)
-// An adjective with a noun of its gender ("ЗОЛОТОЙ КЛЮЧ", "СИНЯЯ ПТИЦА"); the numbers choose.
+// A name of two words ("ЗОЛОТОЙ КЛЮЧИК", "СИНЯЯ ПТИЦА"); the numbers choose.
 QString phrase(quint64 adjective, quint64 noun);
 
 struct Person {
     QString surname, firstName, patronymic; // "Иванов", "Иван", "Петрович"
+    bool female = false;
     QString initials() const; // "ИВАНОВ И.П."
     QString full() const;     // "Иванов Иван Петрович"
     QString plural() const;   // "ИВАНОВЫ", or "" when the surname has no such form
+    // After "кабинет", "хозяйство": "Родионова Владимира Леонидовича", "РОДИОНОВА В.Л."
+    QString fullGenitive() const;
+    QString initialsGenitive() const;
 };
 Person person(quint64 a, quint64 b, quint64 c, bool female);
 
@@ -39,5 +44,8 @@ const QStringList& ownershipForms(); // PRIVATE: private, municipal, state, mixe
 QString transliterate(const QString& text);
 // "АМУР-СТРОЙ" -> "Амур-Строй".
 QString titleCase(const QString& text);
+// A brand inside a full name, as Russian writes it: "МОРСКОЙ ЛЕВ" -> "Морской лев",
+// "АМУР-СТРОЙ" -> "Амур-Строй", "ПРИАМУРЬЕ" -> "Приамурье"; the city's name keeps its capital.
+QString sentenceCase(const QString& text);
 
 } // namespace vg::makedata::names

@@ -17,6 +17,9 @@ struct Options {
     // The date from which the program and database updates are offered (SETTINGS."Set").
     QDate updateDate = QDate(2099, 1, 1);
     bool pictures = true; // false writes tiny placeholder JPEGs (still valid, faster)
+    // Rows only tests want, which a real directory would not carry: empty notes, a two-letter
+    // web address, a site without "www.", a firm without addresses, a street spelt two ways.
+    bool testRows = false;
 };
 
 // What was generated, for the command's message and for tests.

@@ -1,7 +1,11 @@
 #include "pages.h"
 
+#include "kinds.h"
+
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <functional>
 
 namespace vg::makedata {
 namespace {
@@ -20,30 +24,73 @@ QString page(const QString& title, const QString& body) {
 }
 
 struct Entry {
-    const char* name;
-    const char* phone;
-    const char* note;
+    QString name, phone, note;
 };
 
-QString table(const char* heading, std::initializer_list<Entry> rows) {
+QString table(const QString& heading, const QList<Entry>& rows) {
+    if (rows.isEmpty())
+        return {};
     QString out = QStringLiteral("<h3><font color=\"#1A4C8B\">%1</font></h3>\n"
                                  "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">\n")
-                      .arg(esc(QString::fromUtf8(heading)));
+                      .arg(esc(heading));
     bool odd = true;
     for (const Entry& e : rows) {
         out += QStringLiteral("<tr bgcolor=\"%1\"><td width=\"55%\">%2</td><td width=\"20%\"><b>%3</b></td>"
                               "<td>%4</td></tr>\n")
-                   .arg(odd ? QStringLiteral("#FFFFFF") : QStringLiteral("#FEFCED"),
-                        esc(QString::fromUtf8(e.name)), esc(QString::fromUtf8(e.phone)),
-                        esc(QString::fromUtf8(e.note)));
+                   .arg(odd ? QStringLiteral("#FFFFFF") : QStringLiteral("#FEFCED"), esc(e.name), esc(e.phone),
+                        esc(e.note));
         odd = !odd;
     }
     return out + QStringLiteral("</table>\n");
 }
 
+QList<Entry> fixed(std::initializer_list<std::array<const char*, 3>> rows) {
+    QList<Entry> out;
+    for (const auto& r : rows)
+        out.push_back({QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
+    return out;
+}
+
+// The firms of a rubric as the page lists them: the full name when there is one, the first
+// phone of the first address, and the address or the phone's remark.
+QList<Entry> firmsOf(const Directory& d, const QString& rubric, int limit, bool withAddress,
+                     const std::function<bool(const Firm&)>& take = {}) {
+    int id = 0;
+    for (const Rubric& r : d.rubrics)
+        if (r.name == rubric)
+            id = r.id;
+    QList<Entry> out;
+    for (const Firm& f : d.firms) {
+        if (f.rubric != id || f.addressCount == 0 || (take && !take(f)))
+            continue;
+        const Address& a = d.addresses[std::size_t(f.firstAddress)];
+        if (a.phoneCount == 0)
+            continue;
+        const Phone& ph = d.phones[std::size_t(a.firstPhone)];
+        const QString remark = ph.noteId > 0 ? d.phoneNotes.value(ph.noteId - 1) : QString();
+        QString where = d.addressLine(a);
+        if (where.startsWith(d.cities.front() + QStringLiteral(", ")))
+            where = where.mid(d.cities.front().size() + 2);
+        out.push_back({f.fullName.isEmpty() ? f.name : f.fullName, ph.name, withAddress ? where : remark});
+        if (out.size() >= limit)
+            break;
+    }
+    return out;
+}
+
+QString inTown(const QString& town) {
+    // "в Вестграде", "в Заречном", "в Соколовке"
+    if (town.endsWith(u"ый") || town.endsWith(u"ий"))
+        return QStringLiteral("в ") + town.chopped(2) + QStringLiteral("ом");
+    if (town.endsWith(u'а'))
+        return QStringLiteral("в ") + town.chopped(1) + u'е';
+    return QStringLiteral("в ") + town + u'е';
+}
+
 } // namespace
 
 QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
+    const names::Profile& kind = names::profileOf(f.rubric - 1);
     QString body;
     body += QStringLiteral("<table width=\"100%\" cellpadding=\"8\" cellspacing=\"0\" bgcolor=\"#FFF3C4\">"
                            "<tr><td><h1><font color=\"#7A3E00\">%1</font></h1>")
@@ -56,14 +103,15 @@ QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
     const Address& first = d.addresses[std::size_t(f.firstAddress)];
     for (int r = 0; r < first.rubricCount; ++r)
         rubrics << d.rubric(d.addressRubrics[std::size_t(first.firstRubric + r)].activityId).name.toLower();
-    body += QStringLiteral("<h3>О компании</h3>\n<p>Мы работаем в Вестграде с %1 года. "
-                           "Основные направления нашей работы: %2.</p>\n")
-                .arg(founded)
-                .arg(esc(rubrics.join(QStringLiteral(", "))));
+    QString about = kind.about;
+    about.replace(QStringLiteral("{rubric}"), rubrics.join(QStringLiteral(", ")))
+        .replace(QStringLiteral("{year}"), QString::number(founded));
+    body += QStringLiteral("<h3>О нас</h3>\n<p>%1</p>\n").arg(esc(about));
+    body += QStringLiteral("<p>Мы находимся %1.</p>\n").arg(esc(inTown(d.cities.value(first.cityId - 1))));
     if (f.noteId > 0 && f.noteId <= d.notes.size() && !d.notes[f.noteId - 1].trimmed().isEmpty())
         body += QStringLiteral("<p><b>%1.</b></p>\n").arg(esc(d.notes[f.noteId - 1]));
-    body += QStringLiteral("<p>Будем рады видеть вас среди наших клиентов! Звоните, приходите — "
-                           "наши специалисты ответят на все ваши вопросы.</p>\n");
+    if (!f.note.isEmpty())
+        body += QStringLiteral("<p><i>%1</i></p>\n").arg(esc(f.note));
 
     body += QStringLiteral("<h3>Адреса и телефоны</h3>\n<table border=\"0\" cellpadding=\"3\">\n");
     const int shown = std::min(f.addressCount, 12);
@@ -78,78 +126,45 @@ QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
     body += QStringLiteral("</table>\n");
     if (f.addressCount > shown)
         body += QStringLiteral("<p>и ещё %1 адресов в городе и крае.</p>\n").arg(f.addressCount - shown);
-    if (!f.note.isEmpty())
-        body += QStringLiteral("<p>%1</p>\n").arg(esc(f.note));
     body += QStringLiteral("<hr>\n<p><font size=\"2\" color=\"#777777\">Информация предоставлена "
                            "предприятием для справочника «Вестград 2008».</font></p>\n");
     return page(f.name, body).toUtf8();
 }
 
-QByteArray servicesPage() {
+QByteArray servicesPage(const Directory& d) {
     QString body = QStringLiteral("<h2><font color=\"#7A3E00\">Справочные службы Вестграда</font></h2>\n"
                                   "<p>Телефоны экстренных и справочных служб города. "
                                   "Код города — 4212.</p>\n");
-    body += table("Экстренные службы",
-                  {{"Единая дежурно-диспетчерская служба", "112", "круглосуточно"},
-                   {"Пожарная охрана", "01", "круглосуточно"},
-                   {"Милиция", "02", "круглосуточно"},
-                   {"Скорая медицинская помощь", "03", "круглосуточно"},
-                   {"Аварийная газовая служба", "04", "круглосуточно"},
-                   {"Спасательная служба на воде", "(4212) 31-20-11", "с мая по сентябрь"}});
-    body += table("Городское хозяйство",
-                  {{"Водоканал, аварийно-диспетчерская служба", "(4212) 32-55-01", "круглосуточно"},
-                   {"Горэлектросеть, диспетчер", "(4212) 38-10-24", "круглосуточно"},
-                   {"Теплосеть, диспетчер", "(4212) 38-44-70", "круглосуточно"},
-                   {"Единая диспетчерская ЖКХ", "(4212) 41-00-41", "круглосуточно"},
-                   {"Служба лифтового хозяйства", "(4212) 33-18-62", "круглосуточно"}});
-    body += table("Справки",
-                  {{"Городская справочная служба", "09", "с 8:00 до 22:00"},
-                   {"Справочная железнодорожного вокзала", "(4212) 38-33-00", "круглосуточно"},
-                   {"Справочная аэропорта", "(4212) 26-20-09", "круглосуточно"},
-                   {"Справочная автовокзала", "(4212) 56-10-56", "с 6:00 до 21:00"},
-                   {"Речной вокзал", "(4212) 39-41-16", "в навигацию"},
-                   {"Точное время", "100", ""},
-                   {"Бюро погоды", "(4212) 32-90-90", ""},
-                   {"Справочная аптек", "(4212) 21-37-37", "с 8:00 до 20:00"},
-                   {"Справочная больниц о поступивших", "(4212) 32-19-44", "круглосуточно"}});
-    body += table("Связь и транспорт",
-                  {{"Бюро ремонта телефонов", "(4212) 30-00-08", ""},
-                   {"Заказ междугородных разговоров", "07", ""},
-                   {"Диспетчерская городского транспорта", "(4212) 47-21-30", "с 6:00 до 23:00"},
-                   {"Эвакуация автомобилей", "(4212) 45-77-00", "круглосуточно"},
-                   {"Такси «Вестград»", "(4212) 50-50-50", "круглосуточно"}});
+    body += table(QStringLiteral("Экстренные службы"),
+                  fixed({{"Единая дежурно-диспетчерская служба", "112", "круглосуточно"},
+                         {"Пожарная охрана", "01", "круглосуточно"},
+                         {"Милиция", "02", "круглосуточно"},
+                         {"Скорая медицинская помощь", "03", "круглосуточно"},
+                         {"Аварийная газовая служба", "04", "круглосуточно"}}));
+    body += table(QStringLiteral("Городское хозяйство"),
+                  firmsOf(d, QStringLiteral("ЖИЛИЩНО-КОММУНАЛЬНОЕ ХОЗЯЙСТВО"), 6, false));
+    body += table(QStringLiteral("Справки"), fixed({{"Городская справочная служба", "09", "с 8:00 до 22:00"},
+                                                    {"Точное время", "100", ""},
+                                                    {"Заказ междугородных разговоров", "07", ""}}));
+    body += table(QStringLiteral("Больницы и поликлиники"),
+                  firmsOf(d, QStringLiteral("БОЛЬНИЦЫ"), 4, true) + firmsOf(d, QStringLiteral("ПОЛИКЛИНИКИ"), 4, true));
+    body += table(QStringLiteral("Аптеки"), firmsOf(d, QStringLiteral("АПТЕКИ"), 5, true));
+    body += table(QStringLiteral("Такси"), firmsOf(d, QStringLiteral("ТАКСИ"), 5, false));
     return page(QStringLiteral("Справочные службы"), body).toUtf8();
 }
 
-QByteArray stateBodiesPage() {
+QByteArray stateBodiesPage(const Directory& d) {
     QString body = QStringLiteral("<h2><font color=\"#7A3E00\">Государственные органы</font></h2>\n"
                                   "<p>Органы власти и государственные учреждения Вестграда.</p>\n");
-    body += table("Городская власть",
-                  {{"Администрация г. Вестграда, приёмная мэра", "(4212) 32-41-00", "ул. Карла Маркса, 66"},
-                   {"Городская дума, приёмная председателя", "(4212) 32-52-08", "ул. Карла Маркса, 66"},
-                   {"Общественная приёмная мэра", "(4212) 32-41-10", "пн-пт 9:00-17:00"},
-                   {"Администрация Центрального района", "(4212) 31-47-02", ""},
-                   {"Администрация Железнодорожного района", "(4212) 38-22-15", ""},
-                   {"Администрация Кировского района", "(4212) 32-08-44", ""}});
-    body += table("Федеральные службы",
-                  {{"Инспекция ФНС по Центральному району", "(4212) 41-75-00", "справочная"},
-                   {"Управление Пенсионного фонда", "(4212) 30-12-40", "горячая линия"},
-                   {"Управление Федеральной миграционной службы", "(4212) 40-56-20", ""},
-                   {"Управление Роспотребнадзора", "(4212) 27-47-44", "приём жалоб"},
-                   {"Управление Федеральной регистрационной службы", "(4212) 31-06-60", ""},
-                   {"Отдел ГИБДД", "(4212) 38-91-00", "дежурная часть"}});
-    body += table("Суды и прокуратура",
-                  {{"Прокуратура города", "(4212) 32-66-02", ""},
-                   {"Центральный районный суд", "(4212) 32-15-80", "канцелярия"},
-                   {"Арбитражный суд", "(4212) 91-08-00", "справочная"},
-                   {"Мировые судьи Центрального района", "(4212) 31-25-19", ""}});
-    body += table("Социальная сфера",
-                  {{"Управление образования", "(4212) 32-77-21", ""},
-                   {"Управление здравоохранения", "(4212) 32-94-60", ""},
-                   {"Центр социальной поддержки населения", "(4212) 45-13-13", ""},
-                   {"Отдел ЗАГС", "(4212) 32-45-53", "пн-сб"},
-                   {"Городской военный комиссариат", "(4212) 38-40-30", ""},
-                   {"Центр занятости населения", "(4212) 21-56-02", ""}});
+    body += table(QStringLiteral("Городская власть"), firmsOf(d, QStringLiteral("АДМИНИСТРАЦИЯ"), 20, true));
+    body += table(QStringLiteral("Федеральные службы"),
+                  firmsOf(d, QStringLiteral("НАЛОГОВЫЕ ОРГАНЫ"), 20, true) +
+                      firmsOf(d, QStringLiteral("ПЕНСИОННЫЙ ФОНД"), 20, true));
+    body += table(QStringLiteral("Суды"), firmsOf(d, QStringLiteral("СУДЫ"), 30, true));
+    body += table(QStringLiteral("Правоохранительные органы"),
+                  firmsOf(d, QStringLiteral("ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ"), 20, true));
+    body += table(QStringLiteral("Социальная защита и ЗАГС"),
+                  firmsOf(d, QStringLiteral("СОЦИАЛЬНАЯ ЗАЩИТА"), 20, true) + firmsOf(d, QStringLiteral("ЗАГСЫ"), 20, true));
     return page(QStringLiteral("Государственные органы"), body).toUtf8();
 }
 

@@ -12,8 +12,13 @@ struct Advert {
     QString rubric;  // "строительные компании"
     QString phone;   // "(4212) 12-34-56"
     QString address; // "Вестград, Ленина ул., 12"
-    quint64 look = 0; // picks the colours and the emblem
+    QString slogan;  // "Ремонт любой сложности с гарантией"
+    QString motif;   // what the picture shows: the kind's profile ("auto", "food", ...)
+    quint64 look = 0; // picks the colours, the layout and the emblem
 };
+
+// What a banner of a kind of firm says.
+QString sloganFor(const QString& motif, quint64 look);
 
 constexpr QSize kBannerSize{454, 208};
 constexpr QSize kMainBannerSize{450, 60};

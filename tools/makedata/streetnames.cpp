@@ -146,12 +146,12 @@ StreetName StreetNamer::make(StreetKind kind) {
         }
         switch (kind) {
         case StreetKind::Street:
-            n.directory = rng_.chance(0.2) ? QStringLiteral("ул. ") + n.name
+            n.directory = variants_ && rng_.chance(0.2) ? QStringLiteral("ул. ") + n.name
                                            : n.name + QStringLiteral(" ул.");
             n.label = QStringLiteral("ул. ") + n.name;
             break;
         case StreetKind::Highway:
-            n.directory = n.name + (rng_.chance(0.3) ? QStringLiteral(" шос.")
+            n.directory = n.name + (variants_ && rng_.chance(0.3) ? QStringLiteral(" шос.")
                                                      : QStringLiteral(" шоссе"));
             n.label = n.name + QStringLiteral(" шоссе");
             break;

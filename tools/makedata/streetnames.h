@@ -22,12 +22,14 @@ struct StreetName {
 // Hands out street names, each street key of the lookup tables at most once.
 class StreetNamer {
 public:
-    explicit StreetNamer(Rng rng) : rng_(rng) {}
+    // `variants`: some streets spelt "ул. Садовая" or "шос.", as other directories write them.
+    StreetNamer(Rng rng, bool variants) : rng_(rng), variants_(variants) {}
     StreetName make(StreetKind kind);
 
 private:
     bool accept(const StreetName& n);
     Rng rng_;
+    bool variants_;
     QSet<QString> keys_;
     int serial_ = 1;
 };
