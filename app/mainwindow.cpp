@@ -178,6 +178,7 @@ void MainWindow::connectReports() {
     };
     lists.firmList = [this] { return &firms_->queryMain(); };
     lists.rubricFirms = [this] { return &activity_->firmQuery(); };
+    lists.favoreFirms = [this] { return &favourites_->tab()->firmQuery(); };
     lists.referencePage = [this](int source) -> const QTextDocument* {
         ReferencePage* page = source == reports::ServicesPage ? sprawPage_ : gosPage_;
         return page->viewer()->document();
