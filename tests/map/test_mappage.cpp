@@ -392,7 +392,7 @@ private slots:
         page.setup(dir.path());
         GisViewer* gis = page.viewer();
         gis->setZoom(gis->levelToZoom(20));
-        gis->setCenter(QPointF(cx + 800, cy));
+        gis->setCenter(QPointF(cx + 500, cy));
         QVERIFY(gis->mapToScreen(QPointF(cx, cy)).x() < -200);
         page.setRecordLabels(true);
         gis->grab();
