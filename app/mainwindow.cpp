@@ -30,6 +30,7 @@
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
 #include "reports/reportform.h"
+#include "update/updatecenter.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
 
@@ -79,6 +80,9 @@ MainWindow::MainWindow(QString appDir, QWidget* parent)
         QMessageBox::information(p, QStringLiteral("Вестград 2008"), text);
     };
     dialogs_.exec = [](QDialog& d) { d.exec(); };
+    dialogs_.warning = [](QWidget* p, const QString& text) {
+        QMessageBox::warning(p, QStringLiteral("Вестград 2008"), text);
+    };
     buildFrame();
 }
 
@@ -114,10 +118,8 @@ void MainWindow::buildFrame() {
     auto* spraw = placeholderTab("Spraw_Tab", pages_);
     auto* gos = placeholderTab("GosOrg_Tab", pages_);
     favoritTab_ = placeholderTab("Favorit_Tab", pages_);
-    sprawPage_ = new ReferencePage(QStringLiteral("HTML_SPR"),
-                                   QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Spravka.html")), spraw);
-    gosPage_ = new ReferencePage(QStringLiteral("HTML_GOS"),
-                                 QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Gosorgany.html")), gos);
+    sprawPage_ = new ReferencePage(QStringLiteral("HTML_SPR"), appDir_, QStringLiteral("Html/Slujbi/Spravka.html"), spraw);
+    gosPage_ = new ReferencePage(QStringLiteral("HTML_GOS"), appDir_, QStringLiteral("Html/Slujbi/Gosorgany.html"), gos);
     fill(spraw, sprawPage_);
     fill(gos, gosPage_);
     firms_ = new browse::FirmsTab(baseOrt_, typeAhead_, firmsTab_);
@@ -146,6 +148,12 @@ void MainWindow::buildFrame() {
     mapPage_ = new map::MapPage(firms_->mapPage());
     firms_->mapPage()->layout()->addWidget(mapPage_);
     aboutBox_ = new AboutBox(this);
+    updates_ = new update::UpdateCenter(baseOrt_, appDir_, QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")),
+                                        this);
+    updates_->setHooks({[this](QDialog& d) { dialogs_.exec(d); },
+                        [this](QWidget* p, const QString& text) { dialogs_.message(p, text); }, {}, {}});
+    updates_->setButtons(toolbar_->baseUpdate(), toolbar_->prgUpdate(),
+                         [this](QAbstractButton* b) { toolbar_->showUpdateButton(b); });
     searchForm_ = new browse::SearchForm(baseOrt_, *firms_, this);
     firms_->setSearchDialog(searchForm_);
 
@@ -423,15 +431,18 @@ void MainWindow::FormShow() {
     data::switchOn(firms_->cardTimer());
     if (!updateError_.isEmpty())
         dialogs_.message(this, updateError_);
-    if (baseUpdated_)
-        dialogs_.message(this, QStringLiteral("База данных успешно обновлена."));
+    updates_->offer();
+    if (baseUpdated_) {
+        updates_->announceSuccess();
+        baseUpdated_ = false; // cleared by closing the note
+    }
     emit formShown();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     WindowState state(QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")));
     if (const QString err = state.save(*this); !err.isEmpty())
-        dialogs_.message(this, err);
+        (dialogs_.warning ? dialogs_.warning : dialogs_.message)(this, err);
     QMainWindow::closeEvent(e);
 }
 
