@@ -342,7 +342,12 @@ void SearchForm::Search_ButtonClick() {
     try {
         firms_.model()->runQuery();
     } catch (...) {
+        // The error is the caller's to show; the firm list is not left empty behind it.
         firms_.progressDone();
+        try {
+            firms_.cancelSearch();
+        } catch (...) {
+        }
         throw;
     }
     firms_.progressSmall();

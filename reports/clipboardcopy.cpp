@@ -1,9 +1,11 @@
 #include "clipboardcopy.h"
 
+#include "data/cp1251.h"
 #include "data/query.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace vg::reports {
 
@@ -37,9 +39,16 @@ QStringList firstAddressRubrics(data::Connection& base, qint64 firmId) {
     return out;
 }
 
+QString cp1251MimeType() { return QStringLiteral("text/plain;charset=windows-1251"); }
+
 void setClipboardText(const QString& text) {
-    // The platform keeps its own encoding; on Windows Qt also offers the ANSI (1251) form.
-    QGuiApplication::clipboard()->setText(text);
+    // Plain text for every reader, and the directory's own code page beside it for those
+    // that ask for 8-bit text; on Windows the system derives CF_TEXT and CF_LOCALE from the
+    // Unicode text by the user's locale.
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    mime->setData(cp1251MimeType(), data::toCp1251(text));
+    QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 } // namespace vg::reports

@@ -18,7 +18,8 @@ QString cardClipboardText(const QString& name, const QStringList& cardLines,
 // Throws vg::data::DbError.
 QStringList firstAddressRubrics(data::Connection& base, qint64 firmId);
 
-// Puts plain text on the system clipboard.
+// Puts the text on the system clipboard as plain text and as Windows-1251 bytes.
 void setClipboardText(const QString& text);
+QString cp1251MimeType();
 
 } // namespace vg::reports

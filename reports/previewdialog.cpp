@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vg::reports {
@@ -44,8 +45,8 @@ ReportPreview::ReportPreview(QWidget* parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add("Preview_Print", QStringLiteral("Печать"), QStyle::SP_DialogSaveButton, [this] { printReport(); })
-        ->setShortcut(QKeySequence::Print);
+    QAction* print = add("Preview_Print", QStringLiteral("Печать"), QStyle::SP_FileIcon, [this] { printReport(); });
+    print->setShortcut(QKeySequence::Print);
     tools_->addSeparator();
     add("Preview_Zoom_In", QStringLiteral("Увеличить"), QStyle::SP_ArrowUp, [this] { view_->zoomIn(); });
     add("Preview_Zoom_Out", QStringLiteral("Уменьшить"), QStyle::SP_ArrowDown, [this] { view_->zoomOut(); });
@@ -65,8 +66,8 @@ ReportPreview::ReportPreview(QWidget* parent)
     findState_->setObjectName(QStringLiteral("Preview_Find_State"));
     tools_->addWidget(findState_);
     tools_->addSeparator();
-    add("Preview_Page_Setup", QStringLiteral("Параметры страницы"), QStyle::SP_FileDialogDetailedView,
-        [this] { pageSetup(); });
+    QAction* setup = add("Preview_Page_Setup", QStringLiteral("Параметры страницы"), QStyle::SP_FileDialogDetailedView,
+                         [this] { pageSetup(); });
     tools_->addSeparator();
     add("Preview_First_Page", QStringLiteral("Первая страница"), QStyle::SP_MediaSkipBackward, [this] { goToPage(1); });
     add("Preview_Prior_Page", QStringLiteral("Предыдущая страница"), QStyle::SP_MediaSeekBackward,
@@ -84,7 +85,11 @@ ReportPreview::ReportPreview(QWidget* parent)
     add("Preview_Last_Page", QStringLiteral("Последняя страница"), QStyle::SP_MediaSkipForward,
         [this] { goToPage(pageCount()); });
     tools_->addSeparator();
-    add("Preview_Close", QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton, [this] { accept(); });
+    QAction* close = add("Preview_Close", QStringLiteral("Закрыть"), QStyle::SP_DialogCloseButton, [this] { accept(); });
+    // The three actions whose pictures say least carry their names as well.
+    for (QAction* a : {print, setup, close})
+        if (auto* b = qobject_cast<QToolButton*>(tools_->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

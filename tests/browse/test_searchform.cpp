@@ -2,6 +2,7 @@
 #include "browse/firmstab.h"
 #include "browse/searchbar.h"
 #include "browse/searchform.h"
+#include "data/dberror.h"
 #include "tabfixture.h"
 
 #include <QComboBox>
@@ -64,6 +65,7 @@ private slots:
     void escapeFromAnyControl();
     void closeButtonsKeepTheList();
     void frameColours();
+    void failedStatementBringsTheFullList();
 
 private:
     void openForm();
@@ -424,6 +426,18 @@ void TestSearchForm::frameColours() {
         QTRY_COMPARE(e->frameColour(), QColor(0xFE, 0xEB, 0x41));
     }
     QCOMPARE(form_->nameEdit()->frameColour(), QColor(0xE6, 0xE6, 0x00));
+}
+
+void TestSearchForm::failedStatementBringsTheFullList() {
+    f_->dir.exec(u"DROP TABLE NOTE"_s);
+    openForm();
+    typeInto(form_->nameEdit(), u"АЛЬ"_s);
+    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, form_->Search_ButtonClick());
+    QVERIFY(form_->isVisible()); // the criteria can be changed and tried again
+    QCOMPARE(f_->grid()->rowCount(), kAllFirms);
+    QVERIFY(!f_->tab->firmSearchActive());
+    QCOMPARE(f_->bar()->button()->text(), u"Искать"_s);
+    QVERIFY(f_->tab->findChild<QProgressBar*>(u"Progress_For_Grid"_s)->isHidden());
 }
 
 #include "test_searchform.moc"

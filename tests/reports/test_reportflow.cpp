@@ -3,6 +3,10 @@
 #include "app/referencepage.h"
 
 #include "browse/activitytab.h"
+#include "browse/cardtree.h"
+#include "favourites/favorittab.h"
+#include "favourites/favourites.h"
+#include "reports/clipboardcopy.h"
 #include "browse/firmstab.h"
 #include "browse/listgrid.h"
 #include "browse/searchbar.h"
@@ -14,7 +18,9 @@
 #include "reports/savedialog.h"
 #include "support/fixture.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QTabWidget>
@@ -86,7 +92,73 @@ private slots:
     void printRubricFirms();
     void saveFormatsAndNames();
     void referenceReports();
+    void printBookmarkFirms();
+    void clipboardCopies();
 };
+
+void TestReportFlow::printBookmarkFirms() {
+    Fixture f;
+    // Three firms in the default bookmark and one entry whose firm is gone.
+    f.exec(QStringLiteral("DELETE FROM Favore_Firms; INSERT INTO Favore_Firms VALUES (5, 0), (3, 0), (9, 0), "
+                          "(999999, 0)"),
+           Fixture::Db::User);
+    Window w(f);
+    QVERIFY(w.ok);
+    QTRY_COMPARE(w.window.firmsTab()->lastFirmRow(), 1);
+    w.showTab(Favorit);
+    vg::favourites::FavoritTab* tab = w.window.favourites()->tab();
+    QCOMPARE(tab->firmQuery().rowCount(), 3);
+    QVERIFY(w.print()->isEnabled() && w.save()->isEnabled());
+    QTest::mouseClick(w.print(), Qt::LeftButton);
+    QCOMPARE(w.previewNames, namesOf(tab->firmQuery(), "NAME"));
+}
+
+void TestReportFlow::clipboardCopies() {
+    Fixture f;
+    // One firm of one address with two phones and rubrics stored with capitals.
+    f.exec(QStringLiteral(
+        "INSERT INTO FIRM (ID, NAME, HTML_BOOL, PRIVATE_ID, NOTE_ID) VALUES (9000, 'ААА КОПИЯ', 'False', 0, 0);"
+        "INSERT INTO ADDRESS (ID, FIRM_ID, STREET_ID, BUILDING_NUMBER, CITY_ID) VALUES (90000, 9000, 0, 0, 1);"
+        "INSERT INTO Phone VALUES (90000, '(4212) 11-22-33', 0), (90000, '(4212) 44-55-66', 0);"
+        "INSERT INTO ACTIVITY (ID, NAME, PARENT_ID) VALUES (9000, 'Ёлки', 0), (9001, 'Копирование', 0);"
+        "INSERT INTO ADDRESS_ACTIVITY VALUES (90000, 9000, 'False'), (90000, 9001, 'False')"));
+    f.exec(QStringLiteral("DELETE FROM Favore_Firms; INSERT INTO Favore_Firms VALUES (9000, 0)"), Fixture::Db::User);
+    Window w(f);
+    QVERIFY(w.ok);
+    QTRY_COMPARE(w.window.firmsTab()->lastFirmRow(), 1);
+    const QString town = f.value(QStringLiteral("SELECT NAME FROM CITY WHERE ID = 1"));
+    const QString card = QStringLiteral("ААА КОПИЯ\r\n%1\r\n(4212) 11-22-33\r\n(4212) 44-55-66").arg(town);
+    auto clipboardBytes = [] {
+        return QGuiApplication::clipboard()->mimeData()->data(cp1251MimeType());
+    };
+
+    w.window.CopyClick();
+    const QString lowered = card + QStringLiteral("\r\nёлки\r\nкопирование"); // sorted as 1251 bytes
+    QCOMPARE(QGuiApplication::clipboard()->text(), lowered);
+    QCOMPARE(clipboardBytes(), vg::data::toCp1251(lowered));
+    QVERIFY(!clipboardBytes().endsWith("\r\n"));
+
+    w.showTab(Favorit);
+    w.window.Favore_Copy_Favore_To_BufferClick();
+    QCOMPARE(clipboardBytes(), vg::data::toCp1251(lowered));
+
+    // The rubric tab copies the rubrics of the first address as stored.
+    w.showTab(Activity);
+    auto* activity = w.window.activityTab();
+    auto* rubrics = activity->rubricGrid();
+    for (int r = 1; r <= rubrics->rowCount(); ++r) {
+        if (rubrics->keyAt(r) == 9001) {
+            rubrics->setCurrentRow(r);
+            break;
+        }
+    }
+    QTRY_COMPARE(activity->firmGrid()->nameAt(1), QStringLiteral("ААА КОПИЯ"));
+    activity->firmGrid()->setCurrentRow(1);
+    w.window.MenuCopyActivityFirmClick();
+    const QString stored = card + QStringLiteral("\r\nЁлки\r\nКопирование");
+    QCOMPARE(QGuiApplication::clipboard()->text(), stored);
+    QCOMPARE(clipboardBytes(), vg::data::toCp1251(stored));
+}
 
 void TestReportFlow::printCurrentFirmThenSearchResult() {
     Fixture f;

@@ -1,0 +1,205 @@
+// The advanced search through its dialog and the firm list, side by side with a bare loop over
+// the SQLite C API running the same statement with the same bound values.
+//
+//   bench_search DIR            an installation (vestgrad-makedata DIR --firms 200000), or
+//   bench_search --firms N      a sample installation of N firms made here (default 200000)
+//
+// Three searches: the rubric with the most firms; the street with the most addresses and
+// its most frequent house number; a name fragment "В любом месте" (names and notes).
+
+#include "browse/firmstab.h"
+#include "browse/listgrid.h"
+#include "browse/searchbar.h"
+#include "browse/searchform.h"
+#include "browse/searchquery.h"
+#include "browse/typeahead.h"
+#include "data/connection.h"
+#include "data/cp1251.h"
+#include "data/query.h"
+#include "support/barelike.h"
+#include "tools/makedata/generator.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+struct Figures {
+    double best = 1e18;
+    double median = 0;
+};
+
+template <typename F> Figures measure(int runs, F f) {
+    std::vector<double> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(f());
+    std::sort(all.begin(), all.end());
+    return {all.front(), all[all.size() / 2]};
+}
+
+struct Row {
+    long long id;
+    std::string name;
+    std::string html;
+};
+
+// Prepare, bind by name, step and copy the three columns out, on an open connection.
+double bareLoop(sqlite3* db, const vg::browse::SearchStatement& s, std::size_t* rows) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = s.sql.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
+        return 0;
+    }
+    for (const auto& [name, value] : s.params) {
+        const QByteArray key = ":" + name.toLatin1();
+        const QByteArray bytes = vg::data::toCp1251(value);
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, key.constData()), bytes.constData(),
+                          int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    std::vector<Row> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const auto* h = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        out.push_back({sqlite3_column_int64(st, 0), n ? n : "", h ? h : ""});
+    }
+    sqlite3_finalize(st);
+    *rows = out.size();
+    return ms(t);
+}
+
+qint64 integer(vg::data::Connection& base, const QString& sql) {
+    vg::data::Query q(base);
+    q.setSql(sql);
+    q.run();
+    return q.eof() ? 0 : q.integerAt(1, 0);
+}
+
+int indexOfValue(const QComboBox* combo, qint64 id) {
+    for (int i = 1; i < combo->count(); ++i)
+        if (combo->itemData(i).value<qint64>() == id)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTemporaryDir work;
+    QString source;
+    int firms = 200000;
+    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
+        firms = args[2].toInt();
+    else if (args.size() >= 2)
+        source = args[1];
+    if (source.isEmpty()) {
+        source = work.filePath(QStringLiteral("install"));
+        vg::makedata::Options o;
+        o.firms = firms;
+        o.pictures = false;
+        std::printf("generating %d firms...\n", firms);
+        std::fflush(stdout);
+        vg::makedata::generate(source, o);
+    }
+    const QString path = work.filePath(QStringLiteral("Data.dat"));
+    if (!QFile::copy(QDir(source).filePath(QStringLiteral("Data.dat")), path)) {
+        std::fprintf(stderr, "bench_search: no Data.dat in %s\n", qPrintable(source));
+        return 2;
+    }
+    std::printf("cores: %d\n", QThread::idealThreadCount());
+
+    vg::data::Connection base(QStringLiteral("BaseOrt"));
+    base.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    base.setDatabaseFile(path);
+    sqlite3* bare = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
+    vg::bench::registerBareLike(bare);
+
+    vg::browse::TypeAheadState typeAhead;
+    vg::browse::FirmsTab tab(base, typeAhead);
+    tab.resize(900, 600);
+    tab.openList();
+    const int allFirms = tab.grid()->rowCount();
+    vg::browse::SearchForm form(base, tab, &tab);
+    QElapsedTimer fill;
+    fill.start();
+    form.FormCreate();
+    std::printf("firms: %d; lists filled in %.1f ms (%d streets, %d rubrics)\n", allFirms, ms(fill),
+                form.streetsCombo()->count() - 1, form.activitysCombo()->count() - 1);
+
+    const qint64 rubric = integer(base, QStringLiteral("SELECT ACTIVITY_ID FROM ADDRESS_ACTIVITY GROUP BY "
+                                                       "ACTIVITY_ID ORDER BY count(*) DESC LIMIT 1"));
+    const qint64 street = integer(base, QStringLiteral("SELECT STREET_ID FROM ADDRESS WHERE CITY_ID = 1 "
+                                                       "GROUP BY STREET_ID ORDER BY count(*) DESC LIMIT 1"));
+    const qint64 house = integer(base, QStringLiteral("SELECT BUILDING_NUMBER FROM ADDRESS WHERE STREET_ID = %1 "
+                                                      "AND BUILDING_NUMBER > 0 GROUP BY BUILDING_NUMBER "
+                                                      "ORDER BY count(*) DESC LIMIT 1")
+                                              .arg(street));
+    const QString fragment = tab.grid()->nameAt(allFirms / 2).left(4);
+
+    struct Case {
+        const char* title;
+        std::function<void()> set;
+    };
+    const auto clear = [&] { form.RzBitBtn1Click(); };
+    const Case cases[] = {
+        {"rubric", [&] { form.activitysCombo()->setCurrentIndex(indexOfValue(form.activitysCombo(), rubric)); }},
+        {"street and house",
+         [&] {
+             form.streetsCombo()->setCurrentIndex(indexOfValue(form.streetsCombo(), street));
+             form.homeEdit()->setText(QString::number(house));
+         }},
+        {"name anywhere",
+         [&] {
+             form.findChild<QRadioButton*>(QStringLiteral("RzRadioButton2"))->setChecked(true);
+             form.nameEdit()->setText(fragment);
+         }},
+    };
+    for (const Case& c : cases) {
+        clear();
+        c.set();
+        const vg::browse::SearchStatement statement = vg::browse::buildSearchStatement(form.criteria());
+        int rows = 0;
+        std::size_t bareRows = 0;
+        // The two sides take turns, so a busy machine weighs on both alike.
+        std::vector<double> bareTimes;
+        const Figures ours = measure(7, [&] {
+            bareTimes.push_back(bareLoop(bare, statement, &bareRows));
+            QElapsedTimer t;
+            t.start();
+            form.Search_ButtonClick();
+            rows = tab.grid()->rowCount();
+            const double elapsed = ms(t);
+            tab.cancelSearch();
+            return elapsed;
+        });
+        std::size_t turn = 0;
+        const Figures bareFig = measure(7, [&] { return bareTimes[turn++]; });
+        std::printf("%s: %d rows (bare %zu); bare loop %.1f ms, search %.1f ms (median %.1f), ratio %.2f\n",
+                    c.title, rows, bareRows, bareFig.best, ours.best, ours.median, ours.best / bareFig.best);
+    }
+    std::printf("(fragment \"%s\", rubric %lld, street %lld, house %lld)\n", qPrintable(fragment), rubric,
+                street, house);
+    sqlite3_close(bare);
+    return 0;
+}
