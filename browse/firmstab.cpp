@@ -36,6 +36,12 @@ const QString kSearch = QStringLiteral(
     "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
     "Order by FIRM.name asc");
 
+const QString kOpenList = QStringLiteral("SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC");
+
+bool isFullList(const vg::data::Query& q) {
+    return q.isOpen() && (q.sql() == kFullList || q.sql() == kOpenList);
+}
+
 constexpr int kCardInterval = 100;
 constexpr int kCardIntervalWithMap = 250;
 
@@ -48,8 +54,7 @@ QString FirmsTab::listHeader(int rows) {
 FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent)
     : QWidget(parent), queryMain_(base, QStringLiteral("Query_Main")), builder_(base) {
     setObjectName(QStringLiteral("Firms_Tab"));
-    queryMain_.setSql(QStringList{QStringLiteral("SELECT ID,NAME, HTML_BOOL"), QStringLiteral("FROM FIRM"),
-                                  QStringLiteral("ORDER BY NAME ASC")});
+    queryMain_.setSql(kOpenList);
     timerFirm_.setObjectName(QStringLiteral("Timer_Firm"));
     timerFirm_.setInterval(kCardInterval);
     timerFirm_.setSingleShot(true);
@@ -215,7 +220,24 @@ void FirmsTab::runList(const QString& sql, const QString& pattern) {
     model_->runQuery();
 }
 
+void FirmsTab::keepFullList() {
+    // Taken only from the full list itself; a kept list stays valid while the file is the same.
+    if (!fullList_ && isFullList(queryMain_) && !firmSearchActive_ && !firmSearchEmpty_)
+        fullList_ = std::make_unique<vg::data::Query::Result>(queryMain_.takeResult());
+}
+
+void FirmsTab::showFullList() {
+    if (!fullList_) {
+        runList(kFullList);
+        return;
+    }
+    queryMain_.clearParams();
+    queryMain_.adoptResult(std::move(*fullList_));
+    fullList_.reset();
+}
+
 void FirmsTab::openList() {
+    fullList_.reset();
     queryMain_.setAfterOpen([this](vg::data::Query&) { model_->reload(); });
     model_->runQuery();
     setHeader(queryMain_.rowCount());
@@ -259,6 +281,7 @@ void FirmsTab::searchButtonClick() {
 
 void FirmsTab::runSearch() {
     progress();
+    keepFullList();
     try {
         // The typed text is bound, never spliced: "%" and "_" keep their LIKE meaning and a
         // quote matches itself.
@@ -310,7 +333,7 @@ void FirmsTab::cancelSearch() {
     searchBar_->setFace(SearchBar::Face::Search);
     labelNothing_->hide();
     searchBar_->clearButton()->setEnabled(true);
-    runList(kFullList);
+    showFullList();
     grid_->setPopupAllowed(true);
     setAddAllEnabled(false);
     activateList();

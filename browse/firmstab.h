@@ -64,6 +64,10 @@ public:
     // card follow. False when the firm is not in the list.
     bool openFirmById(qint64 firmId);
 
+    // Puts the full list's rows aside before queryMain() is given another statement, so that
+    // the cancel shows them again without reading the table; nothing when it holds another list.
+    void keepFullList();
+
     // After the advanced search has opened queryMain() with its own statement: the list's
     // found or nothing-found state, as the quick search leaves it.
     void showAdvancedSearchResult();
@@ -139,8 +143,11 @@ private:
     void showNothingLabel();
     void runList(const QString& sql, const QString& pattern = {});
     void placeProgress(bool dialogAware);
+    // The kept full list, or the full-list statement when none is kept.
+    void showFullList();
 
     vg::data::Query queryMain_;
+    std::unique_ptr<vg::data::Query::Result> fullList_;
     CardBuilder builder_;
     QTimer timerFirm_;
     QString appDir_;

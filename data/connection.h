@@ -34,6 +34,8 @@ public:
     QString lastError() const;
 
 private:
+    void tuneForFile(sqlite3* db);
+
     QString name_;
     QString databaseFile_;
     QString engineFile_;

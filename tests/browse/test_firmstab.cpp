@@ -31,6 +31,7 @@ private slots:
     void searchFinds();
     void searchResultState();
     void emptyResultAndEscBack();
+    void cancelShowsTheKeptList();
     void blanksStartNothing();
     void editRules();
     void progressBarOverTheList();
@@ -161,6 +162,28 @@ void TestFirmsTab::emptyResultAndEscBack() {
     QVERIFY(!f_->tab->firmSearchEmpty());
     QVERIFY(f_->bar()->edit()->hasFocus());
     QTRY_VERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+}
+
+void TestFirmsTab::cancelShowsTheKeptList() {
+    // The rows come back as they were shown: a firm added behind the list does not appear,
+    // which it would if the cancel read the table again.
+    const QStringList found{QStringLiteral("ЛЬФ"), QStringLiteral("ЯЯЯ")};
+    for (int i = 0; i < found.size(); ++i) {
+        f_->search(found[i]);
+        f_->dir.exec(QStringLiteral("INSERT INTO FIRM (ID, NAME, HTML_BOOL) VALUES (%1, 'NEW', 0)")
+                         .arg(100 + i));
+        f_->tab->cancelSearch();
+        QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+        QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (9)"));
+        QCOMPARE(f_->grid()->nameAt(2), QStringLiteral("АЛЬФА"));
+        QVERIFY(f_->tab->model()->hasPage(2));
+        QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
+        QVERIFY(f_->bar()->edit()->isEnabled());
+        QVERIFY(f_->grid()->isEnabled());
+    }
+    // A new start reads the table.
+    f_->tab->openList();
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms + 2);
 }
 
 void TestFirmsTab::blanksStartNothing() {
