@@ -46,8 +46,8 @@ start() {
         pid=$!
         i=0
         while [ $i -lt 240 ]; do
-            # The main window has the program's window class; a 1x1 helper window of the
-            # toolkit carries the same title from the first moment, long before start-up is done.
+            # The main window itself: the toolkit also names its 1x1 helper window after the
+            # program, from the splash on, before the start-up steps have run.
             if xwininfo -root -tree 2>/dev/null | grep -q "\"Вестград 2008\": (\"vestgrad\""; then
                 kill $pid; wait $pid 2>/dev/null; exit 0
             fi
