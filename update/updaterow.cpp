@@ -53,6 +53,7 @@ UpdateRow readUpdateRow(data::Connection& base, const QString& name) {
     UpdateRow row;
     try {
         data::Query q(base, QStringLiteral("Query_Settings"));
+        // A row whose name is stored as a BLOB is found too.
         q.setSql(QStringLiteral("SELECT * FROM SETTINGS WHERE ") + data::sameText(u"NAME", u"NAME"));
         q.setParam(QStringLiteral("NAME"), name);
         q.run();
