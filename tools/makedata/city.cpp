@@ -259,7 +259,10 @@ void Planner::layFeatures() {
     ex_.rects = squares_;
 
     // City parks, one with a pond, and woods around the city.
-    for (int tries = 0; tries < 200 && parks_.size() < 3; ++tries) {
+    // A park for each district of a large city.
+    const double scale = width_ / kBaseWidth;
+    const std::size_t parks = std::size_t(std::clamp(int(3 * scale * scale), 3, 16));
+    for (int tries = 0; tries < 600 && parks_.size() < parks; ++tries) {
         const Pt c{rng_.uniform(width_ * 0.15, width_ * 0.85),
                    rng_.uniform(height_ * 0.1, height_ * 0.9)};
         const double radius = rng_.uniform(170, 290) * std::clamp(width_ / kBaseWidth * 1.4, 0.55, 1.0);
@@ -296,10 +299,13 @@ void Planner::layFeatures() {
 void Planner::splitLine(bool horizontal, int line, int blocks, std::vector<int> forced) {
     std::vector<int> cuts = forced;
     if (blocks >= 4) {
+        // A street runs a few kilometres at most before it takes another name.
         const double r = rng_.uniform();
         const int extra = r < 0.4 ? 0 : r < 0.85 ? 1 : 2;
         for (int e = 0; e < extra; ++e)
             cuts.push_back(rng_.range(1, blocks - 1));
+        for (int at = rng_.range(6, 10); at < blocks - 2; at += rng_.range(6, 10))
+            cuts.push_back(at);
     }
     cuts.push_back(0);
     cuts.push_back(blocks);
@@ -647,7 +653,7 @@ City planCity(Rng rng, int buildings, bool streetVariants) {
     // A city of blocks of the usual size, as large as the buildings need (a town for a small
     // directory, more districts for a large one); denser blocks only past the largest extent.
     constexpr double kBuildingsAtBase = 26000; // about what the base extent holds at 240 m
-    const double extent = std::clamp(std::sqrt(buildings * 1.2 / kBuildingsAtBase), 0.4, 2.2);
+    const double extent = std::clamp(std::sqrt(buildings * 1.2 / kBuildingsAtBase), 0.4, 3.5);
     double spacing = 240;
     for (int attempt = 0;; ++attempt) {
         Planner planner(rng.fork(quint64(attempt)), spacing, extent, streetVariants);
