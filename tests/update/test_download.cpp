@@ -74,6 +74,8 @@ private slots:
     void cancelInProgressWindow_data();
     void cancelInProgressWindow();
     void noConnection();
+    void noServerSet();
+    void closingMidDownloadLeavesNothing();
     void retryAfterFailure();
     void downloadedUpdateIsSwappedInAtRestart();
 };
@@ -190,6 +192,30 @@ void TestDownload::noConnection() {
     QVERIFY(!r.button->isEnabled()); // unchanged
     QVERIFY(!r.center->downloadWindow()->isVisible());
     QVERIFY(!r.center->download()->isRunning());
+    QVERIFY(r.noFilesLeft());
+}
+
+void TestDownload::noServerSet() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f, QStringLiteral("ftp://update.example.org"));
+    r.center->DownloadBase();
+    QCOMPARE(r.messages, QStringList{kFailed});
+    QVERIFY(r.button->isEnabled());
+    QVERIFY(!r.center->download()->isRunning());
+    QVERIFY(r.server.requests().isEmpty());
+}
+
+void TestDownload::closingMidDownloadLeavesNothing() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f);
+    r.server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ")));
+    r.server.setFault(Fault::Stall);
+    r.center->DownloadBase();
+    QTRY_VERIFY_WITH_TIMEOUT(r.center->downloadDone() > 0, 30000);
+    QVERIFY(QFile::exists(f.file(BaseDownload::partName())));
+    r.center.reset(); // the program ends with the download running
     QVERIFY(r.noFilesLeft());
 }
 
