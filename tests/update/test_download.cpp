@@ -57,6 +57,17 @@ struct Rig {
         QFile file(f.file(BaseDownload::targetName()));
         return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
     }
+    // A download that stops after its first bytes and waits.
+    bool startStalled() {
+        server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ")));
+        server.setFault(Fault::Stall);
+        center->DownloadBase();
+        QElapsedTimer waited;
+        waited.start();
+        while (center->downloadDone() == 0 && waited.elapsed() < 30000)
+            QTest::qWait(20);
+        return center->downloadDone() > 0;
+    }
     bool noFilesLeft() const {
         return !QFile::exists(f.file(BaseDownload::targetName())) && !QFile::exists(f.file(BaseDownload::partName()));
     }
@@ -160,11 +171,8 @@ void TestDownload::cancelInProgressWindow() {
     Fixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     Rig r(f);
-    r.server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ")));
-    r.server.setFault(Fault::Stall);
-    r.center->DownloadBase();
+    QVERIFY(r.startStalled());
     vg::update::DownloadWindow* w = r.center->downloadWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(r.center->downloadDone() > 0, 30000);
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("Bytes_Label"))->text().contains(QStringLiteral(" из ")));
     auto* cancel = w->findChild<QPushButton*>(QStringLiteral("Cancel_Button"));
     QCOMPARE(cancel->text(), QStringLiteral("Отменить"));
@@ -210,10 +218,7 @@ void TestDownload::closingMidDownloadLeavesNothing() {
     Fixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     Rig r(f);
-    r.server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ")));
-    r.server.setFault(Fault::Stall);
-    r.center->DownloadBase();
-    QTRY_VERIFY_WITH_TIMEOUT(r.center->downloadDone() > 0, 30000);
+    QVERIFY(r.startStalled());
     QVERIFY(QFile::exists(f.file(BaseDownload::partName())));
     r.center.reset(); // the program ends with the download running
     QVERIFY(r.noFilesLeft());
