@@ -86,11 +86,7 @@ void BookmarkStore::deleteBookmark(qint64 id) {
         exec(QStringLiteral("DELETE FROM Favore_firms WHERE Favore_ID = %1").arg(id));
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
-        try {
-            exec(QStringLiteral("ROLLBACK"));
-        } catch (const vg::data::DbError& e) {
-            qCWarning(lcBookmarks) << "rollback failed:" << e.message();
-        }
+        rollbackQuietly();
         throw;
     }
 }
@@ -141,6 +137,26 @@ void BookmarkStore::remove(qint64 firm, qint64 bookmark) {
     favoreFirms_.close();
 }
 
+void BookmarkStore::rollbackQuietly() {
+    try {
+        exec(QStringLiteral("ROLLBACK"));
+    } catch (const vg::data::DbError& e) {
+        qCWarning(lcBookmarks) << "rollback failed:" << e.message();
+    }
+}
+
+void BookmarkStore::commitOrRollback(int* insertedSoFar) {
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Nothing of the transaction stays.
+        if (insertedSoFar)
+            *insertedSoFar = 0;
+        rollbackQuietly();
+        throw;
+    }
+}
+
 int BookmarkStore::addFirms(int count, const std::function<qint64(int)>& firmAt, qint64 bookmark,
                             const std::function<void(int, int)>& progress, int* insertedSoFar) {
     // One transaction for the whole operation: a commit per statement costs a disk sync each.
@@ -162,33 +178,15 @@ int BookmarkStore::addFirms(int count, const std::function<qint64(int)>& firmAt,
             }
         }
     } catch (...) {
-        // What was inserted before the error stays.
+        // What was inserted before the error stays; the first error is the one reported.
         try {
-            exec(QStringLiteral("COMMIT"));
+            commitOrRollback(insertedSoFar);
         } catch (const vg::data::DbError& e) {
             qCWarning(lcBookmarks) << "commit after an error failed:" << e.message();
-            if (insertedSoFar)
-                *insertedSoFar = 0;
-            try {
-                exec(QStringLiteral("ROLLBACK"));
-            } catch (const vg::data::DbError& r) {
-                qCWarning(lcBookmarks) << "rollback failed:" << r.message();
-            }
         }
         throw;
     }
-    try {
-        exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (insertedSoFar)
-            *insertedSoFar = 0;
-        try {
-            exec(QStringLiteral("ROLLBACK"));
-        } catch (const vg::data::DbError& r) {
-            qCWarning(lcBookmarks) << "rollback failed:" << r.message();
-        }
-        throw;
-    }
+    commitOrRollback(insertedSoFar);
     return inserted;
 }
 

@@ -59,6 +59,8 @@ public:
 
 private:
     void exec(const QString& sql);
+    void rollbackQuietly();
+    void commitOrRollback(int* insertedSoFar);
 
     vg::data::Connection* user_;
     vg::data::Query favore_;      // Query_Favore: the bookmark set

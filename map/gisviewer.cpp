@@ -560,15 +560,42 @@ void GisViewer::finishZoomRectangle(QPoint end) {
     }
 }
 
+void GisViewer::setWheelLevels(double minLevel, double maxLevel) {
+    wheelMinLevel_ = minLevel;
+    wheelMaxLevel_ = maxLevel;
+}
+
+void GisViewer::wheelZoom(QPointF at, bool in, double levelBefore) {
+    double z = zoom_;
+    if (in) {
+        if (!(levelBefore < wheelMaxLevel_))
+            return;
+        z = std::min(z * wheelStep, std::max(zoom_, levelToZoom(wheelMaxLevel_)));
+    } else {
+        if (levelBefore < wheelMinLevel_)
+            return;
+        z /= wheelStep;
+    }
+    z = std::clamp(z, fitZoom(), std::max(fitZoom(), largestZoom));
+    // The map point under the cursor stays under it.
+    const QPointF m = screenToMap(at);
+    applyZoom(z, QPointF(m.x() - (at.x() - width() / 2.0) / z, m.y() + (at.y() - height() / 2.0) / z));
+}
+
 void GisViewer::wheelEvent(QWheelEvent* event) {
+    const QPointF at = event->position();
     wheelRest_ += event->angleDelta().y();
     while (wheelRest_ >= 120) {
         wheelRest_ -= 120;
+        const double level = zoomLevel();
         emit wheelUp();
+        wheelZoom(at, true, level);
     }
     while (wheelRest_ <= -120) {
         wheelRest_ += 120;
+        const double level = zoomLevel();
         emit wheelDown();
+        wheelZoom(at, false, level);
     }
     event->accept();
 }

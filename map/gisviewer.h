@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,6 +78,10 @@ public:
     void setAutoCenter(bool on);
     bool autoCenter() const { return autoCenter_; }
     void setAntialiasing(bool on);
+    // The wheel's own zoom: a notch zooms by wheelStep about the point under the cursor, in only
+    // while the zoom level is below maxLevel and never past it, out only from minLevel.
+    static constexpr double wheelStep = 1.25;
+    void setWheelLevels(double minLevel, double maxLevel);
 
     void repaintNow(); // synchronous
     void invalidate(); // the picture is redrawn at the next paint
@@ -94,8 +99,10 @@ signals:
     void viewChanged();                 // zoom or centre moved
     void mouseDown(QMouseEvent* event); // OnMouseDown
     void mouseMoved(QMouseEvent* event); // OnMouseMove
-    void wheelUp();   // OnMouseWheelUp, once per notch away from the user
-    void wheelDown(); // OnMouseWheelDown, once per notch towards the user
+    // OnMouseWheelUp / OnMouseWheelDown, once per notch (away from / towards the user), before
+    // the viewer's own wheel zoom; fine-grained wheels add up to whole notches.
+    void wheelUp();
+    void wheelDown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -121,6 +128,7 @@ private:
     QPointF constrained(QPointF c, double zoom) const;
     void finishZoomRectangle(QPoint end);
     void updateExtent();
+    void wheelZoom(QPointF at, bool in, double levelBefore);
 
     std::vector<std::unique_ptr<VectorLayer>> layers_;
     QRectF extent_;
@@ -149,6 +157,8 @@ private:
     QPoint lastPos_;
     QPointF pressCenter_;
     int wheelRest_ = 0;
+    double wheelMinLevel_ = 0;
+    double wheelMaxLevel_ = std::numeric_limits<double>::infinity();
 };
 
 } // namespace vg::map

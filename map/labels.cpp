@@ -122,7 +122,9 @@ std::optional<MapText> houseLabel(const QString& number, double zoomLevel, QPoin
     t.text = n.toLower();
     t.topLeft = QPointF(at.x() - 7, at.y() - 4);
     t.cellHeight = cellHeight;
-    t.color = zoomLevel > 10 ? QColor(0x55, 0x55, 0x55) : QColor(0x9B, 0x9B, 0x9B);
+    // Dark browns that read on the orange buildings at every transparency of the zoom rule
+    // (contrast at least 4.5:1); light and dark grey hardly showed on them.
+    t.color = zoomLevel > 10 ? QColor(0x3D, 0x26, 0x08) : QColor(0x6B, 0x44, 0x18);
     return t;
 }
 

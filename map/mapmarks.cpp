@@ -3,7 +3,9 @@
 
 #include "data/streetname.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -41,6 +43,13 @@ void MapPage::fillStreets(const std::vector<vg::data::StreetEntry>& streets) {
             streetsCombo_->addItem(s.text, QVariant::fromValue<qint64>(s.id));
     streetsCombo_->setCurrentIndex(0);
     lastStreetIndex_ = 0;
+    // The box itself is narrow to fit the tool bar; its list shows the longest name whole.
+    const QFontMetrics fm(streetsCombo_->view()->font());
+    int widest = 0;
+    for (int i = 0; i < streetsCombo_->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(streetsCombo_->itemText(i)));
+    streetsCombo_->view()->setMinimumWidth(widest + 2 * fm.averageCharWidth()
+                                           + streetsCombo_->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     searchButton_->setEnabled(false);
 }
 

@@ -111,6 +111,8 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     labelGeo_->setText(QStringLiteral("Картографическая основа © ГИС-центр «Вестград», 2008. "
                                       "Схема носит справочный характер."));
     labelGeo_->setStyleSheet(QStringLiteral("color: #707070;"));
+    labelGeo_->setWordWrap(true); // the card pane is narrower than the line at the first window size
+    labelGeo_->setMinimumWidth(1);
 
     layout->addWidget(toolbarPanel_);
     layout->addWidget(panelForMap_, 1);
@@ -167,6 +169,7 @@ void MapPage::setup(const QString& appDir) {
     gis_->setAutoCenter(true);
     gis_->fullExtent();
     gis_->setMinZoomSize(15);
+    gis_->setWheelLevels(0.245, 40); // the wheel handlers' own limits hold for the viewer's zoom too
     gis_->setMode(GisViewer::Mode::Drag);
     btnMoveMap_->setChecked(true);
     btnZoom_->setChecked(false);

@@ -2,25 +2,28 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace vg::map {
 
 Balloon makeBalloon(QPoint at, const QString& text, int viewerWidth, int weight, const QColor& colour) {
     const int x = at.x(), y = at.y();
-    const int n = int(text.size());
     Balloon b;
-    b.opensRight = x + 7 * n + 3 < viewerWidth;
     b.text.text = text;
     b.text.cellHeight = 14;
     b.text.weight = weight;
     b.text.color = colour;
+    // Sized from the text as it is drawn: six pixels a character is too little for most texts.
+    const int w = int(std::ceil(mapTextSize(b.text).width()));
+    b.opensRight = x + w + 21 < viewerWidth;
     if (b.opensRight) {
-        b.outline << QPoint(x + 3, y + 3) << QPoint(x + 10, y + 10) << QPoint(x + 6 * n + 21, y + 10)
-                  << QPoint(x + 6 * n + 21, y + 27) << QPoint(x + 10, y + 27) << QPoint(x + 3, y + 3);
+        b.outline << QPoint(x + 3, y + 3) << QPoint(x + 10, y + 10) << QPoint(x + w + 21, y + 10)
+                  << QPoint(x + w + 21, y + 27) << QPoint(x + 10, y + 27) << QPoint(x + 3, y + 3);
         b.text.topLeft = QPointF(x + 16, y + 12);
     } else {
-        b.outline << QPoint(x - 3, y + 3) << QPoint(x - 10, y + 10) << QPoint(x - 6 * n - 21, y + 10)
-                  << QPoint(x - 6 * n - 21, y + 27) << QPoint(x - 10, y + 27) << QPoint(x - 3, y + 3);
-        b.text.topLeft = QPointF(x - 6 * n - 14, y + 12);
+        b.outline << QPoint(x - 3, y + 3) << QPoint(x - 10, y + 10) << QPoint(x - w - 21, y + 10)
+                  << QPoint(x - w - 21, y + 27) << QPoint(x - 10, y + 27) << QPoint(x - 3, y + 3);
+        b.text.topLeft = QPointF(x - w - 14, y + 12);
     }
     return b;
 }

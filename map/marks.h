@@ -18,8 +18,8 @@ struct Balloon {
     MapText text;
 };
 
-// A balloon of n characters at screen point (x, y): to the right when x + 7n + 3 is less than
-// the viewer's width, else to the left.
+// A balloon around the text, pointing at screen point (x, y): to the right when it fits the
+// viewer's width there, else to the left.
 Balloon makeBalloon(QPoint at, const QString& text, int viewerWidth, int weight, const QColor& colour);
 
 // A flag on a two-pixel pole, its foot at the address.

@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "banners/bannerrotation.h"
+
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/listgrid.h"
@@ -16,6 +18,7 @@
 #include "favourites/statusdisplay.h"
 #include "support/fixture.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +135,7 @@ class TestFavourites : public QObject {
 private slots:
     void defaultBookmarkOnly();
     void bookmarkIdsAndDeletion();
+    void withoutTheDefaultBookmarkNothingIsSelected();
     void namesTrimmedUniqueAndQuoted();
     void selectorAscendingMenusDescending();
     void dialogsCloseUnchangedOnEscape();
@@ -146,6 +150,8 @@ private slots:
     void removingTheOnlyFirm();
     void goneFirmIsNeitherListedNorCounted();
     void favouritesCard();
+    void typeAheadAndKeys();
+    void dialogsPauseTheBanner();
     void statusPanelPlace_data();
     void statusPanelPlace();
     void statusKeptFor2200msAfterTheLastAdd();
@@ -228,6 +234,17 @@ void TestFavourites::bookmarkIdsAndDeletion() {
     // The largest ID was deleted, so it comes back.
     s.createBookmark(QStringLiteral("Снова"));
     QCOMPARE(userValue(f, QStringLiteral("SELECT ID FROM Favore_Tab WHERE NAME = 'Снова'")), QStringLiteral("8"));
+}
+
+void TestFavourites::withoutTheDefaultBookmarkNothingIsSelected() {
+    Fixture f;
+    f.exec(QStringLiteral("DELETE FROM Favore_Tab; INSERT INTO Favore_Tab VALUES (3, 'Работа')"), User);
+    Start s(f);
+    QVERIFY(s.ok);
+    QCOMPARE(s.comboTexts(), QStringList{QStringLiteral("Работа")});
+    QCOMPARE(s.combo()->currentIndex(), -1);
+    QCOMPARE(s.tab()->currentFavoreId(), 0);
+    QVERIFY(!s.tab()->removeButton()->isEnabled());
 }
 
 void TestFavourites::namesTrimmedUniqueAndQuoted() {
@@ -591,12 +608,18 @@ void TestFavourites::favouritesCard() {
         "INSERT INTO ADDRESS (ID, FIRM_ID, STREET_ID, BUILDING_NUMBER, CITY_ID) VALUES (93012, 9301, 1, '5', 1);"
         "INSERT INTO ACTIVITY (ID, NAME, PARENT_ID) VALUES (9302, 'Первая Рубрика', 0);"
         "INSERT INTO ACTIVITY (ID, NAME, PARENT_ID) VALUES (9303, 'Вторая Рубрика', 0);"
-        "INSERT INTO ADDRESS_ACTIVITY VALUES (93011, 9302, 'False');"
+        "INSERT INTO ADDRESS_ACTIVITY VALUES (93011, 9302, 'True');"
         "INSERT INTO ADDRESS_ACTIVITY VALUES (93012, 9303, 'False')"));
     addEntries(f, 0, {9301});
     Start s(f);
     QVERIFY(s.ok);
+    QSignalSpy banner(s.tab(), &FavoritTab::firmBannerWanted);
+    s.tab()->setLastFavoreFirmRow(0);
+    s.tab()->switchOnCardTimer();
     QTRY_COMPARE(s.tab()->lastFavoreFirmRow(), 1);
+    // The first address's rubric has a banner: it is asked for at once.
+    QCOMPARE(banner.size(), 1);
+    QCOMPARE(banner.first().first().toLongLong(), 93011);
     auto* info = s.tab()->infoTree();
     QList<QTreeWidgetItem*> addresses;
     for (int i = 0; i < info->topLevelItemCount(); ++i)
@@ -609,6 +632,56 @@ void TestFavourites::favouritesCard() {
     info->setCurrentItem(addresses[1]);
     QCOMPARE(s.tab()->rubricTree()->lines(), QStringList{QStringLiteral("вторая рубрика")});
     QCOMPARE(s.tab()->rubricAddressIndex(), info->indexOfTopLevelItem(addresses[1]));
+
+    // "Копировать в буфер" copies the card on show.
+    s.tab()->popupMenu()->findChild<QAction*>(QStringLiteral("Favore_Copy_Favore_To_Buffer"))->trigger();
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("ААА Нулевая\r\n")));
+}
+
+void TestFavourites::typeAheadAndKeys() {
+    Fixture f;
+    addEntries(f, 0, firstFirms(f, 6));
+    Start s(f);
+    QVERIFY(s.ok);
+    auto* pages = s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"));
+    pages->setCurrentIndex(4);
+    QTRY_COMPARE(s.tab()->lastFavoreFirmRow(), 1);
+    // The first letters of a row's name move there and show in the type-ahead panel.
+    const QString name = s.grid()->nameAt(5);
+    int row = 0;
+    for (int r = 1; r <= s.grid()->rowCount() && row == 0; ++r)
+        if (s.grid()->nameAt(r).startsWith(name.left(3), Qt::CaseInsensitive))
+            row = r;
+    for (QChar c : name.left(3)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(s.grid(), &press);
+    }
+    QCOMPARE(s.grid()->currentRow(), row);
+    auto* panel = s.tab()->findChild<QWidget*>(QStringLiteral("Panel_Favore_For_Label"));
+    QVERIFY(panel && panel->isVisible());
+    QTRY_COMPARE(s.tab()->lastFavoreFirmRow(), row);
+    // A navigation key hides the panel, empties the card and lets it follow the new row.
+    s.grid()->setCurrentRow(3, false);
+    QTest::keyClick(s.grid(), Qt::Key_Down);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(s.grid()->currentRow(), 4);
+    QTRY_COMPARE(s.tab()->lastFavoreFirmRow(), 4);
+    QVERIFY(s.tab()->infoTree()->topLevelItemCount() > 0);
+    QTest::keyClick(s.grid(), Qt::Key_End);
+    QCOMPARE(s.grid()->currentRow(), 6);
+    QTRY_COMPARE(s.tab()->lastFavoreFirmRow(), 6);
+}
+
+void TestFavourites::dialogsPauseTheBanner() {
+    Fixture f;
+    Start s(f);
+    QVERIFY(s.ok);
+    QVERIFY(!s.window.rotation()->isPaused());
+    s.tab()->addButton()->click();
+    QTRY_VERIFY(s.fav().addDialog()->isVisible());
+    QTRY_VERIFY(s.window.rotation()->isPaused());
+    QTest::keyClick(s.fav().addDialog(), Qt::Key_Escape);
+    QTRY_VERIFY(!s.window.rotation()->isPaused());
 }
 
 void TestFavourites::statusPanelPlace_data() {

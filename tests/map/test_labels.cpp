@@ -99,7 +99,7 @@ private slots:
         QTest::addColumn<bool>("drawn");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
-        const QColor light(0x9B, 0x9B, 0x9B), dark(0x55, 0x55, 0x55);
+        const QColor light(0x6B, 0x44, 0x18), dark(0x3D, 0x26, 0x08);
         QTest::newRow("level 7 hides") << "12" << 7.0 << false << "" << light;
         QTest::newRow("above 7 light") << "12" << 7.5 << true << "12" << light;
         QTest::newRow("10 still light") << "12" << 10.0 << true << "12" << light;
@@ -128,26 +128,28 @@ private slots:
     }
 
     void balloonOpensAwayFromTheRightEdge_data() {
-        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("room"); // pixels between the balloon's right side and the edge
         QTest::addColumn<bool>("right");
-        // 10 characters: right while x + 73 < 400
-        QTest::newRow("room on the right") << 326 << true;
-        QTest::newRow("exactly at the edge") << 327 << false;
+        QTest::newRow("room on the right") << 1 << true;
+        QTest::newRow("exactly at the edge") << 0 << false;
     }
     void balloonOpensAwayFromTheRightEdge() {
-        QFETCH(int, x);
+        QFETCH(int, room);
         QFETCH(bool, right);
-        const Balloon b = makeBalloon(QPoint(x, 50), QStringLiteral("ул. мирная"), 400, 500, Qt::black);
+        const QString text = QStringLiteral("ул. широкая-1042");
+        const int w = int(std::ceil(QFontMetricsF(mapFont(14, 500)).horizontalAdvance(text)));
+        QVERIFY(w > 6 * int(text.size())); // the old estimate of six pixels a character ran short
+        const int x = 400 - room - w - 21;
+        const Balloon b = makeBalloon(QPoint(x, 50), text, 400, 500, Qt::black);
         QCOMPARE(b.opensRight, right);
-        const int n = 10;
         if (right) {
-            QCOMPARE(b.outline, QPolygon({QPoint(x + 3, 53), QPoint(x + 10, 60), QPoint(x + 6 * n + 21, 60),
-                                          QPoint(x + 6 * n + 21, 77), QPoint(x + 10, 77), QPoint(x + 3, 53)}));
+            QCOMPARE(b.outline, QPolygon({QPoint(x + 3, 53), QPoint(x + 10, 60), QPoint(x + w + 21, 60),
+                                          QPoint(x + w + 21, 77), QPoint(x + 10, 77), QPoint(x + 3, 53)}));
             QCOMPARE(b.text.topLeft, QPointF(x + 16, 62));
         } else {
-            QCOMPARE(b.outline, QPolygon({QPoint(x - 3, 53), QPoint(x - 10, 60), QPoint(x - 6 * n - 21, 60),
-                                          QPoint(x - 6 * n - 21, 77), QPoint(x - 10, 77), QPoint(x - 3, 53)}));
-            QCOMPARE(b.text.topLeft, QPointF(x - 6 * n - 14, 62));
+            QCOMPARE(b.outline, QPolygon({QPoint(x - 3, 53), QPoint(x - 10, 60), QPoint(x - w - 21, 60),
+                                          QPoint(x - w - 21, 77), QPoint(x - 10, 77), QPoint(x - 3, 53)}));
+            QCOMPARE(b.text.topLeft, QPointF(x - w - 14, 62));
         }
         QCOMPARE(b.text.cellHeight, 14);
         QCOMPARE(b.text.weight, 500);

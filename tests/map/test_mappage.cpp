@@ -7,7 +7,9 @@
 #include "data/query.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -188,12 +190,15 @@ private slots:
         zoomIn->click();
         QCOMPARE(gis_->zoom(), 8.0);
 
-        gis_->setZoom(gis_->levelToZoom(39));
-        const double below = gis_->zoom();
+        // Below 40 the handler's 1/200 and the viewer's own step, which stops at 40.
+        gis_->setZoom(gis_->levelToZoom(20));
         wheel(gis_, 120);
-        QCOMPARE(gis_->zoom(), below * (1 + 1.0 / 200));
-        zoomIn->click();
-        QCOMPARE(gis_->zoom(), below * (1 + 1.0 / 200) * 2);
+        QVERIFY(qAbs(gis_->zoomLevel() - 20 * 1.005 * GisViewer::wheelStep) < 1e-6);
+        gis_->setZoom(gis_->levelToZoom(39));
+        wheel(gis_, 120);
+        QCOMPARE(gis_->zoomLevel(), 40.0);
+        wheel(gis_, 120);
+        QCOMPARE(gis_->zoomLevel(), 40.0);
     }
 
     void zoomOutAndWheelDownStopBelow0245() {
@@ -201,7 +206,7 @@ private slots:
         QVERIFY(gis_->fitZoom() < gis_->levelToZoom(0.1225));
         gis_->setZoom(gis_->levelToZoom(0.245));
         wheel(gis_, -120);
-        QCOMPARE(gis_->zoom(), gis_->levelToZoom(0.245) * (1 - 1.0 / 200));
+        QVERIFY(qAbs(gis_->zoomLevel() - 0.245 * (1 - 1.0 / 200) / GisViewer::wheelStep) < 1e-9);
         gis_->setZoom(gis_->levelToZoom(0.245));
         zoomOut->click();
         QCOMPARE(gis_->zoomLevel(), 0.1225);
@@ -250,9 +255,9 @@ private slots:
         QTest::newRow("above 3: street names") << 3.5 << QStringList{"ленина"} << QStringList() << QColor();
         QTest::newRow("7: no numbers") << 7.0 << QStringList{"ленина"} << QStringList() << QColor();
         QTest::newRow("above 7: light numbers")
-            << 7.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x9B, 0x9B, 0x9B);
+            << 7.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x6B, 0x44, 0x18);
         QTest::newRow("above 10: dark numbers")
-            << 10.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x55, 0x55, 0x55);
+            << 10.5 << QStringList{"ленина"} << QStringList{"1", "2", "5а"} << QColor(0x3D, 0x26, 0x08);
     }
     void labelsFollowTheZoom() {
         QFETCH(double, level);
@@ -397,6 +402,17 @@ private slots:
         QCOMPARE(combo->itemText(0), QString());
         QCOMPARE(combo->itemText(2), QStringLiteral("школьный пер."));
         QCOMPARE(combo->itemData(2).toLongLong(), 3);
+    }
+
+    void longTextsShowWholeInANarrowPane() {
+        const QString longest = QStringLiteral("улица героев трудового фронта пер.");
+        page_->fillStreets({{1, QStringLiteral("мира"), 1}, {2, longest, 1}});
+        auto* combo = page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+        QVERIFY(combo->view()->minimumWidth() > QFontMetrics(combo->view()->font()).horizontalAdvance(longest));
+        page_->resize(365, 520);
+        auto* geo = page_->findChild<QLabel*>(QStringLiteral("Label_Geo"));
+        QTRY_VERIFY(geo->width() <= 365);
+        QTRY_VERIFY(geo->height() >= geo->heightForWidth(geo->width()));
     }
 
     void streetSearch_data() {

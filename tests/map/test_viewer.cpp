@@ -50,6 +50,12 @@ void drag(QWidget* w, QPoint from, QPoint to) {
     sendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
+void wheel(QWidget* w, QPointF at, int delta) {
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(w, &e);
+}
+
 bool near(double a, double b, double eps = 1e-9) { return std::abs(a - b) <= eps * std::max(1.0, std::abs(b)); }
 
 } // namespace
@@ -201,6 +207,9 @@ private slots:
         gis_->setZoom(6);
         drag(gis_.get(), QPoint(100, 100), QPoint(130, 130));
         QCOMPARE(gis_->zoom(), GisViewer::largestZoom);
+        gis_->setZoom(7);
+        wheel(gis_.get(), QPointF(200, 200), 120);
+        QCOMPARE(gis_->zoom(), GisViewer::largestZoom);
     }
 
     void strayVertexLeavesTheExtentAndIsClipped() {
@@ -228,6 +237,34 @@ private slots:
         const QColor both = shot.pixelColor(gis_->mapToScreen(QPointF(275, 275)).toPoint());
         QVERIFY2(qAbs(single.red() - 0xFC) <= 2 && qAbs(single.green() - 0x7C) <= 2, qPrintable(single.name()));
         QCOMPARE(both, single);
+    }
+
+    void wheelZoomsAboutTheCursor_data() {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("notches"); // positive: in
+        QTest::newRow("one notch in") << 120 << 1 << 1;
+        QTest::newRow("one notch out") << -120 << 1 << -1;
+        QTest::newRow("fine steps make a notch") << 15 << 8 << 1;
+        QTest::newRow("fine steps short of a notch") << 15 << 7 << 0;
+        QTest::newRow("two notches in one event") << 240 << 1 << 2;
+    }
+    void wheelZoomsAboutTheCursor() {
+        QFETCH(int, delta);
+        QFETCH(int, events);
+        QFETCH(int, notches);
+        gis_->setZoom(2);
+        gis_->setCenter(QPointF(500, 250));
+        const QPointF cursor(300, 120);
+        const QPointF under = gis_->screenToMap(cursor);
+        QSignalSpy up(gis_.get(), &GisViewer::wheelUp), down(gis_.get(), &GisViewer::wheelDown);
+        for (int i = 0; i < events; ++i)
+            wheel(gis_.get(), cursor, delta);
+        QCOMPARE(up.count(), std::max(notches, 0));
+        QCOMPARE(down.count(), std::max(-notches, 0));
+        QVERIFY(near(gis_->zoom(), 2 * std::pow(GisViewer::wheelStep, notches)));
+        const QPointF still = gis_->screenToMap(cursor);
+        QVERIFY(near(still.x(), under.x(), 1e-6) && near(still.y(), under.y(), 1e-6));
     }
 
     void dragMovesTheMap() {
