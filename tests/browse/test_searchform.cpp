@@ -256,6 +256,10 @@ void TestSearchForm::searches_data() {
     row("phone with a quote") << "" << true << "12'34" << true << "" << "" << "" << "" << QStringList{};
     row("street of another town") << "" << true << "" << true << "Тихий пер. (Заречный)" << "" << ""
                                   << "" << QStringList{"АЛЬФА", "ПРИЧАЛ"};
+    row("a quote in the name matches itself") << "д'ар" << false << "" << true << "" << "" << "" << ""
+                                              << QStringList{"Д'АРТАНЬЯН"};
+    row("LIKE wildcards typed in the name") << "А%А" << false << "" << true << "" << "" << "" << ""
+                                            << QStringList{"АЛЬФА"};
     row("name and rubric") << "аль" << true << "" << true << "" << "" << "" << "БАНКИ"
                            << QStringList{"АЛЬФА"};
 }
