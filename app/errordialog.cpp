@@ -14,6 +14,10 @@ QString startupErrorText() {
 }
 
 void showStartupErrorDialog(QWidget* parent, const QString& details) {
+    // The main window of a failed start is never shown: a box placed over it would sit at the
+    // corner of nothing. Without a visible owner it opens centred on the screen.
+    if (parent && !parent->isVisible())
+        parent = nullptr;
     QMessageBox box(QMessageBox::Critical, startupErrorTitle(), startupErrorText(), QMessageBox::Ok,
                     parent);
     box.setObjectName(QStringLiteral("Error_Dialog"));

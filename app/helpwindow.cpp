@@ -2,16 +2,50 @@
 
 #include "data/filenames.h"
 
-#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+#include <qt_windows.h>
+#include <shellapi.h>
+#include <string>
+#endif
+
 namespace vg::app {
 
 HelpLauncher::HelpLauncher(QString appDir) : appDir_(std::move(appDir)) {}
+
+HelpLauncher::~HelpLauncher() { delete viewerWatch_.data(); }
+
+#ifdef Q_OS_WIN
+// The shell's "open" on the help file, keeping the started viewer's process to watch it.
+bool HelpLauncher::startViewer(const QString& file) {
+    const std::wstring path = QDir::toNativeSeparators(file).toStdWString();
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = L"open";
+    info.lpFile = path.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info))
+        return false;
+    if (info.hProcess) { // none when the request went to a viewer that was running already
+        HANDLE process = info.hProcess;
+        auto* watch = new QWinEventNotifier(process);
+        QObject::connect(watch, &QWinEventNotifier::activated, watch, [watch] { watch->deleteLater(); });
+        QObject::connect(watch, &QObject::destroyed, [process] { CloseHandle(process); });
+        viewerWatch_ = watch;
+    }
+    return true;
+}
+#else
+bool HelpLauncher::startViewer(const QString&) { return false; }
+#endif
 
 void HelpLauncher::open(QWidget* parent) {
     if (window_) {
@@ -21,8 +55,10 @@ void HelpLauncher::open(QWidget* parent) {
         return;
     }
 #ifdef Q_OS_WIN
+    if (viewerRunning())
+        return;
     const QString chm = data::findFileNoCase(appDir_, QStringLiteral("Ort.chm"));
-    if (!chm.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(chm)))
+    if (!chm.isEmpty() && startViewer(chm))
         return;
 #endif
     const QString page = data::findFileNoCase(appDir_, QStringLiteral("Help/index.html"));

@@ -15,4 +15,10 @@ int HintStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
+int HintStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (metric == PM_TabBarTabHSpace)
+        return 10;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
 } // namespace vg::app

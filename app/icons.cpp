@@ -44,15 +44,20 @@ QIcon search() {
 }
 
 QIcon print() {
+    // In colour like its neighbours, so that the enabled button does not look disabled.
     return drawn(32, [](QPainter& p) {
-        p.setPen(QPen(Qt::darkGray, 1.5));
+        p.setPen(QPen(kBlue.darker(), 1.5));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(9, 3, 14, 10));
-        p.setBrush(QColor(0x70, 0x78, 0x88));
+        p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(3, 12, 26, 12), 3, 3);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x30, 0xC0, 0x40));
+        p.drawEllipse(QRectF(23, 15, 3, 3));
+        p.setPen(QPen(kBlue.darker(), 1.5));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(9, 20, 14, 9));
-        p.setPen(QPen(Qt::gray, 1));
+        p.setPen(QPen(kBlue, 1));
         p.drawLine(QPointF(11, 24), QPointF(21, 24));
         p.drawLine(QPointF(11, 27), QPointF(19, 27));
     });

@@ -1,26 +1,37 @@
-#include "hintstyle.h"
+#include "applicationsetup.h"
 #include "mainwindow.h"
 #include "pendingupdatetrial.h"
 #include "vgapplication.h"
 
-#include <QDir>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// A fatal message while the application object is made means that no window can be opened
+// (no graphical session, no display plugin): say so in plain words and end, instead of the
+// library's abort.
+void startMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        if (defaultHandler)
+            defaultHandler(type, context, text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n%s\n", text.toLocal8Bit().constData(),
+                 vg::app::noGraphicalSessionText().toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    defaultHandler = qInstallMessageHandler(startMessages);
     vg::app::VgApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Вестград 2008"));
-    QApplication::setApplicationName(QStringLiteral("Вестград 2008"));
-    app.setStyle(new vg::app::HintStyle);
-    // The kit's own dialogs (print, page setup, file) speak Russian like the program.
-    QTranslator kitTexts;
-    if (kitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&kitTexts);
-    // The directory's lists and cards were laid out for Arial; fontconfig gives its metric twin.
-    QApplication::setFont(QFont(QStringLiteral("Arial"), 9));
-
+    qInstallMessageHandler(defaultHandler);
+    vg::app::setUpApplication(app);
     const std::unique_ptr<vg::app::MainWindow> window =
         vg::app::startMainWindow(QCoreApplication::applicationDirPath());
     if (!window)

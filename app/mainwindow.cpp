@@ -79,6 +79,9 @@ MainWindow::MainWindow(QString appDir, QWidget* parent)
         QMessageBox::information(p, QStringLiteral("Вестград 2008"), text);
     };
     dialogs_.exec = [](QDialog& d) { d.exec(); };
+    dialogs_.warning = [](QWidget* p, const QString& text) {
+        QMessageBox::warning(p, QStringLiteral("Вестград 2008"), text);
+    };
     buildFrame();
 }
 
@@ -114,10 +117,8 @@ void MainWindow::buildFrame() {
     auto* spraw = placeholderTab("Spraw_Tab", pages_);
     auto* gos = placeholderTab("GosOrg_Tab", pages_);
     favoritTab_ = placeholderTab("Favorit_Tab", pages_);
-    sprawPage_ = new ReferencePage(QStringLiteral("HTML_SPR"),
-                                   QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Spravka.html")), spraw);
-    gosPage_ = new ReferencePage(QStringLiteral("HTML_GOS"),
-                                 QDir(appDir_).filePath(QStringLiteral("Html/Slujbi/Gosorgany.html")), gos);
+    sprawPage_ = new ReferencePage(QStringLiteral("HTML_SPR"), appDir_, QStringLiteral("Html/Slujbi/Spravka.html"), spraw);
+    gosPage_ = new ReferencePage(QStringLiteral("HTML_GOS"), appDir_, QStringLiteral("Html/Slujbi/Gosorgany.html"), gos);
     fill(spraw, sprawPage_);
     fill(gos, gosPage_);
     firms_ = new browse::FirmsTab(baseOrt_, typeAhead_, firmsTab_);
@@ -431,7 +432,7 @@ void MainWindow::FormShow() {
 void MainWindow::closeEvent(QCloseEvent* e) {
     WindowState state(QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")));
     if (const QString err = state.save(*this); !err.isEmpty())
-        dialogs_.message(this, err);
+        (dialogs_.warning ? dialogs_.warning : dialogs_.message)(this, err);
     QMainWindow::closeEvent(e);
 }
 

@@ -49,6 +49,7 @@ public:
         std::function<void(QWidget* parent, const QString& details)> startupError;
         std::function<void(QWidget* parent, const QString& text)> message;
         std::function<void(QDialog& dialog)> exec;
+        std::function<void(QWidget* parent, const QString& text)> warning; // unset: message
     };
 
     explicit MainWindow(QString appDir, QWidget* parent = nullptr);

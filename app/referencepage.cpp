@@ -1,5 +1,7 @@
 #include "referencepage.h"
 
+#include "data/filenames.h"
+
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
@@ -7,8 +9,10 @@
 
 namespace vg::app {
 
-ReferencePage::ReferencePage(const QString& viewerName, QString filePath, QWidget* parent)
-    : QWidget(parent), viewer_(new QTextBrowser(this)), filePath_(std::move(filePath)) {
+ReferencePage::ReferencePage(const QString& viewerName, QString appDir, QString relativePath,
+                             QWidget* parent)
+    : QWidget(parent), viewer_(new QTextBrowser(this)), appDir_(std::move(appDir)),
+      relativePath_(std::move(relativePath)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(viewer_);
@@ -26,9 +30,10 @@ void ReferencePage::loadOnce() {
         return;
     loaded_ = true;
     ++loadCount_;
-    if (!QFileInfo(filePath_).isFile())
+    const QString file = data::findFileNoCase(appDir_, relativePath_);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return; // a missing page leaves the viewer empty
-    viewer_->setSource(QUrl::fromLocalFile(filePath_), QTextDocument::HtmlResource);
+    viewer_->setSource(QUrl::fromLocalFile(file), QTextDocument::HtmlResource);
 }
 
 } // namespace vg::app

@@ -21,14 +21,20 @@ VgApplication::VgApplication(int& argc, char** argv) : QApplication(argc, argv) 
 
 void VgApplication::setErrorSink(ErrorSink s) { sink() = std::move(s); }
 
+QString VgApplication::errorBoxText() {
+    return QStringLiteral("Не удалось выполнить действие: ошибка при работе с базой данных.\n"
+                          "Подробности записаны в журнал программы.");
+}
+
 void VgApplication::showError(const QString& message) {
-    qCWarning(lcHandlers) << message;
+    // The engine's own words are English: they go to the log, the box speaks Russian.
+    qCWarning(lcHandlers).noquote() << message;
     if (sink()) {
         sink()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                          message);
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
+                          errorBoxText());
 }
 
 bool VgApplication::notify(QObject* receiver, QEvent* event) {

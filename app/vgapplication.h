@@ -15,7 +15,9 @@ public:
     // Replaces the error box (tests).
     using ErrorSink = std::function<void(const QString& message)>;
     static void setErrorSink(ErrorSink sink);
+    // message (the engine's text) goes to the log; the box shows errorBoxText().
     static void showError(const QString& message);
+    static QString errorBoxText();
 };
 
 } // namespace vg::app

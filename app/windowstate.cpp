@@ -2,6 +2,7 @@
 
 #include "data/yesno.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -50,8 +51,17 @@ QString WindowState::save(const QWidget& window) const {
     s.setValue(QStringLiteral("Saved"), QStringLiteral("True"));
     s.endGroup();
     s.sync();
-    if (s.status() != QSettings::NoError)
-        return QStringLiteral("Не удалось сохранить положение окна в файле %1").arg(path_);
+    switch (s.status()) {
+    case QSettings::NoError:
+        return {};
+    case QSettings::AccessError:
+        return QStringLiteral("Не удалось сохранить положение окна в файле %1: нет права записи в "
+                              "этот файл или в папку программы.")
+            .arg(QDir::toNativeSeparators(path_));
+    case QSettings::FormatError:
+        return QStringLiteral("Не удалось сохранить положение окна в файле %1: файл повреждён.")
+            .arg(QDir::toNativeSeparators(path_));
+    }
     return {};
 }
 

@@ -39,6 +39,20 @@ FirmReportBlock::FirmReportBlock(data::Connection& base)
     additional_.setRowLimit(1);
 }
 
+void FirmReportBlock::startReport() {
+    towns_.clear();
+    streets_.clear();
+    phoneNotes_.clear();
+}
+
+QString FirmReportBlock::lookUp(data::Query& query, QHash<qint64, QString>& cache, qint64 id,
+                                QStringView field, int width) {
+    if (auto it = cache.constFind(id); it != cache.constEnd())
+        return *it;
+    runFor(query, id);
+    return *cache.insert(id, query.text(field, width));
+}
+
 QString FirmReportBlock::joined(const QStringList& lines) {
     QString out;
     for (const QString& line : lines)
@@ -56,10 +70,8 @@ QStringList FirmReportBlock::lines(qint64 firmId) {
         addressIds << QString::number(addressId);
 
         browse::AddressParts parts;
-        runFor(city_, address_.integer(u"CITY_ID"));
-        parts.town = city_.text(u"NAME", 20);
-        runFor(street_, address_.integer(u"STREET_ID"));
-        parts.street = street_.text(u"NAME", 50);
+        parts.town = lookUp(city_, towns_, address_.integer(u"CITY_ID"), u"NAME", 20);
+        parts.street = lookUp(street_, streets_, address_.integer(u"STREET_ID"), u"NAME", 50);
         parts.number = address_.text(u"BUILDING_NUMBER", 0);
         parts.hasNumber = !address_.isNull(u"BUILDING_NUMBER") && !parts.number.isEmpty();
         parts.buildingChar = address_.text(u"BUILDING_CHAR", 5);
@@ -70,10 +82,8 @@ QStringList FirmReportBlock::lines(qint64 firmId) {
         runFor(phone_, addressId);
         for (phone_.first(); !phone_.eof(); phone_.next()) {
             QString note;
-            if (const qint64 noteId = phone_.integer(u"NOTE_ID"); noteId != 0) {
-                runFor(phoneNote_, noteId);
-                note = phoneNote_.text(u"Phone_Info", browse::kPhoneRemarkWidth);
-            }
+            if (const qint64 noteId = phone_.integer(u"NOTE_ID"); noteId != 0)
+                note = lookUp(phoneNote_, phoneNotes_, noteId, u"Phone_Info", browse::kPhoneRemarkWidth);
             const QString number = QStringLiteral("  ") + phone_.text(u"Phone_number", 30);
             out << (note.isEmpty() ? number : number + QStringLiteral(" <i>(") + note + QStringLiteral(")</i>"));
         }

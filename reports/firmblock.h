@@ -2,6 +2,7 @@
 
 #include "data/query.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -20,11 +21,18 @@ public:
     explicit FirmReportBlock(data::Connection& base);
 
     QStringList lines(qint64 firmId);
+    // Towns, streets and phone notes are looked up once per report: call at its start.
+    void startReport();
     // Each line followed by CR LF.
     static QString joined(const QStringList& lines);
     QString text(qint64 firmId) { return joined(lines(firmId)); }
 
 private:
+    QString lookUp(data::Query& query, QHash<qint64, QString>& cache, qint64 id, QStringView field, int width);
+
+    QHash<qint64, QString> towns_;
+    QHash<qint64, QString> streets_;
+    QHash<qint64, QString> phoneNotes_;
     data::Query address_;
     data::Query city_;
     data::Query street_;

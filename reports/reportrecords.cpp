@@ -5,6 +5,9 @@
 #include "reports/firmblock.h"
 #include "reports/reportbuttons.h"
 
+#include <memory>
+#include <vector>
+
 namespace vg::reports {
 
 ReportFirmList ReportFirmList::ofQuery(const data::Query& query, const QString& nameField,
@@ -14,11 +17,14 @@ ReportFirmList ReportFirmList::ofQuery(const data::Query& query, const QString& 
     if (query.rowCount() > 0 && (nameColumn < 0 || idColumn < 0))
         throw data::DbError(QStringLiteral("В списке %1 нет поля %2 или %3")
                                 .arg(query.name(), nameField, idField));
+    // Taken at once: the progress window lets timers run, and one of them may reopen the list.
+    auto firms = std::make_shared<std::vector<ReportFirm>>();
+    firms->reserve(std::size_t(query.rowCount()));
+    for (int row = 1; row <= query.rowCount(); ++row)
+        firms->push_back({query.textAt(row, nameColumn, 100), query.integerAt(row, idColumn)});
     ReportFirmList list;
-    list.count = query.rowCount();
-    list.at = [&query, nameColumn, idColumn](int row) {
-        return ReportFirm{query.textAt(row, nameColumn, 100), query.integerAt(row, idColumn)};
-    };
+    list.count = int(firms->size());
+    list.at = [firms](int row) { return (*firms)[std::size_t(row - 1)]; };
     return list;
 }
 
@@ -33,6 +39,7 @@ ReportFirmList ReportFirmList::ofOne(const ReportFirm& firm) {
 ReportRecords buildRecords(const ReportFirmList& firms, FirmReportBlock& block,
                            const std::function<void(int, int)>& progress) {
     ReportRecords records;
+    block.startReport();
     records.names.reserve(firms.count);
     records.texts.reserve(firms.count);
     for (int i = 1; i <= firms.count; ++i) {

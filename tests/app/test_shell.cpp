@@ -1,4 +1,7 @@
 #include "app/aboutbox.h"
+#include "app/applicationsetup.h"
+#include "app/icons.h"
+#include "app/vgapplication.h"
 #include "app/errordialog.h"
 #include "app/helpwindow.h"
 #include "app/pendingupdate.h"
@@ -14,9 +17,13 @@
 #include <QMainWindow>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace vg;
@@ -78,6 +85,11 @@ private slots:
     void aboutCreditsRestartFromTop();
     void referencePageLoadsOnce();
     void helpRaisesInsteadOfSecondWindow();
+    void printIconLooksEnabled();
+    void errorDialogCentredOnScreen();
+    void handlerErrorBoxSpeaksRussian();
+    void noGraphicalSession();
+    void windowTitlesAsGiven();
 };
 
 void TestShell::requiredFiles_data() {
@@ -253,15 +265,16 @@ void TestShell::aboutCreditsRestartFromTop() {
 
 void TestShell::referencePageLoadsOnce() {
     QTemporaryDir dir;
-    const QString page = dir.filePath(QStringLiteral("Html/Slujbi/Spravka.html"));
-    touch(page, "<html><body><p>Скорая помощь 03</p></body></html>");
-    app::ReferencePage p(QStringLiteral("HTML_SPR"), page);
+    // As copied from a CD: every name in capitals.
+    touch(dir.filePath(QStringLiteral("HTML/SLUJBI/SPRAVKA.HTML")),
+          "<html><body><p>Скорая помощь 03</p></body></html>");
+    app::ReferencePage p(QStringLiteral("HTML_SPR"), dir.path(), QStringLiteral("Html/Slujbi/Spravka.html"));
     p.loadOnce();
     p.loadOnce();
     QCOMPARE(p.loadCount(), 1);
     QVERIFY(p.viewer()->toPlainText().contains(QStringLiteral("Скорая помощь")));
 
-    app::ReferencePage missing(QStringLiteral("HTML_GOS"), dir.filePath(QStringLiteral("none.html")));
+    app::ReferencePage missing(QStringLiteral("HTML_GOS"), dir.path(), QStringLiteral("Html/Slujbi/Gosorgany.html"));
     missing.loadOnce();
     QVERIFY(missing.viewer()->toPlainText().isEmpty());
 }
@@ -281,6 +294,84 @@ void TestShell::helpRaisesInsteadOfSecondWindow() {
     QCOMPARE(helpWindows, 1);
     first->close();
     QTRY_VERIFY(!help.window());
+}
+
+void TestShell::printIconLooksEnabled() {
+    const QIcon icon = app::icons::print();
+    const QImage normal = icon.pixmap(32, QIcon::Normal).toImage();
+    const QImage disabled = icon.pixmap(32, QIcon::Disabled).toImage();
+    int coloured = 0;
+    for (int y = 0; y < normal.height(); ++y)
+        for (int x = 0; x < normal.width(); ++x) {
+            const QColor c = normal.pixelColor(x, y);
+            coloured += c.alpha() > 200 && c.hsvSaturation() > 120;
+        }
+    QVERIFY2(coloured > 50, qPrintable(QString::number(coloured)));
+    QVERIFY(normal != disabled);
+}
+
+void TestShell::errorDialogCentredOnScreen() {
+    // The main window of a failed start exists but is never shown.
+    QMainWindow hidden;
+    hidden.setGeometry(500, 400, 892, 613);
+    QPoint centre;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            centre = box->frameGeometry().center();
+            box->close();
+        }
+    });
+    app::showStartupErrorDialog(&hidden, QStringLiteral("Нет файла"));
+    const QPoint screen = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((centre - screen).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(centre.x()).arg(centre.y()).arg(screen.x()).arg(screen.y())));
+}
+
+void TestShell::handlerErrorBoxSpeaksRussian() {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text() + box->informativeText() + box->detailedText();
+            icon = box->icon();
+            box->close();
+        }
+    });
+    QTest::ignoreMessage(QtWarningMsg, "database disk image is malformed");
+    app::VgApplication::showError(QStringLiteral("database disk image is malformed"));
+    QCOMPARE(text, app::VgApplication::errorBoxText());
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY(!text.contains(QStringLiteral("malformed")));
+}
+
+void TestShell::noGraphicalSession() {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VG_PROGRAM_PATH), {});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no abort
+    QCOMPARE(program.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(said.contains(app::noGraphicalSessionText()), qPrintable(said));
+}
+
+void TestShell::windowTitlesAsGiven() {
+    // Qt appends an application display name to every window title where one was set; the
+    // program sets none, so a title such as "Ортис 2008" reads exactly so. An explicitly set
+    // display name would no longer follow the application name.
+    const QString style = QApplication::style()->name();
+    const QFont font = QApplication::font();
+    app::setUpApplication(*qApp);
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Вестград 2008"));
+    QApplication::setApplicationName(QStringLiteral("проба"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("проба"));
+    QApplication::setApplicationName(QStringLiteral("Вестград 2008"));
+    QApplication::setStyle(style);
+    QApplication::setFont(font);
+    qDeleteAll(qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)); // the kit's Russian texts
 }
 
 QTEST_MAIN(TestShell)

@@ -1,3 +1,4 @@
+#include "app/applicationsetup.h"
 #include "app/helpwindow.h"
 #include "app/mainwindow.h"
 #include "app/pendingupdate.h"
@@ -21,11 +22,16 @@
 #include <QDialog>
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
 #include <QThread>
 #include <cstdio>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QtTest>
 
 using vg::app::MainWindow;
@@ -187,6 +193,8 @@ private slots:
     void interruptedSwapIsFinished();
     void mainBannerTakesItsTurnAcrossStarts();
     void textsStoredAsBlobs();
+    void windowPositionAcrossRuns();
+    void fiveTabsAt800x600();
     void windowKeysFromAnyControl();
     void referencePagesLoadOnce();
     void aboutBoxPausesTheBanner();
@@ -644,6 +652,96 @@ void TestStartup::textsStoredAsBlobs() {
         }
     }
     QCOMPARE(yesRows(), QStringLiteral("1")); // the old mark was cleared at each start
+}
+
+// The main window keeps its place in "vestgrad.ini" when it is closed and takes it back at the
+// next start; a file that cannot be written is reported with the reason.
+void TestStartup::windowPositionAcrossRuns() {
+    Fixture f;
+    const QString ini = f.file(QStringLiteral("vestgrad.ini"));
+    const QRect place(30, 40, 820, 610);
+    {
+        Start s(f);
+        QVERIFY(s.ok);
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        QCOMPARE(s.window.size(), QSize(892, 613)); // first start
+        s.window.setGeometry(place);
+        QVERIFY(s.window.close());
+        QVERIFY(s.messages.isEmpty());
+    }
+    {
+        QSettings read(ini, QSettings::IniFormat);
+        read.beginGroup(QStringLiteral("Form_MainFormState"));
+        QCOMPARE(read.value(QStringLiteral("Saved")).toString(), QStringLiteral("True"));
+        QCOMPARE(read.value(QStringLiteral("Maximized")).toString(), QStringLiteral("False"));
+        QCOMPARE(read.value(QStringLiteral("Left")).toInt(), place.left());
+        QCOMPARE(read.value(QStringLiteral("Top")).toInt(), place.top());
+        QCOMPARE(read.value(QStringLiteral("Right")).toInt(), place.left() + place.width());
+        QCOMPARE(read.value(QStringLiteral("Bottom")).toInt(), place.top() + place.height());
+    }
+    {
+        Start s(f);
+        QVERIFY(s.ok);
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        QCOMPARE(s.window.geometry(), place);
+        s.window.showMaximized();
+        QTRY_VERIFY(s.window.isMaximized());
+        QVERIFY(s.window.close());
+    }
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Form_MainFormState/Maximized")).toString(),
+             QStringLiteral("True"));
+    {
+        Start s(f);
+        QVERIFY(s.ok);
+        s.window.show();
+        QTRY_VERIFY(s.window.isMaximized());
+        s.window.showNormal(); // the rectangle from before it was maximised
+        QTRY_COMPARE(s.window.geometry(), place);
+    }
+    // A settings file that cannot be written: a warning that says why.
+    QVERIFY(QFile::remove(ini));
+    QVERIFY(QDir().mkpath(ini));
+    Start s(f);
+    QVERIFY(s.ok);
+    QStringList warnings;
+    s.window.setDialogs({[](QWidget*, const QString&) {}, [](QWidget*, const QString&) {}, [](QDialog&) {},
+                         [&](QWidget*, const QString& t) { warnings << t; }});
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    s.window.close();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].contains(QStringLiteral("нет права записи")), qPrintable(warnings[0]));
+}
+
+// 800 x 600 is the smallest size the window allows: every tab caption is still in view.
+void TestStartup::fiveTabsAt800x600() {
+    const QFont before = QApplication::font();
+    const QString style = QApplication::style()->name();
+    vg::app::setUpApplication(*qApp);
+    {
+        Fixture f;
+        Start s(f);
+        QVERIFY(s.ok);
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        s.window.resize(800, 600);
+        QTRY_COMPARE(s.window.size(), QSize(800, 600));
+        auto* tabs = s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"));
+        QTabBar* bar = tabs->tabBar();
+        QCOMPARE(bar->count(), 5);
+        QTRY_VERIFY(bar->width() <= tabs->width());
+        for (int i = 0; i < bar->count(); ++i) {
+            QVERIFY2(bar->tabRect(i).right() < bar->width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(bar->tabText(i)).arg(bar->tabRect(i).right()).arg(bar->width())));
+        }
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+            QVERIFY(!arrow->isVisible());
+    }
+    QApplication::setFont(before);
+    QApplication::setStyle(style);
+    qDeleteAll(qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)); // the kit's Russian texts
 }
 
 void TestStartup::windowKeysFromAnyControl() {

@@ -4,6 +4,7 @@
 
 #include "tools/makedata/error.h"
 #include "tools/makedata/generator.h"
+#include "tools/makedata/names.h"
 #include "tools/makedata/rubrics.h"
 
 #include "data/connection.h"
@@ -167,6 +168,14 @@ private slots:
     void rubricsFollowTheFirmsKind();
     void nameTellsTheRubric_data();
     void nameTellsTheRubric();
+    void personsInTheGenitive_data();
+    void personsInTheGenitive();
+    void brandsInFullNames_data();
+    void brandsInFullNames();
+    void contactsAreWholeAndOwn();
+    void streetsSpeltOnce();
+    void bodiesOfTheCity();
+    void referencePagesFromTheDirectory();
     void deterministicForASeed();
     void engineKeptAndBadOptionsRefused();
     void fixtureCopiesAreIndependent();
@@ -716,6 +725,196 @@ void TestMakedata::nameTellsTheRubric() {
             QVERIFY2(rubrics.contains(rubric), qPrintable(it.value()));
     }
     QVERIFY(firms > 0);
+}
+
+void TestMakedata::personsInTheGenitive_data() {
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("patronymic");
+    QTest::addColumn<bool>("female");
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("-ов") << "Родионов" << "Владимир" << "Леонидович" << false
+                         << "Родионова Владимира Леонидовича" << "РОДИОНОВА В.Л.";
+    QTest::newRow("-енко, -оя") << "Бондаренко" << "Зоя" << "Петровна" << true << "Бондаренко Зои Петровны"
+                                << "БОНДАРЕНКО З.П.";
+    QTest::newRow("-ова, -ия") << "Иванова" << "Виктория" << "Сергеевна" << true
+                               << "Ивановой Виктории Сергеевны" << "ИВАНОВОЙ В.С.";
+    QTest::newRow("-ский, -ей") << "Вишневский" << "Андрей" << "Игоревич" << false
+                                << "Вишневского Андрея Игоревича" << "ВИШНЕВСКОГО А.И.";
+    QTest::newRow("consonant, Павел") << "Шевчук" << "Павел" << "Юрьевич" << false << "Шевчука Павла Юрьевича"
+                                      << "ШЕВЧУКА П.Ю.";
+    QTest::newRow("-ых, -ь") << "Черных" << "Игорь" << "Олегович" << false << "Черных Игоря Олеговича"
+                             << "ЧЕРНЫХ И.О.";
+    QTest::newRow("-ая, Любовь") << "Вишневская" << "Любовь" << "Павловна" << true
+                                 << "Вишневской Любови Павловны" << "ВИШНЕВСКОЙ Л.П.";
+    QTest::newRow("Ольга after г") << "Ким" << "Ольга" << "Ивановна" << true << "Ким Ольги Ивановны"
+                                   << "КИМ О.И.";
+}
+
+void TestMakedata::personsInTheGenitive() {
+    QFETCH(QString, surname);
+    QFETCH(QString, first);
+    QFETCH(QString, patronymic);
+    QFETCH(bool, female);
+    md::names::Person p{surname, first, patronymic, female};
+    QTEST(p.fullGenitive(), "full");
+    QTEST(p.initialsGenitive(), "initials");
+}
+
+void TestMakedata::brandsInFullNames_data() {
+    QTest::addColumn<QString>("brand");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("two words") << "МОРСКОЙ ЛЕВ" << "Морской лев";
+    QTest::newRow("hyphen") << "АМУР-СТРОЙ" << "Амур-Строй";
+    QTest::newRow("the city") << "ВЕСТГРАДСКИЕ ВЕДОМОСТИ" << "Вестградские ведомости";
+    QTest::newRow("a river inside") << "ЗОЛОТОЙ АМУР" << "Золотой Амур";
+    QTest::newRow("partners") << "ФЁДОРОВ И ПАРТНЁРЫ" << "Фёдоров и партнёры";
+}
+
+void TestMakedata::brandsInFullNames() {
+    QFETCH(QString, brand);
+    QTEST(md::names::sentenceCase(brand), "written");
+}
+
+void TestMakedata::contactsAreWholeAndOwn() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    const QRegularExpression mail(QStringLiteral("^[a-z0-9][a-z0-9._-]*@[a-z0-9-]+(\\.[a-z0-9-]+)*\\.ru$"));
+    const QRegularExpression web(QStringLiteral("^(http://)?www\\.[a-z0-9-]+(\\.[a-z0-9-]+)*\\.ru$"));
+    for (const auto& [table, form] : {std::pair{"EMAIL", &mail}, std::pair{"WWW", &web}}) {
+        Query q(db.conn);
+        q.setSql(QStringLiteral("SELECT FIRM_ID, NAME FROM %1").arg(QLatin1String(table)));
+        q.run();
+        QVERIFY(q.rowCount() > 100);
+        QHash<QString, qint64> owner;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString name = q.text(u"NAME", 0);
+            // Whole (a domain at the end, never cut at the column's width) and nobody else's:
+            // mailboxes at free services and the city administration's are one firm's each.
+            QVERIFY2(form->match(name).hasMatch(), qPrintable(name));
+            QString host = name.section(u'@', -1);
+            host.remove(QStringLiteral("http://")).remove(QStringLiteral("www."));
+            const QString key = QLatin1String(table) == u"EMAIL" && QStringList{"mail.ru", "yandex.ru", "rambler.ru",
+                                                                                 "list.ru", "inbox.ru",
+                                                                                 "admvestgrad.ru"}.contains(host)
+                                    ? name
+                                    : host;
+            QVERIFY2(owner.value(key, q.integer(u"FIRM_ID")) == q.integer(u"FIRM_ID"), qPrintable(name));
+            owner.insert(key, q.integer(u"FIRM_ID"));
+        }
+    }
+    // State bodies have no commercial domain: the administration's own site or none.
+    Query state(db.conn);
+    state.setSql(QStringLiteral("SELECT WWW.NAME FROM WWW JOIN ADDRESS ON ADDRESS.FIRM_ID = WWW.FIRM_ID "
+                                "JOIN ADDRESS_ACTIVITY ON ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID "
+                                "JOIN ACTIVITY ON ACTIVITY.ID = ADDRESS_ACTIVITY.ACTIVITY_ID "
+                                "JOIN ACTIVITY G ON G.ID = ACTIVITY.PARENT_ID JOIN FIRM ON FIRM.ID = WWW.FIRM_ID "
+                                "WHERE G.NAME = :G AND FIRM.PRIVATE_ID IN (2, 3)"));
+    state.setParam(QStringLiteral("G"), QStringLiteral("ГОСУДАРСТВЕННЫЕ УЧРЕЖДЕНИЯ"));
+    state.run();
+    for (state.first(); !state.eof(); state.next())
+        QCOMPARE(state.text(u"NAME", 0), QStringLiteral("http://www.admvestgrad.ru"));
+}
+
+void TestMakedata::streetsSpeltOnce() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT STREET.NAME, COUNT(ADDRESS.ID) AS N FROM STREET "
+                            "LEFT JOIN ADDRESS ON ADDRESS.STREET_ID = STREET.ID GROUP BY STREET.ID"));
+    q.run();
+    QSet<QString> keys;
+    QHash<QString, int> firmsByType;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = q.text(u"NAME", 0);
+        // One form: "Садовая ул.", never "ул. Садовая" or "шос.".
+        QVERIFY2(!name.startsWith(QStringLiteral("ул. ")) && !name.endsWith(QStringLiteral(" шос.")), qPrintable(name));
+        const StreetParts parts = normaliseStreet(stripStreetAbbreviation(name), StreetUse::FirmAddress);
+        const QString key = mapStreetKey(parts);
+        QVERIFY2(!keys.contains(key), qPrintable(name));
+        keys.insert(key);
+        firmsByType[name.section(u' ', -1)] += int(q.integer(u"N"));
+    }
+    for (const char* type : {"ул.", "пер.", "пр.", "б-р", "шоссе", "пл."})
+        QVERIFY2(firmsByType.value(QString::fromUtf8(type)) > 0, type);
+}
+
+void TestMakedata::bodiesOfTheCity() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    // Courts, tax offices and the like: one office in the city with a house number.
+    q.setSql(QStringLiteral("SELECT FIRM.NAME, COUNT(*) AS N, MIN(ADDRESS.CITY_ID) AS C, MIN(BUILDING_NUMBER) AS B "
+                            "FROM FIRM JOIN ADDRESS ON ADDRESS.FIRM_ID = FIRM.ID WHERE PRIVATE_ID = 3 "
+                            "GROUP BY FIRM.ID"));
+    q.run();
+    QVERIFY(q.rowCount() >= 20);
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = q.text(u"NAME", 0);
+        QVERIFY2(q.integer(u"N") == 1 && q.integer(u"C") == 1 && q.integer(u"B") > 0, qPrintable(name));
+    }
+    // Notaries and advocates are persons or their bureaus, never companies.
+    q.setSql(QStringLiteral("SELECT FIRM.NAME, ACTIVITY.NAME AS RUBRIC FROM FIRM "
+                            "JOIN ADDRESS ON ADDRESS.FIRM_ID = FIRM.ID "
+                            "JOIN ADDRESS_ACTIVITY ON ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID "
+                            "JOIN ACTIVITY ON ACTIVITY.ID = ADDRESS_ACTIVITY.ACTIVITY_ID "
+                            "WHERE ACTIVITY.NAME IN (:A, :B)"));
+    q.setParam(QStringLiteral("A"), QStringLiteral("НОТАРИУСЫ"));
+    q.setParam(QStringLiteral("B"), QStringLiteral("АДВОКАТЫ"));
+    q.run();
+    QVERIFY(q.rowCount() > 0);
+    const QRegularExpression company(QStringLiteral("^(ООО|ЗАО|ОАО|ИП) "));
+    for (q.first(); !q.eof(); q.next())
+        QVERIFY2(!company.match(q.text(u"NAME", 0)).hasMatch(), qPrintable(q.text(u"NAME", 0)));
+    // Schools are numbered 1, 2, 3, ... without a gap.
+    q.setSql(QStringLiteral("SELECT FIRM.NAME FROM FIRM JOIN ADDRESS ON ADDRESS.FIRM_ID = FIRM.ID "
+                            "JOIN ADDRESS_ACTIVITY ON ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID "
+                            "JOIN ACTIVITY ON ACTIVITY.ID = ADDRESS_ACTIVITY.ACTIVITY_ID WHERE ACTIVITY.NAME = :R"));
+    for (const char* rubric : {"ШКОЛЫ", "ДЕТСКИЕ САДЫ"}) {
+        q.setParam(QStringLiteral("R"), QString::fromUtf8(rubric));
+        q.run();
+        QList<int> numbers;
+        for (q.first(); !q.eof(); q.next())
+            numbers << q.text(u"NAME", 0).section(u'№', 1).toInt();
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        QVERIFY2(!numbers.isEmpty(), rubric);
+        QCOMPARE(numbers.front(), 1);
+        QCOMPARE(numbers.back(), int(numbers.size()));
+    }
+}
+
+void TestMakedata::referencePagesFromTheDirectory() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query phone(db.conn);
+    phone.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM Phone WHERE NAME = :P"));
+    const QRegularExpression number(QStringLiteral("\\(\\d{4,5}\\) [\\d-]+|8-9\\d\\d-[\\d-]+"));
+    for (const char* page : {"Html/Slujbi/Spravka.html", "Html/Slujbi/Gosorgany.html"}) {
+        QFile file(f.file(QString::fromLatin1(page)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        int found = 0;
+        for (const auto& m : number.globalMatch(text)) {
+            phone.setParam(QStringLiteral("P"), m.captured(0));
+            phone.run();
+            QVERIFY2(phone.integer(u"N") == 1, qPrintable(m.captured(0)));
+            ++found;
+        }
+        QVERIFY2(found >= 5, page);
+    }
+    // The administration on the page is the database's, with its address.
+    const QString admin = f.value(QStringLiteral("SELECT FULL_NAME FROM FIRM_FULL_NAME JOIN FIRM ON FIRM.ID = FIRM_ID "
+                                                 "WHERE FIRM.NAME = 'АДМИНИСТРАЦИЯ Г. ВЕСТГРАДА'"));
+    QCOMPARE(admin, QStringLiteral("Администрация города Вестграда"));
+    QFile state(f.file(QStringLiteral("Html/Slujbi/Gosorgany.html")));
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(state.readAll()).contains(admin));
 }
 
 void TestMakedata::deterministicForASeed() {

@@ -190,6 +190,12 @@ void TestReports::recordsFollowListOrder() {
     QCOMPARE(r.texts.value(2), block.text(1));
     QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     QCOMPARE(list.recNo(), 2); // the list's own cursor stays where the user left it
+    // The firms are taken when the report starts: a list reopened meanwhile changes nothing.
+    const ReportFirmList taken = ReportFirmList::ofQuery(list, QStringLiteral("FIRM_NAME"));
+    list.setSql(QStringLiteral("SELECT NAME AS FIRM_NAME, ID FROM FIRM WHERE ID = 1"));
+    list.run();
+    QCOMPARE(taken.count, 3);
+    QCOMPARE(taken.at(3).name, QStringLiteral("АЛЬФА"));
 
     progress.clear();
     const ReportRecords one = buildRecords(ReportFirmList::ofOne({QStringLiteral("АЛЬФА"), 1}), block,
