@@ -53,4 +53,16 @@ MainToolbar::MainToolbar(QWidget* parent) : QWidget(parent) {
     row->addWidget(about_);
 }
 
+void MainToolbar::showUpdateButton(QAbstractButton* button) {
+    if (button != baseUpdate_ && button != prgUpdate_)
+        return;
+    // Help and About stay right of the update buttons.
+    help_->hide();
+    about_->hide();
+    button->show();
+    help_->show();
+    about_->show();
+    podlojka_->setContentsMargins(0, 0, 0, 0);
+}
+
 } // namespace vg::app

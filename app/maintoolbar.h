@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class QToolButton;
 
@@ -23,6 +24,10 @@ public:
     QToolButton* about() const { return about_; }
     QLabel* mainBanner() const { return mainBanner_; }
     QWidget* podlojka() const { return podlojka_; }
+
+    // Shows one of the update buttons; the right-hand row is rebuilt and the banner strip
+    // loses its right margin.
+    void showUpdateButton(QAbstractButton* button);
 
 private:
     QToolButton* addButton(const char* name, const QString& hint, const QIcon& icon);

@@ -30,6 +30,7 @@
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
 #include "reports/reportform.h"
+#include "update/updatecenter.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
 
@@ -147,6 +148,12 @@ void MainWindow::buildFrame() {
     mapPage_ = new map::MapPage(firms_->mapPage());
     firms_->mapPage()->layout()->addWidget(mapPage_);
     aboutBox_ = new AboutBox(this);
+    updates_ = new update::UpdateCenter(baseOrt_, appDir_, QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")),
+                                        this);
+    updates_->setHooks({[this](QDialog& d) { dialogs_.exec(d); },
+                        [this](QWidget* p, const QString& text) { dialogs_.message(p, text); }, {}, {}});
+    updates_->setButtons(toolbar_->baseUpdate(), toolbar_->prgUpdate(),
+                         [this](QAbstractButton* b) { toolbar_->showUpdateButton(b); });
     searchForm_ = new browse::SearchForm(baseOrt_, *firms_, this);
     firms_->setSearchDialog(searchForm_);
 
@@ -424,8 +431,11 @@ void MainWindow::FormShow() {
     data::switchOn(firms_->cardTimer());
     if (!updateError_.isEmpty())
         dialogs_.message(this, updateError_);
-    if (baseUpdated_)
-        dialogs_.message(this, QStringLiteral("База данных успешно обновлена."));
+    updates_->offer();
+    if (baseUpdated_) {
+        updates_->announceSuccess();
+        baseUpdated_ = false; // cleared by closing the note
+    }
     emit formShown();
 }
 

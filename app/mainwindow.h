@@ -28,6 +28,9 @@ class SearchForm;
 namespace vg::favourites {
 class Favourites;
 }
+namespace vg::update {
+class UpdateCenter;
+}
 
 class QTimer;
 
@@ -80,6 +83,7 @@ public:
     ReferencePage* servicesPage() const { return sprawPage_; }
     ReferencePage* stateBodiesPage() const { return gosPage_; }
     AboutBox* aboutBox() const { return aboutBox_; }
+    update::UpdateCenter* updates() const { return updates_; }
     browse::SearchForm* searchForm() const { return searchForm_; }
     HelpLauncher& help() { return *help_; }
     reports::ReportForm* reportForm() const { return reportForm_; }
@@ -146,6 +150,7 @@ private:
     favourites::Favourites* favourites_ = nullptr;
     std::unique_ptr<banners::BannerRotation> rotation_;
     map::MapPage* mapPage_ = nullptr;
+    update::UpdateCenter* updates_ = nullptr;
     reports::ReportForm* reportForm_ = nullptr;
 };
 

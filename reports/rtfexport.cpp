@@ -70,7 +70,7 @@ QByteArray rtfBytes(const ReportContent& content) {
     out += "\\pard\\plain\\f0\\fs20\\par\n";
 
     if (!content.heading.isEmpty()) {
-        out += QByteArray("\\pard\\plain\\qc\\f0\\fs28\\cbpat4\\shading10000") + "\\brdrt" + kBorder +
+        out += QByteArray("\\pard\\plain\\qc\\f0\\fs28\\cbpat4") + "\\brdrt" + kBorder +
                "\\brdrl" + kBorder + "\\brdrb" + kBorder + "\\brdrr" + kBorder + rtfText(content.heading) +
                "\\par\n";
         for (const BodyParagraph& b : content.body)
@@ -80,7 +80,7 @@ QByteArray rtfBytes(const ReportContent& content) {
 
     const ReportRecords& r = content.records;
     for (int i = 0; i < r.size(); ++i) {
-        out += QByteArray("\\pard\\plain\\keepn\\f0\\fs18\\b\\cbpat2\\shading10000") + "\\brdrt" + kBorder +
+        out += QByteArray("\\pard\\plain\\keepn\\f0\\fs18\\b\\cbpat2") + "\\brdrt" + kBorder +
                "\\brdrl" + kBorder + "\\brdrb" + kBorder + "\\brdrr" + kBorder + rtfText(r.names[i]) + "\\par\n";
         QStringList lines = r.texts[i].split(QStringLiteral("\r\n"));
         if (!lines.isEmpty() && lines.last().isEmpty())

@@ -66,13 +66,14 @@ struct Trial {
     QStringList errors;
     QStringList messages;
     int starts = 0;
+    int execs = 0;
     std::unique_ptr<MainWindow> window;
 
     explicit Trial(const Fixture& f) {
         window = vg::app::startMainWindow(f.path(), [this](MainWindow& w) {
             ++starts;
             w.setDialogs({[this](QWidget*, const QString& d) { errors << d; },
-                          [this](QWidget*, const QString& t) { messages << t; }, [](QDialog&) {}});
+                          [this](QWidget*, const QString& t) { messages << t; }, [this](QDialog&) { ++execs; }});
         });
     }
 };
@@ -438,7 +439,9 @@ void TestStartup::goodUpdateIsSwappedIn() {
     QCOMPARE(firstName(f), QStringLiteral("НОВАЯ БАЗА"));
     QCOMPARE(leftovers(f), QStringList());
     t.window->show();
-    QTRY_COMPARE(t.messages.size(), 1); // the success notice when the window is shown
+    QTRY_COMPARE(t.execs, 1); // the success note when the window is shown
+    QVERIFY(t.messages.isEmpty());
+    QVERIFY(!t.window->baseUpdated());
 }
 
 void TestStartup::damagedUpdateKeepsDatabase() {

@@ -5,11 +5,17 @@
 #include "reports/exports.h"
 #include "reports/firmblock.h"
 #include "reports/markup.h"
+#include "reports/previewdialog.h"
+#include "reports/progresswindow.h"
 #include "reports/reportlayout.h"
 #include "reports/reportrecords.h"
 #include "reports/savename.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -106,7 +112,71 @@ private slots:
     void pdfReadBack();
     void rtfReadBack();
     void failedSaveKeepsOldFile();
+    void previewFindsAndTurnsPages();
+    void progressWindowClosesOnError();
 };
+
+void TestReports::previewFindsAndTurnsPages() {
+    ReportPreview preview;
+    preview.setReport(firmContent(manyFirms(60)));
+    preview.show();
+    const int pages = preview.pageCount();
+    QVERIFY(pages > 3);
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(preview.view()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    preview.findChild<QAction*>(QStringLiteral("Preview_Last_Page"))->trigger();
+    QCOMPARE(preview.currentPage(), pages);
+    preview.findChild<QAction*>(QStringLiteral("Preview_Prior_Page"))->trigger();
+    QCOMPARE(preview.currentPage(), pages - 1);
+
+    // Find goes to the page of the text, again to the next page holding it, and round.
+    const int target = preview.layout()->findPage(QStringLiteral("ФИРМА НОМЕР 33"), 0) + 1;
+    QVERIFY(preview.findNext(QStringLiteral("фирма номер 33")));
+    QCOMPARE(preview.currentPage(), target);
+    preview.goToPage(1);
+    QVERIFY(preview.findNext(QStringLiteral("приёмная")));
+    QCOMPARE(preview.currentPage(), 1);
+    QVERIFY(preview.findNext(QStringLiteral("приёмная")));
+    QCOMPARE(preview.currentPage(), 2);
+    QVERIFY(!preview.findNext(QStringLiteral("нет такого текста")));
+
+    // Page setup: landscape paper lays the report out again, on more pages.
+    preview.execDialog = [&](QDialog& d) {
+        if (qobject_cast<QPageSetupDialog*>(&d))
+            preview.printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    };
+    preview.findChild<QAction*>(QStringLiteral("Preview_Page_Setup"))->trigger();
+    QVERIFY(preview.pageCount() > pages);
+    QVERIFY(preview.layout()->paperSize().width() > preview.layout()->paperSize().height());
+
+    // A new report replaces the pages of the one before.
+    preview.setReport(firmContent(manyFirms(1)));
+    QCOMPARE(preview.pageCount(), 1);
+}
+
+void TestReports::progressWindowClosesOnError() {
+    ShowReportForm form;
+    QCOMPARE(form.progressLabel()->text(), QStringLiteral("Обработанно фирм: 1 из 100"));
+    bool thrown = false;
+    try {
+        form.runModal([&] {
+            form.startBlinking();
+            form.setProgress(7, 10);
+            throw std::runtime_error("no such table: ADDRESS");
+        });
+    } catch (const std::runtime_error&) {
+        thrown = true;
+    }
+    QVERIFY(thrown); // to the caller's error display
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.progressLabel()->text(), QStringLiteral("Обработанно фирм: 7 из 10"));
+    // The next report runs as usual.
+    int runs = 0;
+    form.runModal([&] { ++runs; });
+    QCOMPARE(runs, 1);
+    QTRY_VERIFY(!form.timerCloseForm().isActive());
+}
 
 void TestReports::firmBlockLines() {
     ReportDb db;

@@ -1,0 +1,20 @@
+#include <QApplication>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+QObject* newTestUpdateFiles();
+QObject* newTestOffers();
+QObject* newTestDownload();
+
+// One executable for the library; each class is run in turn and every failure counts.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const std::function<QObject*()> makers[] = {newTestUpdateFiles, newTestOffers, newTestDownload};
+    int failures = 0;
+    for (const auto& make : makers) {
+        std::unique_ptr<QObject> test(make());
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,259 @@
+#include "updatefixture.h"
+
+#include "app/mainwindow.h"
+#include "app/pendingupdatetrial.h"
+#include "data/connection.h"
+#include "data/query.h"
+#include "update/basedownload.h"
+#include "update/downloadwindow.h"
+#include "update/server/updateserver.h"
+#include "update/updatecenter.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using vg::testsupport::Fixture;
+using vg::update::BaseDownload;
+using vg::update::UpdateCenter;
+using vg::update::UpdateServer;
+using Fault = UpdateServer::Fault;
+
+Q_DECLARE_METATYPE(UpdateServer::Fault)
+
+namespace {
+
+const QByteArray kPath = "/download/base/vst/Data_Update.dat";
+const QString kDone = QStringLiteral("Обновления вступять в силу при следующем запуске программы.");
+const QString kFailed = QStringLiteral("Не найден путь к файлу обновления. Попытайтесь произвести загрузку позже.");
+
+// The update center of an installation with its database button, against a real server on
+// 127.0.0.1 that the installation's "vestgrad.ini" names.
+struct Rig {
+    const Fixture& f;
+    UpdateServer server;
+    QWidget window;
+    QToolButton* button = new QToolButton(&window);
+    vg::data::Connection base;
+    std::unique_ptr<UpdateCenter> center;
+    QStringList messages;
+    bool online = true;
+
+    explicit Rig(const Fixture& fixture, const QString& serverText = {}) : f(fixture) {
+        server.listenLocal();
+        vg::testsupport::setUpdateServer(f, serverText.isEmpty() ? server.address() : serverText);
+        base.setEngineFile(f.engineFile());
+        base.setDatabaseFile(f.dataFile());
+        center = std::make_unique<UpdateCenter>(base, f.path(), f.file(QStringLiteral("vestgrad.ini")), &window);
+        center->setHooks({[](QDialog&) {}, [this](QWidget*, const QString& t) { messages << t; },
+                          [this] { return online; }, [](const QUrl&) {}});
+        center->setButtons(button, nullptr, [](QAbstractButton* b) { b->show(); });
+    }
+    ~Rig() { center.reset(); }
+    bool updateFileIs(const QByteArray& bytes) const {
+        QFile file(f.file(BaseDownload::targetName()));
+        return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    }
+    bool noFilesLeft() const {
+        return !QFile::exists(f.file(BaseDownload::targetName())) && !QFile::exists(f.file(BaseDownload::partName()));
+    }
+};
+
+} // namespace
+
+class TestDownload : public QObject {
+    Q_OBJECT
+private slots:
+    void goodDownload_data();
+    void goodDownload();
+    void badDownloads_data();
+    void badDownloads();
+    void cancelInProgressWindow();
+    void noConnection();
+    void retryAfterFailure();
+    void downloadedUpdateIsSwappedInAtRestart();
+};
+
+void TestDownload::goodDownload_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("length announced") << Fault::None;
+    QTest::newRow("no length, clean close") << Fault::NoLength;
+}
+
+void TestDownload::goodDownload() {
+    QFETCH(Fault, fault);
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f);
+    const QByteArray newer = vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ"));
+    QVERIFY(!newer.isEmpty());
+    r.server.serve(kPath, newer);
+    r.server.setFault(fault);
+    QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
+    r.center->DownloadBase();
+    QVERIFY(!r.button->isEnabled()); // while it runs
+    QVERIFY(r.center->downloadWindow()->isVisible());
+    QCOMPARE(r.center->downloadWindow()->windowTitle(), QStringLiteral("Загрузка обновлений"));
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(ended.at(0).at(0).toBool(), true);
+    QCOMPARE(r.server.requests(), QList<QByteArray>{kPath});
+    QCOMPARE(r.messages, QStringList{kDone});
+    QVERIFY(r.updateFileIs(newer));
+    QVERIFY(!QFile::exists(f.file(BaseDownload::partName())));
+    QVERIFY(!r.button->isEnabled()); // for the rest of the run
+    QCOMPARE(r.center->downloadDone(), qint64(newer.size()));
+    if (fault == Fault::None)
+        QCOMPARE(r.center->downloadTotal(), qint64(newer.size()));
+    QVERIFY(!r.center->downloadWindow()->isVisible());
+    QVERIFY(!r.center->downloadRequested());
+}
+
+void TestDownload::badDownloads_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("body"); // what is served at the path
+    QTest::newRow("404") << Fault::NotFound << "directory";
+    QTest::newRow("fewer bytes than announced") << Fault::ShortBody << "directory";
+    QTest::newRow("closed mid-stream, no length") << Fault::CutNoLength << "directory";
+    QTest::newRow("reset mid-stream") << Fault::Reset << "directory";
+    QTest::newRow("200 with an HTML page") << Fault::HtmlPage << "directory";
+    QTest::newRow("a database without the tables") << Fault::None << "user";
+    QTest::newRow("empty answer") << Fault::None << "empty";
+}
+
+void TestDownload::badDownloads() {
+    QFETCH(Fault, fault);
+    QFETCH(QString, body);
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    QFile data(body == u"user" ? f.userFile() : f.dataFile());
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    const QByteArray original = f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")).toUtf8();
+    Rig r(f);
+    r.server.serve(kPath, body == u"empty" ? QByteArray() : data.readAll());
+    r.server.setFault(fault);
+    QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
+    r.center->DownloadBase();
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(ended.at(0).at(0).toBool(), false);
+    QCOMPARE(r.messages, QStringList{kFailed});
+    QVERIFY(r.noFilesLeft());
+    QVERIFY(r.button->isEnabled()); // for a retry
+    QVERIFY(!r.center->downloadWindow()->isVisible());
+    QVERIFY(!r.center->downloadRequested());
+    QCOMPARE(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")).toUtf8(), original);
+}
+
+void TestDownload::cancelInProgressWindow() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f);
+    r.server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ")));
+    r.server.setFault(Fault::Stall);
+    r.center->DownloadBase();
+    vg::update::DownloadWindow* w = r.center->downloadWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(r.center->downloadDone() > 0, 30000);
+    QVERIFY(w->findChild<QLabel*>(QStringLiteral("Bytes_Label"))->text().contains(QStringLiteral(" из ")));
+    auto* cancel = w->findChild<QPushButton*>(QStringLiteral("Cancel_Button"));
+    QCOMPARE(cancel->text(), QStringLiteral("Отменить"));
+    QSignalSpy cancelled(r.center->download(), &BaseDownload::cancelled);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 10000);
+    QVERIFY(r.noFilesLeft()); // the next start keeps the old database
+    QVERIFY(r.messages.isEmpty());
+    QVERIFY(r.button->isEnabled());
+    QVERIFY(!w->isVisible());
+    QVERIFY(!r.center->download()->isRunning());
+}
+
+void TestDownload::noConnection() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f, QStringLiteral("update.example.org"));
+    r.online = false;
+    r.button->setEnabled(false);
+    r.center->DownloadBase();
+    QCOMPARE(r.messages, QStringList{QStringLiteral("Отсутствует подключение к интернету.")});
+    QVERIFY(!r.button->isEnabled()); // unchanged
+    QVERIFY(!r.center->downloadWindow()->isVisible());
+    QVERIFY(!r.center->download()->isRunning());
+    QVERIFY(r.noFilesLeft());
+}
+
+void TestDownload::retryAfterFailure() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f);
+    const QByteArray newer = vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ"));
+    r.server.serve(kPath, newer);
+    r.server.setFault(Fault::ShortBody);
+    QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
+    r.center->DownloadBase();
+    QVERIFY(ended.wait(30000));
+    QVERIFY(r.button->isEnabled());
+    r.server.setFault(Fault::None);
+    r.center->DownloadBase();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
+    QCOMPARE(ended.at(1).at(0).toBool(), true);
+    QCOMPARE(r.messages, (QStringList{kFailed, kDone}));
+    QCOMPARE(r.center->downloadTotal(), qint64(newer.size())); // a fresh total for the retry
+    QVERIFY(r.updateFileIs(newer));
+}
+
+void TestDownload::downloadedUpdateIsSwappedInAtRestart() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    vg::testsupport::setUpdateRow(f, QStringLiteral("Base_Update"), vg::testsupport::settingsDate(-1), false);
+    UpdateServer server;
+    QVERIFY(server.listenLocal());
+    vg::testsupport::setUpdateServer(f, server.address());
+    server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("ИЗ ОБНОВЛЕНИЯ")));
+
+    QStringList messages;
+    QStringList dialogs;
+    QString successText;
+    bool download = true; // the user's answer to the database offer
+    const auto user = [&](QDialog& d) {
+        dialogs << d.objectName();
+        d.show();
+        if (d.objectName() == u"TDl_Success_Form")
+            successText = d.findChild<QLabel*>(QStringLiteral("Success_Label"))->text();
+        QTest::keyClick(&d, d.objectName() == u"TDl_Base_Form" && download ? Qt::Key_Return : Qt::Key_Escape);
+    };
+    {
+        vg::app::MainWindow first(f.path());
+        first.setDialogs({[](QWidget*, const QString&) {}, [&](QWidget*, const QString& t) { messages << t; }, user});
+        QVERIFY(first.create());
+        QSignalSpy ended(first.updates(), &UpdateCenter::downloadEnded);
+        first.show();
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(dialogs, QStringList{QStringLiteral("TDl_Base_Form")});
+        QCOMPARE(messages, QStringList{kDone});
+        QVERIFY(!first.findChild<QToolButton*>(QStringLiteral("Base_Update_Button"))->isEnabled());
+        QVERIFY(QFile::exists(f.file(BaseDownload::targetName())));
+        QVERIFY(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")) != QStringLiteral("ИЗ ОБНОВЛЕНИЯ"));
+    }
+    dialogs.clear();
+    messages.clear();
+    download = false;
+    const std::unique_ptr<vg::app::MainWindow> second = vg::app::startMainWindow(f.path(), [&](vg::app::MainWindow& w) {
+        w.setDialogs({[](QWidget*, const QString&) {}, [&](QWidget*, const QString& t) { messages << t; }, user});
+    });
+    QVERIFY(second);
+    QVERIFY(second->baseUpdated());
+    QCOMPARE(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")), QStringLiteral("ИЗ ОБНОВЛЕНИЯ"));
+    QSignalSpy shown(second.get(), &vg::app::MainWindow::formShown);
+    second->show();
+    QVERIFY(shown.wait(10000));
+    // The new database brings its own offer row, still due: its offer, then the note.
+    QCOMPARE(dialogs, (QStringList{QStringLiteral("TDl_Base_Form"), QStringLiteral("TDl_Success_Form")}));
+    QVERIFY(messages.isEmpty());
+    QVERIFY(!second->baseUpdated());
+    QCOMPARE(successText, QStringLiteral("База данных обновлена."));
+}
+
+QObject* newTestDownload() { return new TestDownload; }
+
+#include "test_download.moc"
