@@ -18,6 +18,7 @@ class QTabWidget;
 class QTextBrowser;
 
 namespace vg::data {
+class BackgroundQuery;
 class Connection;
 }
 
@@ -55,7 +56,12 @@ public:
 
     // The search button: search or cancel by its face.
     void searchButtonClick();
+    // The quick search runs on a worker; its states are reached when the result arrives
+    // (searchDone), a failure leaves the list closed (searchError).
     void runSearch();
+    bool searchRunning() const;
+    // Stops a running quick search; the full list stays as it is.
+    void stopSearch();
     void cancelSearch();
     // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
     void activateList();
@@ -128,8 +134,13 @@ signals:
     void copyRequested();                    // "Копировать в буфер"
     void restoreMapFrame();                  // the list took the focus back from the map
     void cardBuilt(qint64 firmId);
+    void searchDone();                       // a quick search reached its found / nothing-found state
+    void searchError(const QString& message); // a quick search failed: the message is for the log
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void searchFinished(vg::data::Query::Result&& result);
+    void searchFailed(const QString& message);
     void buildLayout();
     void connectControls();
     bool gridKeyDown(QKeyEvent* event);
@@ -148,6 +159,8 @@ private:
 
     vg::data::Query queryMain_;
     std::unique_ptr<vg::data::Query::Result> fullList_;
+    std::unique_ptr<vg::data::BackgroundQuery> worker_;
+    QString runningText_;
     CardBuilder builder_;
     QTimer timerFirm_;
     QString appDir_;

@@ -71,14 +71,13 @@ void Connection::setEngine(std::shared_ptr<const Engine> engine) {
 void Connection::connect() {
     if (db_)
         return;
-    if (!engine_)
-        engine_ = Engine::load(engineFile_);
+    sharedEngine();
     if (databaseFile_.isEmpty() || !QFileInfo(databaseFile_).isFile())
         throw DbError(QStringLiteral("Не найден файл базы данных: %1").arg(databaseFile_));
 
     sqlite3* db = nullptr;
     const QByteArray path = databaseFile_.toUtf8();
-    const int rc = engine_->open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = engine_->open_v2(path.constData(), &db, readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(engine_->errmsg(db))
                                : QStringLiteral("недостаточно памяти");
@@ -134,6 +133,12 @@ void Connection::tuneForFile(sqlite3* db) {
         }
         engine_->finalize(stmt);
     }
+}
+
+std::shared_ptr<const Engine> Connection::sharedEngine() {
+    if (!engine_)
+        engine_ = Engine::load(engineFile_);
+    return engine_;
 }
 
 void Connection::disconnect() {

@@ -105,6 +105,7 @@ void TestFirmsTab::searchResultState() {
     QVERIFY(f_->bar()->button()->isEnabled());
     QTest::keyClick(f_->bar()->edit(), Qt::Key_Return);
     // АЛЬФА by its note "Работаем без выходных", then БАРС, БЕТА, БУК.
+    QTRY_VERIFY(!f_->tab->searchRunning());
     QCOMPARE(f_->grid()->rowCount(), 4);
     QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Отменить"));
     QVERIFY(!f_->bar()->edit()->isEnabled());
@@ -308,7 +309,10 @@ void TestFirmsTab::failingSearchKeepsTheListConsistent() {
     f_->dir.exec(QStringLiteral("DROP TABLE NOTE"));
     auto* bar = f_->tab->findChild<QProgressBar*>(QStringLiteral("Progress_For_Grid"));
     f_->bar()->edit()->setText(QStringLiteral("А"));
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, f_->tab->searchButtonClick());
+    QSignalSpy failed(f_->tab.get(), &FirmsTab::searchError);
+    f_->tab->searchButtonClick();
+    QTRY_COMPARE(failed.size(), 1);
+    QVERIFY(failed[0][0].toString().contains(QStringLiteral("NOTE")));
     QVERIFY(!bar->isVisible());
     QCOMPARE(f_->grid()->rowCount(), 0);
     QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
