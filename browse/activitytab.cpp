@@ -1,7 +1,7 @@
 #include "browse/activitytab.h"
 
 #include "browse/firmstab.h"
-
+#include "browse/icons.h"
 #include "browse/listgrid.h"
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +28,20 @@ const QString kAllRubrics = QStringLiteral("SELECT ID, NAME, PARENT_ID FROM ACTI
 const QString kRubricSearch = QStringLiteral(
     "SELECT ID, NAME, PARENT_ID FROM ACTIVITY Where name like :NAME Order by name asc");
 constexpr int kRubricInterval = 200;
+
+// The card's caption starts with blanks that make room for an icon: the icon sits there.
+void placeCaptionIcon(QGroupBox* box, QLabel* icon) {
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.lineWidth = 1;
+    const QRect caption = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const QSize size = icon->sizeHint();
+    icon->setGeometry(caption.left() + 2, caption.center().y() - size.height() / 2, size.width(), size.height());
+    icon->raise();
+}
 
 bool isNavigationKey(int key) {
     switch (key) {
@@ -128,12 +144,22 @@ void ActivityTab::buildLayout() {
     labelNoFirms_ = makeOverlayLabel(QStringLiteral("Label_No_Firms"),
                                      QStringLiteral("Фирм с выбранной рубрикой не найдено!"), firmGrid_);
     auto* box = new QGroupBox(QStringLiteral("         Адреса / Телефоны / E-mail / WWW  "), right);
+    box->setObjectName(QStringLiteral("Group_Info_Activity_Firms"));
+    auto* boxIcon = new QLabel(box);
+    boxIcon->setObjectName(QStringLiteral("Image_Group_Info_Activity_Firms"));
+    boxIcon->setPixmap(cardIcon(AddressIcon).pixmap(16, 16));
+    followLayout(boxIcon, {box}, [box, boxIcon] { placeCaptionIcon(box, boxIcon); });
     auto* boxLayout = new QVBoxLayout(box);
     info_ = new CardTree(box);
     info_->setObjectName(QStringLiteral("INFO_TreeView_Activity_Firms"));
     boxLayout->addWidget(info_);
     right->setStretchFactor(0, 1);
     right->setStretchFactor(1, 1);
+    // The rubric pane keeps its width (the banner's); every further pixel of the window goes
+    // to the firm names and addresses. The tab is first laid out while hidden, so the share
+    // must not depend on its size then.
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
 
     rubricMenu_ = new QMenu(rubricGrid_);
     rubricMenu_->setObjectName(QStringLiteral("PopupMenu_Activity"));

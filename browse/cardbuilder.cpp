@@ -108,8 +108,12 @@ CardResult CardBuilder::build(qint64 firmId, CardTree& info, CardTree* rubrics, 
     info.clear();
 
     runFor(fullName_, firmId);
-    if (fullName_.rowCount() > 0)
-        info.addNode(NodeKind::FullName, fullName_.longText(u"FULL_NAME"));
+    // A row with an empty value is no value: the kind then has no node.
+    if (fullName_.rowCount() > 0) {
+        const QString fullName = fullName_.longText(u"FULL_NAME");
+        if (!fullName.trimmed().isEmpty())
+            info.addNode(NodeKind::FullName, fullName);
+    }
 
     bool first = true;
     for (address_.first(); !address_.eof(); address_.next()) {
@@ -156,11 +160,15 @@ CardResult CardBuilder::build(qint64 firmId, CardTree& info, CardTree* rubrics, 
     runFor(email_, firmId);
     for (email_.first(); !email_.eof(); email_.next()) {
         const QString email = email_.text(u"EMAIL", 50);
-        info.addNode(NodeKind::Email, email, 0, QStringLiteral("mailto:") + email);
+        if (!email.trimmed().isEmpty())
+            info.addNode(NodeKind::Email, email, 0, QStringLiteral("mailto:") + email);
     }
     runFor(www_, firmId);
     for (www_.first(); !www_.eof(); www_.next()) {
-        const QString web = webAddress(www_.text(u"NAME", 50));
+        const QString name = www_.text(u"NAME", 50);
+        if (name.trimmed().isEmpty())
+            continue;
+        const QString web = webAddress(name);
         info.addNode(NodeKind::Web, web, 0, web);
     }
     runFor(additional_, firmId);

@@ -62,17 +62,51 @@ QString webAddress(const QString& name) {
     return (whole ? name : QStringLiteral("http://") + name).left(kWebAddressWidth);
 }
 
+bool isMailAddress(const QString& address) {
+    // One "@" between a local part and a domain, nothing that could carry parameters or a
+    // second target past the mail program ("?", "&", "#", "%" and the like), no blanks, no
+    // control characters. The stored text holds no "%", so it is also its own decoding.
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1)
+        return false;
+    for (const QChar ch : address) {
+        if (ch.isSpace() || ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format ||
+            QStringView(u"?&#%<>\\\"()[],;:/").contains(ch))
+            return false;
+    }
+    const QStringView domain = QStringView(address).mid(at + 1);
+    if (domain.startsWith(u'.') || domain.endsWith(u'.') || domain.contains(u".."))
+        return false;
+    for (const QChar ch : domain) {
+        if (!(ch.isLetterOrNumber() || ch == u'.' || ch == u'-'))
+            return false;
+    }
+    return true;
+}
+
 QUrl linkTarget(const QString& link) {
     QString text = link.trimmed();
+    if (text.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)) {
+        // Built from the address as it stands, never from a decoded URL: "%3F" would turn
+        // into parameters for the mail program.
+        const QString address = text.mid(7);
+        if (!isMailAddress(address))
+            return {};
+        QUrl url;
+        url.setScheme(QStringLiteral("mailto"));
+        url.setPath(address, QUrl::DecodedMode);
+        return url.isValid() ? url : QUrl();
+    }
     if (text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
         text.prepend(QStringLiteral("http://"));
+    for (const QChar ch : text) {
+        if (ch.category() == QChar::Other_Control)
+            return {};
+    }
     const QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid())
         return {};
     const QString scheme = url.scheme().toLower();
-    // The address only: parameters such as "?attach=" would reach the mail program.
-    if (scheme == u"mailto")
-        return url.path().isEmpty() ? QUrl() : QUrl(QStringLiteral("mailto:") + url.path());
     if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
         return url;
     return {};

@@ -47,8 +47,13 @@ QString phoneText(const QString& number, const QString& remark);
 // A web node: NAME when it starts with "www." or "http", else "http://" + NAME; at most 50.
 QString webAddress(const QString& name);
 
-// What a click on a link string may open: "mailto:", "http:" and "https:" targets, and
-// "www...." as "http://www....". Anything else gives an invalid URL and is not opened.
+// An e-mail address as stored that may go to the mail program: local part "@" domain, with
+// no "?", "&", "#", "%", blanks or control characters.
+bool isMailAddress(const QString& address);
+
+// What a click on a link string may open: "mailto:" with a valid address (isMailAddress),
+// "http:" and "https:" targets with a host, and "www...." as "http://www....". Anything
+// else gives an invalid URL and is not opened.
 QUrl linkTarget(const QString& link);
 
 // The file of an extra page: HTML_PATH inside the "Html" folder of the installation. A

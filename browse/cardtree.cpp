@@ -2,6 +2,7 @@
 
 #include "browse/cardtext.h"
 #include "browse/icons.h"
+#include "browse/tooltip.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <utility>
 
 namespace vg::browse {
 
@@ -85,7 +87,8 @@ bool CardTree::openLink(const QTreeWidgetItem* item) {
 
 void CardTree::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
+    const bool swallow = std::exchange(swallowRelease_, false);
+    if (event->button() != Qt::LeftButton || swallow)
         return;
     const QPoint pos = event->position().toPoint();
     QTreeWidgetItem* item = itemAt(pos);
@@ -95,22 +98,29 @@ void CardTree::mouseReleaseEvent(QMouseEvent* event) {
 
 bool CardTree::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QTreeWidgetItem* item = itemAt(help->pos());
-        if (item) {
-            const QRect rect = visualItemRect(item);
-            const int textWidth = fontMetrics().horizontalAdvance(item->text(0)) +
-                                  iconSize().width() + 8;
-            if (textWidth > rect.width()) {
-                QToolTip::showText(help->globalPos(), item->text(0), viewport(), rect);
-                return true;
-            }
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            option.text = index.data(Qt::DisplayRole).toString();
+            option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+            option.icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+            showCutTextToolTip(*help, option, *this);
+        } else {
+            QToolTip::hideText();
         }
-        QToolTip::hideText();
-        event->ignore();
         return true;
     }
     return QTreeWidget::viewportEvent(event);
+}
+
+void CardTree::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The release that ends a double-click is not a second click: the link opened with the
+    // first one.
+    swallowRelease_ = true;
+    QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 CardTree::Freeze::Freeze(QWidget* widget) : widget_(widget), wasEnabled_(widget->updatesEnabled()) {

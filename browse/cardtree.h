@@ -19,7 +19,7 @@ constexpr int NodeKindRole = Qt::UserRole + 2;
 using LinkOpener = std::function<bool(const QUrl&)>;
 
 // A tree of a firm card: buttons, lines and root lines, double-click expands, the selection
-// hidden while unfocused, tool tips for cut texts, texts editable in place (nothing is
+// hidden while unfocused, plain-text tool tips for cut texts, texts editable in place (nothing is
 // stored), and a left click on a node with a link string opens it, only when it is a mail
 // or web target.
 class CardTree : public QTreeWidget {
@@ -56,10 +56,12 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     LinkOpener opener_;
+    bool swallowRelease_ = false;
 };
 
 } // namespace vg::browse

@@ -6,8 +6,9 @@
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
 #include "browse/searchbar.h"
-#include "data/timers.h"
 #include "browse/typeahead.h"
+#include "data/timers.h"
+#include "map/gisviewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,7 +301,7 @@ void FirmsTab::runSearch() {
         setHeader(0);
         progressDone();
         searchBar_->edit()->setEnabled(false);
-        clearCard();
+        emptyCardPane();
         firmSearchEmpty_ = true;
     }
 }
@@ -357,7 +358,7 @@ void FirmsTab::showAdvancedSearchResult() {
         showNothingLabel();
         progress();
         progressDone();
-        clearCard();
+        emptyCardPane();
         firmSearchEmpty_ = true;
         searchBar_->button()->setFocus(Qt::OtherFocusReason);
     }
@@ -411,8 +412,10 @@ bool FirmsTab::gridKeyDown(QKeyEvent* event) {
 }
 
 void FirmsTab::gridMouseMove() {
-    const QWidget* focus = QApplication::focusWidget();
-    if (grid_->hasFocus() || !focus || !mapPage_->isAncestorOf(focus) || grid_->rowCount() == 0)
+    // Only the map viewer gives the focus back; the street box and the map's other controls
+    // keep it while the mouse crosses the list.
+    auto* viewer = qobject_cast<vg::map::GisViewer*>(QApplication::focusWidget());
+    if (grid_->hasFocus() || !viewer || !mapPage_->isAncestorOf(viewer) || grid_->rowCount() == 0)
         return;
     grid_->setFocus(Qt::MouseFocusReason);
     emit restoreMapFrame();
@@ -455,12 +458,24 @@ void FirmsTab::infoSelectionChanged(QTreeWidgetItem* item) {
         builder_.showRubrics(*address, *rubrics_);
 }
 
+void FirmsTab::resetExtraPage() {
+    noHtml_->show();
+    browser_->setEnabled(false);
+    browser_->hide();
+    browser_->clear();
+}
+
+void FirmsTab::emptyCardPane() {
+    clearCard();
+    // No firm, no page of one: its links must not stay live.
+    if (pages_->currentWidget() == extraPage_)
+        pages_->setCurrentWidget(infoPage_);
+    resetExtraPage();
+}
+
 void FirmsTab::showExtraPage(const QString& htmlPath) {
     if (htmlPath.isEmpty()) {
-        noHtml_->show();
-        browser_->setEnabled(false);
-        browser_->hide();
-        browser_->clear();
+        resetExtraPage();
         return;
     }
     const QString file = htmlPageFile(appDir_, htmlPath);

@@ -132,6 +132,9 @@ private:
     void gridMouseMove();
     void infoSelectionChanged(QTreeWidgetItem* item);
     void showExtraPage(const QString& htmlPath);
+    void resetExtraPage();
+    // The list holds no firm: trees and extra page emptied.
+    void emptyCardPane();
     void setHeader(int rows);
     void showNothingLabel();
     void runList(const QString& sql, const QString& pattern = {});

@@ -1,13 +1,16 @@
 #include "browse/listgrid.h"
 
 #include "browse/listmodel.h"
+#include "browse/tooltip.h"
 
 #include <QHeaderView>
-#include <algorithm>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace vg::browse {
 namespace {
@@ -148,10 +151,55 @@ void ListGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void ListGrid::wheelEvent(QWheelEvent* event) {
-    const int notches = event->angleDelta().y() / 120;
-    if (notches != 0)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * kWheelRows);
+    // High-resolution wheels and touch pads send parts of a notch; they add up until a
+    // row's worth is reached, so eight events of 15 scroll as one notch of 120 does.
+    const int pixels = event->pixelDelta().y();
+    int rows = 0;
+    if (pixels != 0) {
+        rows = wheelPixels_.add(pixels, kRowHeight);
+    } else {
+        const int angle = event->angleDelta().y();
+        rows = wheelAngle_.add(angle * kWheelRows, QWheelEvent::DefaultDeltasPerStep);
+    }
+    if (rows != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - rows);
     event->accept();
+}
+
+int ListGrid::WheelRest::add(int delta, int unit) {
+    if (delta == 0)
+        return 0;
+    // A turn the other way starts afresh rather than first paying back the rest.
+    if ((rest > 0 && delta < 0) || (rest < 0 && delta > 0))
+        rest = 0;
+    rest += delta;
+    const int whole = rest / unit;
+    rest -= whole * unit;
+    return whole;
+}
+
+bool ListGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            option.text = index.data(Qt::DisplayRole).toString();
+            option.features |= QStyleOptionViewItem::HasDisplay;
+            const QVariant decoration = index.data(Qt::DecorationRole);
+            if (!decoration.isNull()) {
+                option.features |= QStyleOptionViewItem::HasDecoration;
+                option.icon = QIcon(qvariant_cast<QPixmap>(decoration));
+            }
+            showCutTextToolTip(*help, option, *this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void ListGrid::mousePressEvent(QMouseEvent* event) {

@@ -10,8 +10,9 @@ namespace vg::browse {
 class ListModel;
 
 // The grid of every list: a name column and hidden key columns, whole-row single selection,
-// rows 20 pixels high, the wheel scrolling 2 rows, Home and End to the first and last row,
-// and a right click that selects the row under the mouse before the popup menu opens.
+// rows 20 pixels high, the wheel scrolling 2 rows a notch, Home and End to the first and last
+// row, plain-text tool tips for cut names, and a right click that selects the row under the
+// mouse before the popup menu opens.
 // Rows are list rows, counted from 1 (see listmodel.h); 0 means no row.
 class ListGrid : public QTableView {
     Q_OBJECT
@@ -56,6 +57,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -71,6 +73,14 @@ private:
     QMenu* popup_ = nullptr;
     bool popupAllowed_ = true;
     bool quiet_ = false;
+
+    // What the wheel has turned short of a whole row, kept for its next events.
+    struct WheelRest {
+        int rest = 0;
+        int add(int delta, int unit); // whole units reached
+    };
+    WheelRest wheelAngle_;  // in rows x eighths of a degree
+    WheelRest wheelPixels_; // in pixels
 };
 
 } // namespace vg::browse

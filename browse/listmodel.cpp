@@ -87,7 +87,6 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     const int listRow = toListRow(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return cellText(listRow, index.column());
     case Qt::BackgroundRole:
         return listRow % 2 == 1 ? QColor(Qt::white) : evenRowColour();

@@ -1,14 +1,52 @@
 #include "browse/overlay.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <algorithm>
 
 namespace vg::browse {
+namespace {
+
+constexpr int kGap = 4;
+constexpr int kMinHeight = 40;
+
+class LayoutFollower : public QObject {
+public:
+    LayoutFollower(QObject* owner, std::function<void()> place)
+        : QObject(owner), place_(std::move(place)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            place_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> place_;
+};
+
+void placeOverlay(QLabel* label) {
+    auto* list = static_cast<QTableView*>(label->parentWidget());
+    const int width = list->width();
+    const int height = std::max(kMinHeight, label->heightForWidth(width));
+    label->setGeometry(0, list->horizontalHeader()->height() + kGap, width, height);
+}
+
+} // namespace
+
+void followLayout(QObject* owner, std::initializer_list<QWidget*> watched, std::function<void()> place) {
+    auto* follower = new LayoutFollower(owner, std::move(place));
+    for (QWidget* widget : watched)
+        widget->installEventFilter(follower);
+}
 
 QLabel* makeOverlayLabel(const QString& objectName, const QString& text, QTableView* list) {
     auto* label = new QLabel(text, list);
     label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QPalette p = label->palette();
@@ -17,12 +55,13 @@ QLabel* makeOverlayLabel(const QString& objectName, const QString& text, QTableV
         p.setColor(group, QPalette::WindowText, ink);
     label->setPalette(p);
     label->hide();
+    // The header settles its height when the list lays itself out, after the list's resize.
+    followLayout(label, {list, list->horizontalHeader()}, [label] { placeOverlay(label); });
     return label;
 }
 
 void showOverlayLabel(QLabel* label) {
-    auto* list = static_cast<QTableView*>(label->parentWidget());
-    label->setGeometry(0, list->horizontalHeader()->height() + 4, list->width(), 40);
+    placeOverlay(label);
     label->show();
     label->raise();
 }

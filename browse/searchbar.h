@@ -11,7 +11,9 @@ class QToolButton;
 namespace vg::browse {
 
 // Keeps a search text in capitals, and keeps only characters that survive the round trip
-// through the directory's code page (the database could not hold the others).
+// through the directory's code page, Windows-1251 (the database could not hold the others).
+// A DOS code page would be the wrong test: it refuses letters the directory does hold, such
+// as "«", "»" and "—", and keeps others it cannot.
 class SearchTextValidator : public QValidator {
 public:
     using QValidator::QValidator;

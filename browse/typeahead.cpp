@@ -55,30 +55,13 @@ QByteArray GridFinder::maskOf(const QString& letters) {
     return mask;
 }
 
-bool GridFinder::matches(int row, const QString& letters) const {
-    const ListModel* model = grid_->listModel();
-    return model && row >= 1 && startsWithMask(model->rawName(row), maskOf(letters));
-}
-
 int GridFinder::findFrom(int afterRow, const QString& letters) {
-    const QByteArray mask = maskOf(letters);
-    lastMask_ = mask;
-    const int row = scan(afterRow, mask);
+    const int row = scan(afterRow, maskOf(letters));
     if (row > 0) {
         lastRow_ = row;
         grid_->setCurrentRow(row, false);
     }
     return row;
-}
-
-void GridFinder::continueFind() {
-    const int row = scan(lastRow_, lastMask_);
-    if (row > 0) {
-        lastRow_ = row;
-        grid_->setCurrentRow(row, false);
-    } else {
-        lastRow_ = -1;
-    }
 }
 
 TypeAhead::TypeAhead(ListGrid& grid, TypeAheadState& shared, const Names& names)
@@ -138,8 +121,8 @@ void TypeAhead::typed(QChar ch) {
         hidePanel();
         return;
     }
-    const int prevRow = s.row;
-    const int startRow = grid_->currentRow();
+    // Letters after a reset start a new text, searched from the top.
+    const bool newText = s.text.isEmpty();
 
     if (ch == u'\b') {
         if (!s.text.isEmpty()) {
@@ -148,46 +131,50 @@ void TypeAhead::typed(QChar ch) {
             warning_->hide();
         }
     } else if (s.text.size() >= kMaxLetters) {
-        warning_->show();
+        showRefusal();
+        return;
     } else {
-        const QString capital = QString(ch).toUpper();
-        s.text = (s.text + capital).left(TypeAheadState::kMaxText);
-        label_->setText(label_->text() + capital);
+        s.text = (s.text + QString(ch).toUpper()).left(TypeAheadState::kMaxText);
+        label_->setText(s.text);
         warning_->hide();
     }
     if (s.text.isEmpty() || s.text.size() > kSearchedLetters)
         return;
 
-    const int found = finder_.findFrom(s.row, s.text);
-    if (found > 0) {
-        s.column = 0;
-        s.row = found;
-        finder_.findFirst(s.text);
-    } else {
+    // The search goes on from the cell of the last one and wraps round to the top, so the
+    // letters are refused only when no name starts with them; the list then stands on the
+    // first row that does.
+    const int from = newText || s.row < 0 ? 0 : s.row;
+    int found = finder_.findFrom(from, s.text);
+    if (found < 0 && from > 0)
+        found = finder_.findFrom(0, s.text);
+    if (found < 0) {
         s.resetCell();
-    }
-    if (grid_->currentRow() == startRow)
-        finder_.continueFind();
-    else
-        warning_->hide();
-
-    const bool stayed = grid_->currentRow() == startRow;
-    if ((s.row == prevRow || s.row == -1) && stayed) {
-        // Nothing new was found. The letter is refused only when it leads nowhere: the row
-        // the list stands on may be the one name that starts with the letters.
-        if (!finder_.matches(startRow, s.text)) {
+        if (ch != u'\b')
             s.text.chop(1);
-            warning_->show();
-            label_->setText(s.text);
-            return;
-        }
-        warning_->hide();
+        label_->setText(s.text);
+        showRefusal();
+        return;
     }
+    s.column = 0;
+    s.row = found;
+    if (from > 0)
+        finder_.findFirst(s.text);
+    warning_->hide();
     placePanel();
     panel_->show();
     panel_->raise();
     if (onJump)
         onJump();
+}
+
+void TypeAhead::showRefusal() {
+    // The warning shows in the panel by the current row, also when the panel was hidden
+    // (the first letter of a new text).
+    warning_->show();
+    placePanel();
+    panel_->show();
+    panel_->raise();
 }
 
 void TypeAhead::placePanel() {

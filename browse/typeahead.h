@@ -26,16 +26,14 @@ struct TypeAheadState {
 // The find facility of one grid: searches the name column for a name that starts with the
 // letters of a mask (letter case ignored). A search from a row looks at the rows after it;
 // a match becomes the current row (quietly: the caller reports the final move) and the
-// last matched cell. Continue searches after the last matched cell with the last mask.
+// last matched cell.
 class GridFinder {
 public:
     explicit GridFinder(ListGrid& grid) : grid_(&grid) {}
 
     int findFrom(int afterRow, const QString& letters); // the row found, or -1
     int findFirst(const QString& letters) { return findFrom(0, letters); }
-    void continueFind();
     int lastRow() const { return lastRow_; }
-    bool matches(int row, const QString& letters) const;
 
 private:
     int scan(int afterRow, const QByteArray& mask) const;
@@ -43,13 +41,12 @@ private:
 
     ListGrid* grid_;
     int lastRow_ = -1;
-    QByteArray lastMask_;
 };
 
-// Type-ahead in one grid: typing the first letters of a name moves to a row whose name
-// starts with them and shows the letters in a small panel by that row; a letter that leads
-// nowhere is taken back and the warning icon shows. The grid's own key handling (which
-// differs per list) stays with the grid's owner.
+// Type-ahead in one grid: typing the first letters of a name moves to the first row whose
+// name starts with them and shows the letters in a small panel by that row; a letter that
+// leads nowhere is taken back and the panel shows the warning icon. The grid's own key
+// handling (which differs per list) stays with the grid's owner.
 class TypeAhead : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +83,7 @@ public:
 private:
     void hidePanel();
     void placePanel();
+    void showRefusal();
 
     ListGrid* grid_;
     TypeAheadState* shared_;

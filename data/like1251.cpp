@@ -1,11 +1,31 @@
 #include "like1251.h"
 
+#include <array>
+
 namespace vg::data {
 namespace {
 
-inline unsigned char foldLatin(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+constexpr std::array<unsigned char, 256> makeFold() {
+    std::array<unsigned char, 256> fold{};
+    for (int c = 0; c < 256; ++c)
+        fold[std::size_t(c)] = static_cast<unsigned char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        fold[std::size_t(c)] = static_cast<unsigned char>(c + ('a' - 'A'));
+    for (int c = 0xC0; c <= 0xDF; ++c) // А..Я -> а..я
+        fold[std::size_t(c)] = static_cast<unsigned char>(c + 0x20);
+    // The other Cyrillic capitals of the code page, each with its small letter.
+    constexpr unsigned char pairs[][2] = {
+        {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E},
+        {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4}, {0xAA, 0xBA}, {0xAF, 0xBF},
+        {0xB2, 0xB3}, {0xBD, 0xBE}};
+    for (const auto& pair : pairs)
+        fold[pair[0]] = pair[1];
+    fold[0xA8] = 0xE5; // Ё -> е
+    fold[0xB8] = 0xE5; // ё -> е
+    return fold;
 }
+
+constexpr std::array<unsigned char, 256> kFold = makeFold();
 
 } // namespace
 
@@ -31,7 +51,7 @@ bool like1251(QByteArrayView pattern, QByteArrayView text, int escape) {
                 literal = true;
             }
             const qsizetype width = literal ? 2 : 1;
-            if ((!literal && pc == '_') || foldLatin(pc) == foldLatin(t[ti])) {
+            if ((!literal && pc == '_') || kFold[pc] == kFold[t[ti]]) {
                 pi += width;
                 ++ti;
                 continue;

@@ -119,6 +119,7 @@ void addSampleFirms(TestDirectory& d) {
     d.link(41, 2);
 
     d.firm(5, u"ГАММА"_s, false, {}, 1);
+    d.exec(u"INSERT INTO EMAIL VALUES (5, 'a@b.ru%3Fattach%3D%2Fetc%2Fpasswd')"_s);
 
     d.firm(6, u"ДЕЛЬТА"_s);
     QString many;
@@ -127,6 +128,8 @@ void addSampleFirms(TestDirectory& d) {
     d.exec(many);
 
     d.firm(7, u"ЕЖИК"_s);
+    d.exec(u"INSERT INTO FIRM_FULL_NAME VALUES (7, ''); INSERT INTO EMAIL VALUES (7, '');"
+           u"INSERT INTO WWW VALUES (7, '')"_s);
     d.firm(8, u"БАРС"_s, true, u"..\\secret.html"_s);
     d.writeFile(u"secret.html"_s, "<p>secret</p>");
     d.firm(9, u"БУК"_s, true, u"missing.html"_s);

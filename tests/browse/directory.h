@@ -44,10 +44,11 @@ private:
 //  3 "БАРС" (8)           page named "..\secret.html"
 //  4 "БЕТА" (2)           only an address on a square; a blank note
 //  5 "БУК" (9)            page "missing.html"
-//  6 "ГАММА" (5)          no address; note "ПРОДАЖА ЧАЯ И КОФЕ"
+//  6 "ГАММА" (5)          no address; note "ПРОДАЖА ЧАЯ И КОФЕ"; an e-mail with encoded
+//                         mail parameters
 //  7 "Д'АРТАНЬЯН" (3)     street not found; web "ab" and "httpfile:///etc/passwd"
 //  8 "ДЕЛЬТА" (6)         81 addresses in town 1
-//  9 "ЕЖИК" (7)           no data at all
+//  9 "ЕЖИК" (7)           no data: only empty full name, e-mail and web rows
 // Rubrics: "АВТОСЕРВИС" (1: АЛЬФА at both addresses, БЕТА), "БАНКИ" (2: АЛЬФА, 100%),
 // "КАФЕ" (4: АЛЬФА, with a banner), "ПУСТАЯ РУБРИКА" (5: no firm).
 void addSampleFirms(TestDirectory& d);

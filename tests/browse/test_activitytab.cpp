@@ -151,6 +151,15 @@ void TestActivityTab::searchStates() {
     tab_->searchBar()->edit()->setText(QStringLiteral("К_ФЕ"));
     tab_->searchButtonClick();
     QCOMPARE(tab_->rubricGrid()->nameAt(1), QStringLiteral("КАФЕ"));
+    tab_->searchButtonClick(); // cancel
+
+    // A quote finds the rubric that holds it and no other; letters of any case match.
+    dir_->rubric(6, QStringLiteral("Товары д'ома"));
+    dir_->rubric(7, QStringLiteral("ТОВАРЫ ДОМА"));
+    tab_->searchBar()->edit()->setText(QStringLiteral("Д'О"));
+    tab_->searchButtonClick();
+    QCOMPARE(tab_->rubricGrid()->rowCount(), 1);
+    QCOMPARE(tab_->rubricGrid()->nameAt(1), QStringLiteral("Товары д'ома"));
 }
 
 void TestActivityTab::emptySearchAndCancel() {

@@ -132,7 +132,19 @@ void TestCardText::linkTarget_data() {
     QTest::addColumn<QString>("target"); // empty: not opened
     QTest::newRow("mail") << "mailto:info@firm.ru" << "mailto:info@firm.ru";
     QTest::newRow("mail, empty") << "mailto:" << "";
-    QTest::newRow("mail, parameters dropped") << "mailto:info@x.ru?attach=/etc/passwd" << "mailto:info@x.ru";
+    QTest::newRow("mail, parameters refused") << "mailto:info@x.ru?attach=/etc/passwd" << "";
+    QTest::newRow("mail, encoded parameters refused") << "mailto:a@b.ru%3Fattach%3D%2Fetc%2Fpasswd" << "";
+    QTest::newRow("mail, second target") << "mailto:a@b.ru&to=c@d.ru" << "";
+    QTest::newRow("mail, fragment") << "mailto:a@b.ru#x" << "";
+    QTest::newRow("mail, blank inside") << "mailto:a b@c.ru" << "";
+    QTest::newRow("mail, control character") << "mailto:a@b.ru\n-x" << "";
+    QTest::newRow("mail, no local part") << "mailto:@b.ru" << "";
+    QTest::newRow("mail, no domain") << "mailto:a@" << "";
+    QTest::newRow("mail, two at signs") << "mailto:a@b@c.ru" << "";
+    QTest::newRow("mail, Cyrillic domain") << "mailto:info@почта.рф" << "mailto:info@почта.рф";
+    QTest::newRow("mail, scheme in capitals") << "MAILTO:info@firm.ru" << "mailto:info@firm.ru";
+    QTest::newRow("http without a host") << "http:/etc/passwd" << "";
+    QTest::newRow("web, other scheme") << "httpfile:///etc/passwd" << "";
     QTest::newRow("http") << "http://firm.ru/a?b=1" << "http://firm.ru/a?b=1";
     QTest::newRow("https") << "HTTPS://firm.ru" << "https://firm.ru";
     QTest::newRow("www") << "www.firm.ru" << "http://www.firm.ru";

@@ -1,11 +1,13 @@
 #include "tabfixture.h"
 
+#include "browse/tooltip.h"
 #include "data/dberror.h"
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolTip>
 
 using namespace vg::browse;
 
@@ -45,6 +47,7 @@ private slots:
     void eightyMapEntriesAtMost();
     void rubricsFollowTheSelectedAddress();
     void linksOpenOnlyMailAndWeb();
+    void cardToolTipsArePlainTextForCutTexts();
     void extraPage();
     void bannerHandOff();
     void timerCoalescesRowChanges();
@@ -85,8 +88,9 @@ void TestFirmCard::nodes_data() {
         << QStringList{"0 Вестград", "3 http://ab", "3 httpfile:///etc/passwd"} << QStringList{};
     QTest::newRow("house number 0") << 1 << QStringList{"0 Вестград, Северное шоссе"}
                                     << QStringList{"4 банки"};
-    QTest::newRow("no address, a note") << 6 << QStringList{"5 ПРОДАЖА ЧАЯ И КОФЕ"} << QStringList{};
-    QTest::newRow("nothing") << 9 << QStringList{} << QStringList{};
+    QTest::newRow("no address, a note") << 6
+        << QStringList{"2 a@b.ru%3Fattach%3D%2Fetc%2Fpasswd", "5 ПРОДАЖА ЧАЯ И КОФЕ"} << QStringList{};
+    QTest::newRow("empty rows give no nodes") << 9 << QStringList{} << QStringList{};
 }
 
 void TestFirmCard::nodes() {
@@ -174,6 +178,49 @@ void TestFirmCard::linksOpenOnlyMailAndWeb() {
     QCOMPARE(f_->opened, QList<QUrl>{QUrl(QStringLiteral("http://ab"))});
     // The node keeps its text as given.
     QVERIFY(nodeWithText(info, QStringLiteral("httpfile:///etc/passwd")));
+
+    // Encoded parameters never reach the mail program: the address as stored is no address.
+    f_->opened.clear();
+    f_->cardOf(6);
+    click(QStringLiteral("a@b.ru%3Fattach%3D%2Fetc%2Fpasswd"));
+    QVERIFY(f_->opened.isEmpty());
+
+    // A double-click opens once: its second press and release are no second click.
+    f_->cardOf(2);
+    const QPoint at = info->visualItemRect(nodeWithText(info, QStringLiteral("info@alfa.ru"))).center();
+    const QPoint global = info->viewport()->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(info->viewport(), &event);
+    }
+    QCOMPARE(f_->opened, QList<QUrl>{QUrl(QStringLiteral("mailto:info@alfa.ru"))});
+    // The next click opens again.
+    click(QStringLiteral("info@alfa.ru"));
+    QCOMPARE(f_->opened.size(), 2);
+}
+
+void TestFirmCard::cardToolTipsArePlainTextForCutTexts() {
+    CardTree tree;
+    tree.resize(250, 200);
+    const QString shortHtml = QStringLiteral("<b>ООО</b>");
+    const QString longHtml = QStringLiteral("<img src=\"file:///etc/passwd\"> ") + QString(60, u'Ш');
+    QTreeWidgetItem* fits = tree.addNode(NodeKind::FullName, shortHtml);
+    QTreeWidgetItem* cut = tree.addNode(NodeKind::Note, longHtml);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    auto hover = [&tree](QTreeWidgetItem* item) {
+        const QPoint at = tree.visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &help);
+    };
+    hover(fits);
+    QVERIFY(!QToolTip::isVisible());
+    hover(cut);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), plainToolTip(longHtml));
+    QToolTip::hideText();
 }
 
 void TestFirmCard::extraPage() {

@@ -2,8 +2,11 @@
 
 #include "data/dberror.h"
 #include "data/query.h"
+#include "map/gisviewer.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 
 using namespace vg::browse;
@@ -32,6 +36,8 @@ private slots:
     void progressBarOverTheList();
     void bannerClickOpensFirm();
     void hoverTakesTheFocusBackFromTheMap();
+    void emptyResultEmptiesTheWholeCardPane();
+    void nothingLabelFollowsTheList();
     void failingSearchKeepsTheListConsistent();
     void advancedSearchResultStates();
 
@@ -69,6 +75,8 @@ void TestFirmsTab::searchFinds_data() {
     QTest::newRow("percent as wildcard") << "А%А" << QStringList{"АЛЬФА", "ГАММА", "Д'АРТАНЬЯН"};
     QTest::newRow("underscore as wildcard") << "Б_К" << QStringList{"БУК"};
     QTest::newRow("note text") << "ЧАЯ И" << QStringList{"ГАММА"};
+    QTest::newRow("note in ordinary case") << "ВЫХОДНЫХ" << QStringList{"АЛЬФА"};
+    QTest::newRow("Ё finds Е") << "ЁЖ" << QStringList{"ЕЖИК"};
 }
 
 void TestFirmsTab::searchFinds() {
@@ -95,7 +103,8 @@ void TestFirmsTab::searchResultState() {
     typeText(f_->bar()->edit(), QStringLiteral("б"));
     QVERIFY(f_->bar()->button()->isEnabled());
     QTest::keyClick(f_->bar()->edit(), Qt::Key_Return);
-    QCOMPARE(f_->grid()->rowCount(), 3); // БАРС, БЕТА, БУК
+    // АЛЬФА by its note "Работаем без выходных", then БАРС, БЕТА, БУК.
+    QCOMPARE(f_->grid()->rowCount(), 4);
     QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Отменить"));
     QVERIFY(!f_->bar()->edit()->isEnabled());
     QVERIFY(!f_->bar()->clearButton()->isEnabled());
@@ -105,7 +114,7 @@ void TestFirmsTab::searchResultState() {
     QVERIFY(f_->grid()->hasFocus());
     // The card follows the first row of the result, although it is row 1 again.
     QTRY_COMPARE(built.size(), 2);
-    QCOMPARE(built.last().at(0).toLongLong(), 8);
+    QCOMPARE(built.last().at(0).toLongLong(), 1);
 
     // Esc in the list cancels the search.
     QTest::keyClick(f_->grid(), Qt::Key_Escape);
@@ -217,16 +226,25 @@ void TestFirmsTab::bannerClickOpensFirm() {
 }
 
 void TestFirmsTab::hoverTakesTheFocusBackFromTheMap() {
-    auto* mapView = new QPushButton(QStringLiteral("map"), f_->tab->mapPage());
-    f_->tab->mapPage()->layout()->addWidget(mapView);
+    auto* viewer = new vg::map::GisViewer(f_->tab->mapPage());
+    auto* streets = new QComboBox(f_->tab->mapPage());
+    streets->setEditable(true);
+    f_->tab->mapPage()->layout()->addWidget(streets);
+    f_->tab->mapPage()->layout()->addWidget(viewer);
     f_->tab->detailPages()->setCurrentWidget(f_->tab->mapPage());
     QCOMPARE(f_->tab->cardTimer().interval(), 250);
-    mapView->setFocus();
-    QTRY_VERIFY(mapView->hasFocus());
+    viewer->setFocus();
+    QTRY_VERIFY(viewer->hasFocus());
     QSignalSpy restore(f_->tab.get(), &FirmsTab::restoreMapFrame);
     QTest::mouseMove(f_->grid()->viewport(), QPoint(20, 10));
     QTRY_VERIFY(f_->grid()->hasFocus());
     QCOMPARE(restore.size(), 1);
+    // The street box on the map page keeps its focus: the user is typing there.
+    streets->setFocus();
+    QTRY_VERIFY(streets->hasFocus());
+    QTest::mouseMove(f_->grid()->viewport(), QPoint(30, 30));
+    QTest::mouseMove(f_->grid()->viewport(), QPoint(40, 40));
+    QVERIFY(streets->hasFocus());
     // Focus elsewhere than the map: the list leaves it alone.
     f_->bar()->edit()->setFocus();
     QTest::mouseMove(f_->grid()->viewport(), QPoint(30, 30));
@@ -234,6 +252,33 @@ void TestFirmsTab::hoverTakesTheFocusBackFromTheMap() {
     QCOMPARE(restore.size(), 1);
     f_->tab->detailPages()->setCurrentIndex(0);
     QCOMPARE(f_->tab->cardTimer().interval(), 100);
+}
+
+void TestFirmsTab::emptyResultEmptiesTheWholeCardPane() {
+    auto* browser = f_->tab->findChild<QTextBrowser*>(QStringLiteral("Web_Browser"));
+    auto* noHtml = f_->tab->findChild<QLabel*>(QStringLiteral("No_HTML"));
+    f_->cardOf(2); // АЛЬФА and its extra page
+    QCOMPARE(f_->tab->detailPages()->currentIndex(), 2);
+    QVERIFY(browser->isVisible());
+    f_->search(QStringLiteral("ЯЯЯ"));
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
+    QCOMPARE(f_->tab->rubricTree()->topLevelItemCount(), 0);
+    QCOMPARE(f_->tab->detailPages()->currentIndex(), 0);
+    QVERIFY(browser->isHidden());
+    QVERIFY(browser->toPlainText().isEmpty());
+    QVERIFY(!noHtml->isHidden());
+}
+
+void TestFirmsTab::nothingLabelFollowsTheList() {
+    auto* label = f_->tab->findChild<QLabel*>(QStringLiteral("Label_Nothing"));
+    f_->search(QStringLiteral("ЯЯЯ"));
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->width(), f_->grid()->width());
+    const int before = f_->grid()->width();
+    f_->tab->resize(f_->tab->width() + 300, f_->tab->height());
+    QTRY_VERIFY(f_->grid()->width() > before);
+    QTRY_COMPARE(label->width(), f_->grid()->width());
+    QCOMPARE(label->y(), f_->grid()->horizontalHeader()->height() + 4);
 }
 
 void TestFirmsTab::failingSearchKeepsTheListConsistent() {

@@ -1,5 +1,6 @@
 #include "browse/listgrid.h"
 #include "browse/listmodel.h"
+#include "browse/tooltip.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include "directory.h"
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace vg::browse;
@@ -22,6 +24,8 @@ private slots:
     void reloadAfterFailureShowsNoRows();
     void gridNavigation();
     void rightClickSelectsTheRowFirst();
+    void wheelPartsAddUp();
+    void toolTipOnlyForCutNamesAsPlainText();
 
 private:
     std::unique_ptr<TestDirectory> dir_;
@@ -145,6 +149,73 @@ void TestListGrid::rightClickSelectsTheRowFirst() {
     QCOMPARE(grid.currentRow(), 4);
     QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
     QCOMPARE(toListRow(grid.selectionModel()->selectedRows().at(0).row()), 4);
+}
+
+void TestListGrid::wheelPartsAddUp() {
+    ListGrid grid;
+    grid.setListModel(model_.get());
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    auto wheel = [&grid](int angle, int pixels = 0) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, grid.viewport()->mapToGlobal(at), QPoint(0, pixels), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &event);
+    };
+    QScrollBar* bar = grid.verticalScrollBar();
+    const int start = bar->value();
+    // Eight events of 15 scroll as one notch: two rows.
+    for (int i = 0; i < 8; ++i)
+        wheel(-15);
+    QCOMPARE(bar->value(), start + 2);
+    // A row's worth is half a notch; less scrolls nothing yet.
+    for (int i = 0; i < 3; ++i)
+        wheel(-15);
+    QCOMPARE(bar->value(), start + 2);
+    wheel(-15);
+    QCOMPARE(bar->value(), start + 3);
+    // A turn the other way does not first pay back what the last one left.
+    wheel(-15);
+    for (int i = 0; i < 4; ++i)
+        wheel(15);
+    QCOMPARE(bar->value(), start + 2);
+    // A touch pad's pixels count over its angle, a row per 20 pixels.
+    wheel(-120, -10);
+    QCOMPARE(bar->value(), start + 2);
+    wheel(-120, -10);
+    QCOMPARE(bar->value(), start + 3);
+}
+
+void TestListGrid::toolTipOnlyForCutNamesAsPlainText() {
+    const QString shortHtml = QStringLiteral("<b>ЖИРНЫЙ</b>");
+    const QString longHtml = QStringLiteral("<img src=\"file:///etc/passwd\"> ") + QString(60, u'Ш');
+    dir_->exec(QStringLiteral("UPDATE FIRM SET NAME = ") + TestDirectory::quoted(shortHtml) +
+               QStringLiteral(" WHERE ID = 1"));
+    dir_->exec(QStringLiteral("UPDATE FIRM SET NAME = ") + TestDirectory::quoted(longHtml) +
+               QStringLiteral(" WHERE ID = 2"));
+    query_->run();
+    ListGrid grid;
+    grid.setListModel(model_.get());
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.nameAt(1), shortHtml);
+    QCOMPARE(grid.nameAt(2), longHtml);
+    QVERIFY(!model_->index(toQtRow(2), 0).data(Qt::ToolTipRole).isValid());
+    auto hover = [&grid](int row) {
+        const QPoint at = grid.visualRect(grid.listModel()->index(toQtRow(row), 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &help);
+    };
+    hover(1); // fits: no tool tip
+    QVERIFY(!QToolTip::isVisible());
+    hover(2);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), plainToolTip(longHtml));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;img src=")));
+    QVERIFY(!QToolTip::text().contains(QStringLiteral("<img")));
+    QToolTip::hideText();
 }
 
 #include "test_listgrid.moc"

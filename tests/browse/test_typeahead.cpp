@@ -16,7 +16,8 @@ void typeAheadFirms(TestDirectory& d) {
     d.firm(5, QStringLiteral("БАНК"));
     for (int i = 1; i <= 40; ++i)
         d.firm(5 + i, QStringLiteral("ФИРМА %1").arg(i, 2, 10, QChar(u'0')));
-    d.firm(46, QString(12, u'Я'));
+    d.firm(46, QStringLiteral("ЮГ"));
+    d.firm(47, QString(12, u'Я'));
     d.address(21, 2, 1, 0, 0); // cards with a node for the navigation cases
     d.address(22, 1, 1, 0, 0);
 }
@@ -31,6 +32,8 @@ private slots:
     void init();
     void cleanup();
     void lettersJumpAndExtend();
+    void newTextAfterAResetScansFromTheTop();
+    void refusedFirstLetterIsShown();
     void resets();
     void tenLettersAtMost();
     void panelOpensBelowNearTheTopAndAboveFurtherDown();
@@ -66,28 +69,61 @@ void TestTypeAhead::lettersJumpAndExtend() {
     QVERIFY(!warning()->isVisible());
     typeChar(u' ');
 
-    // Small letters find capitals and show as capitals. "А" finds row 2; row 2 is already
-    // the first match of "АВ", so the list moves on to the next one.
+    // Small letters find capitals and show as capitals; the letters always land on the first
+    // row that starts with them, also when the list already stands on it.
+    f_->grid()->setCurrentRow(2, false);
     typeText(QStringLiteral("а"));
     QCOMPARE(f_->grid()->currentRow(), 2);
     QVERIFY(f_->tab->cardTimer().isActive()); // the card follows the jump
-    typeText(QStringLiteral("в"));
+    QVERIFY(!warning()->isVisible());
+    // "АВТО" is the start of the next two names too: typing it never leaves its row.
+    for (const QString& letter : {QStringLiteral("в"), QStringLiteral("т"), QStringLiteral("о")}) {
+        typeText(letter);
+        QCOMPARE(f_->grid()->currentRow(), 2);
+    }
+    QCOMPARE(label()->text(), QStringLiteral("АВТО"));
+    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВТО"));
+    typeText(QStringLiteral("б"));
     QCOMPARE(f_->grid()->currentRow(), 3);
-    QCOMPARE(label()->text(), QStringLiteral("АВ"));
-    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВ"));
-    typeText(QStringLiteral("т"));
-    QCOMPARE(f_->grid()->currentRow(), 2);
 
     // A letter that leads nowhere is taken back.
     typeText(QStringLiteral("я"));
-    QCOMPARE(f_->grid()->currentRow(), 2);
-    QCOMPARE(label()->text(), QStringLiteral("АВТ"));
-    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВТ"));
+    QCOMPARE(f_->grid()->currentRow(), 3);
+    QCOMPARE(label()->text(), QStringLiteral("АВТОБ"));
+    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВТОБ"));
     QVERIFY(warning()->isVisible());
 
+    // Backspace: the shorter text lands on its own first row again.
     typeChar(u'\b');
-    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВ"));
-    QCOMPARE(label()->text(), QStringLiteral("АВ"));
+    QCOMPARE(f_->typeAhead.text, QStringLiteral("АВТО"));
+    QCOMPARE(label()->text(), QStringLiteral("АВТО"));
+    QVERIFY(!warning()->isVisible());
+    QCOMPARE(f_->grid()->currentRow(), 2);
+}
+
+void TestTypeAhead::newTextAfterAResetScansFromTheTop() {
+    // The first match of the next letter lies above the previous match.
+    typeText(QStringLiteral("ю"));
+    QCOMPARE(f_->grid()->currentRow(), 46);
+    QTest::keyClick(f_->grid(), Qt::Key_Down);
+    QCOMPARE(f_->grid()->currentRow(), 47);
+    typeText(QStringLiteral("б"));
+    QCOMPARE(f_->grid()->currentRow(), 5);
+    QCOMPARE(label()->text(), QStringLiteral("Б"));
+    QVERIFY(panel()->isVisible());
+}
+
+void TestTypeAhead::refusedFirstLetterIsShown() {
+    // No name starts with "Ж": the panel opens with the warning icon and no letters.
+    typeText(QStringLiteral("ж"));
+    QCOMPARE(f_->grid()->currentRow(), 1);
+    QVERIFY(panel()->isVisible());
+    QVERIFY(warning()->isVisible());
+    QCOMPARE(label()->text(), QString());
+    QCOMPARE(f_->typeAhead.text, QString());
+    // The next letter starts afresh.
+    typeText(QStringLiteral("б"));
+    QCOMPARE(f_->grid()->currentRow(), 5);
     QVERIFY(!warning()->isVisible());
 }
 
@@ -127,7 +163,7 @@ void TestTypeAhead::resets() {
 
 void TestTypeAhead::tenLettersAtMost() {
     typeText(QString(9, u'Я'));
-    QCOMPARE(f_->grid()->currentRow(), 46);
+    QCOMPARE(f_->grid()->currentRow(), 47);
     QCOMPARE(label()->text(), QString(9, u'Я'));
     typeText(QStringLiteral("Я")); // the tenth is shown, not searched
     QCOMPARE(label()->text(), QString(10, u'Я'));

@@ -100,7 +100,11 @@ void TestData::like_data() {
     QTest::addColumn<bool>("match");
     QTest::newRow("cyrillic fragment") << "%ОВ%" << "ИВАНОВ И К" << true;
     QTest::newRow("other cyrillic letters") << "%ОВ%" << "АЛМАЗ" << false;
-    QTest::newRow("cyrillic is case-exact") << "%ов%" << "ИВАНОВ" << false;
+    QTest::newRow("cyrillic ignores case") << "%ов%" << "ИВАНОВ" << true;
+    QTest::newRow("capitals find a note in ordinary case") << "%ДОСТАВКА%" << "Доставка на дом" << true;
+    QTest::newRow("every capital has its small letter") << "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                                                       << "абвгдежзийклмнопрстуфхцчшщъыьэюя" << true;
+    QTest::newRow("other cyrillic capitals") << "ЎІЇЄҐЈЅЉЊЋЌЏЂЃ" << "ўіїєґјѕљњћќџђѓ" << true;
     QTest::newRow("latin ignores case") << "%abc%" << "XABCX" << true;
     QTest::newRow("underscore is one letter") << "А_Б" << "АЯБ" << true;
     QTest::newRow("underscore needs one") << "А_Б" << "АБ" << false;
@@ -108,8 +112,11 @@ void TestData::like_data() {
     QTest::newRow("anchored start") << "ОВ%" << "ИВАНОВ" << false;
     QTest::newRow("anchored end") << "%ОВ" << "ИВАНОВ" << true;
     QTest::newRow("backtracking") << "%А%Б%В" << "ААБББВВ" << true;
-    QTest::newRow("yo exact") << "%Ё%" << "ЕЛЬ" << false;
-    QTest::newRow("yo small") << "%ё%" << "ёлка" << true;
+    QTest::newRow("yo in the pattern finds ye") << "%Ё%" << "ЕЛЬ" << true;
+    QTest::newRow("ye in the pattern finds yo") << "%ПОЛЕТ%" << "ПОЛЁТ" << true;
+    QTest::newRow("small yo finds capital ye") << "ёлка" << "ЕЛКА" << true;
+    QTest::newRow("yo is not another letter") << "Ё" << "Ж" << false;
+    QTest::newRow("capital and small letters stay apart") << "%Я%" << "ЮЭ" << false;
     QTest::newRow("quote") << "%'%" << "О'КЕЙ" << true;
     QTest::newRow("trailing text") << "АБ" << "АБВ" << false;
 }

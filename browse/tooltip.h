@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemView;
+class QHelpEvent;
+class QStyleOptionViewItem;
+
+namespace vg::browse {
+
+// Tool tips of the lists and cards: only for a text the view actually cuts, and always as
+// plain text, since firm texts are outside input ("<b>" or "<img src=...>" in a name must
+// show as typed and load nothing).
+
+// Whether the text of an item, laid out as the option says, is wider than the room the
+// style gives it.
+bool itemTextIsCut(const QStyleOptionViewItem& option, const QAbstractItemView& view);
+
+// Shows the text as a plain-text tool tip for the help event, or hides any tool tip when the
+// text is not cut.
+void showCutTextToolTip(const QHelpEvent& event, const QStyleOptionViewItem& option,
+                        QAbstractItemView& view);
+
+// A text as a tool tip shows it: plain, wrapped at blanks.
+QString plainToolTip(const QString& text);
+
+} // namespace vg::browse
