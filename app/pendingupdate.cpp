@@ -4,12 +4,12 @@
 #include "data/dberror.h"
 #include "data/filenames.h"
 #include "data/query.h"
+#include "update/databasecheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSet>
 
 Q_LOGGING_CATEGORY(lcUpdate, "vestgrad.update")
 
@@ -45,21 +45,16 @@ QString existingOr(const QString& appDir, const QString& name) {
     return found.isEmpty() ? inDir(appDir, name) : found;
 }
 
+// The download's own check (a whole file holding every table the program reads), then the
+// engine's page check: a file damaged after the download is not swapped in either.
 QString validateDatabase(const QString& path, const QString& enginePath) {
+    if (QString why = update::checkDirectoryDatabase(path, enginePath); !why.isEmpty())
+        return why;
     try {
         data::Connection c(QStringLiteral("UpdateCheck"));
         c.setEngineFile(enginePath);
         c.setDatabaseFile(path);
         data::Query q(c);
-        q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        q.run();
-        QSet<QString> present;
-        for (q.first(); !q.eof(); q.next())
-            present.insert(q.text(u"name", 0).toUpper());
-        for (const QString& t : directoryTables()) {
-            if (!present.contains(t.toUpper()))
-                return QStringLiteral("no table %1").arg(t);
-        }
         q.setSql(QStringLiteral("PRAGMA quick_check"));
         q.run();
         if (q.text(u"quick_check", 0) != QLatin1String("ok"))
@@ -136,21 +131,6 @@ QString updateFailedText() {
 QString updateDeferredText() {
     return QStringLiteral("Не удалось установить обновление базы данных сейчас, оно будет установлено при "
                           "следующем запуске программы.");
-}
-
-const QStringList& directoryTables() {
-    static const QStringList tables = {
-        QStringLiteral("FIRM"),          QStringLiteral("FIRM_FULL_NAME"),
-        QStringLiteral("ADDRESS"),       QStringLiteral("CITY"),
-        QStringLiteral("STREET"),        QStringLiteral("Phone"),
-        QStringLiteral("Phone_Note"),    QStringLiteral("EMAIL"),
-        QStringLiteral("WWW"),           QStringLiteral("NOTE"),
-        QStringLiteral("PRIVATE"),       QStringLiteral("ACTIVITY"),
-        QStringLiteral("ADDRESS_ACTIVITY"), QStringLiteral("Banners_Tab"),
-        QStringLiteral("Banners_Main_Tab"), QStringLiteral("SETTINGS"),
-        QStringLiteral("MAP_LINK_TAB"),  QStringLiteral("MAP_STREET_LINKS"),
-        QStringLiteral("MAP_STREET_NAMES")};
-    return tables;
 }
 
 void recoverInterruptedSwap(const QString& appDir) {
