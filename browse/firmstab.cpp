@@ -193,6 +193,10 @@ void FirmsTab::connectControls() {
     grid_->onExit = [this] { typeAheadExit(); };
     grid_->onMouseActivate = [this] { typeAhead_->clickReset(); };
     grid_->onMouseMove = [this] { gridMouseMove(); };
+    connect(info_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (CardTree::kindOf(item) == NodeKind::Address)
+            emit addressDoubleClicked();
+    });
     connect(info_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { infoSelectionChanged(item); });
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
@@ -443,6 +447,7 @@ void FirmsTab::showAdvancedSearchResult() {
 }
 
 bool FirmsTab::openFirmById(qint64 firmId) {
+    stopSearch();
     // An empty result is a search result too: the firm can only be found in the full list.
     if (firmSearchActive_ || firmSearchEmpty_)
         cancelSearch();
@@ -455,6 +460,20 @@ bool FirmsTab::openFirmById(qint64 firmId) {
         }
     }
     return false;
+}
+
+bool FirmsTab::showFirmInList(qint64 firmId) {
+    stopSearch(); // a result arriving later would take the row away again
+    if (grid_->isEnabled()) {
+        for (int row = 1; row <= grid_->rowCount(); ++row) {
+            if (grid_->keyAt(row) == firmId) {
+                grid_->setCurrentRow(row);
+                switchOnCardTimer();
+                return true;
+            }
+        }
+    }
+    return openFirmById(firmId);
 }
 
 void FirmsTab::typeAheadExit() { typeAhead_->exitReset(); }

@@ -69,6 +69,9 @@ public:
     // The banner click: leave a search result, find the firm, select its row and let the
     // card follow. False when the firm is not in the list.
     bool openFirmById(qint64 firmId);
+    // A firm chosen elsewhere (a building on the map): selected in the list as it is, or in
+    // the full list when a search hid it. False when the firm is not in the full list either.
+    bool showFirmInList(qint64 firmId);
 
     // Puts the full list's rows aside before queryMain() is given another statement, so that
     // the cancel shows them again without reading the table; nothing when it holds another list.
@@ -136,6 +139,7 @@ signals:
     void cardBuilt(qint64 firmId);
     void searchDone();                       // a quick search reached its found / nothing-found state
     void searchError(const QString& message); // a quick search failed: the message is for the log
+    void addressDoubleClicked(); // an address node of the card: show the firm on the map
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
