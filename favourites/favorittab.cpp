@@ -226,14 +226,20 @@ void FavoritTab::showEmptyLabel() {
     label_->setGeometry(0, grid_->horizontalHeader()->height() + 8, grid_->width(), 150);
 }
 
-void FavoritTab::selectByName(const QString& name) {
+void FavoritTab::selectByName(qint64 id, const QString& name) {
+    // Names equal but for letter case may belong to two bookmarks: the one shown wins.
+    int match = -1;
     for (int i = 0; i < combo_->count(); ++i) {
-        if (combo_->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
-            combo_->setCurrentIndex(i);
-            return;
+        if (combo_->itemText(i).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (combo_->itemData(i).toString().toLongLong() == id) {
+            match = i;
+            break;
         }
+        if (match < 0)
+            match = i;
     }
-    combo_->setCurrentIndex(-1);
+    combo_->setCurrentIndex(match);
 }
 
 void FavoritTab::Favore_Grid_Refresh(qint64 id, const QString& name) {
@@ -256,7 +262,7 @@ void FavoritTab::Favore_Grid_Refresh(qint64 id, const QString& name) {
     clearButton_->setEnabled(rows > 0);
     emit listChanged();
     grid_->setPopupAllowed(rows > 0);
-    selectByName(name);
+    selectByName(id, name);
 }
 
 void FavoritTab::Favorit_TabShow() {

@@ -110,7 +110,7 @@ private:
     void readList(qint64 id);
     void setHeader(int rows);
     void showEmptyLabel();
-    void selectByName(const QString& name);
+    void selectByName(qint64 id, const QString& name);
     bool gridKeyDown(QKeyEvent* event);
     void infoSelectionChanged(QTreeWidgetItem* item);
 

@@ -6,9 +6,12 @@
 #include "favourites/favorittab.h"
 #include "favourites/firmadder.h"
 
+#include "data/dberror.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <limits>
 
 namespace vg::favourites {
 
@@ -90,6 +93,8 @@ void Favourites::Add_ButtonClick(const QString& name) {
         addDialog_->showFail();
         return;
     }
+    if (largest == std::numeric_limits<qint64>::max())
+        throw vg::data::DbError(QStringLiteral("Нет свободного номера для новой закладки"));
     const qint64 id = largest + 1;
     store_.insertBookmark(id, name);
     favoreToSelect_ = id;

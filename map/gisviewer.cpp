@@ -388,7 +388,8 @@ void GisViewer::paintLabels(QPainter& p, int layerIndex) const {
     if (l.labelPassStart() && !l.labelPassStart()())
         return;
     std::vector<int> ids;
-    l.query(visibleExtent(), ids);
+    const double reach = l.labelReach() / zoom_;
+    l.query(visibleExtent().adjusted(-reach, -reach, reach, reach), ids);
     for (int i : ids)
         l.labelPainter()(p, ShapeView(l, i));
 }

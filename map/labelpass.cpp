@@ -40,6 +40,7 @@ void LabelPass::clear() {
     texts_.clear();
     boxes_.clear();
     grid_.clear();
+    starts_.clear();
 }
 
 LabelPass::Box LabelPass::boxOf(const MapText& t) {
@@ -93,7 +94,18 @@ bool LabelPass::place(const MapText& t) {
         grid_[c].push_back(index);
     boxes_.push_back(std::move(b));
     texts_.push_back(t);
+    starts_[t.text].push_back(t.topLeft);
     return true;
+}
+
+bool LabelPass::sameTextNear(const MapText& t, double distance) const {
+    const auto it = starts_.constFind(t.text);
+    if (it == starts_.constEnd())
+        return false;
+    for (const QPointF& s : *it)
+        if (std::hypot(s.x() - t.topLeft.x(), s.y() - t.topLeft.y()) < distance)
+            return true;
+    return false;
 }
 
 std::vector<const MapText*> LabelPass::meeting(const QRectF& screenRect) const {

@@ -3,6 +3,7 @@
 #include "map/labels.h"
 
 #include <QPolygonF>
+#include <QHash>
 #include <QRectF>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     // Keeps the text and returns true when its box overlaps no kept box.
     bool place(const MapText& t);
     const std::vector<MapText>& placed() const { return texts_; }
+    // Whether a kept text of the same words starts within distance pixels of this one's start.
+    bool sameTextNear(const MapText& t, double distance) const;
     // The kept texts whose boxes meet a screen rectangle, in the order they were drawn.
     std::vector<const MapText*> meeting(const QRectF& screenRect) const;
 
@@ -33,6 +36,7 @@ private:
     std::vector<MapText> texts_;
     std::vector<Box> boxes_;
     std::unordered_map<long long, std::vector<int>> grid_; // cell -> kept boxes touching it
+    QHash<QString, std::vector<QPointF>> starts_;          // text -> where it was drawn
 };
 
 } // namespace vg::map

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vg::map {
 
 namespace {
@@ -26,6 +28,12 @@ const QColor streetsFrameIdle(0xE6, 0xE6, 0x00);
 const QColor streetsFrameFocused(0xFE, 0xEB, 0x41);
 // A label whose anchor is farther off the view than this cannot reach into it.
 constexpr double labelReach = 2000;
+// Street names are repeated along their road, this far apart (screen pixels, after the name).
+constexpr double streetNameGap = 120;
+// Name points this far off the view still send copies of their name into it.
+constexpr int streetNameReach = 400;
+// Above this zoom level a street runs far past its name points; below it they are close enough.
+constexpr double repeatNamesAbove = 12;
 
 QToolButton* toolButton(QToolBar* bar, const char* name, const char* hint, MapIcon icon) {
     auto* b = new QToolButton(bar);
@@ -152,8 +160,9 @@ void MapPage::setup(const QString& appDir) {
         names->setLabelPainter([this](QPainter& p, const ShapeView& s) { PaintStreetLabel(p, s); });
         streetTextField_ = names->fieldIndex(u"Tab_label");
         streetRotationField_ = names->fieldIndex(u"ROTATION");
-        names->setLabelPassStart([this] {
+        names->setLabelPassStart([this, names] {
             streetPass_.clear();
+            names->setLabelReach(gis_->zoomLevel() > repeatNamesAbove ? streetNameReach : 0);
             return gis_->zoomLevel() > 3 && streetTextField_ >= 0 && streetRotationField_ >= 0;
         });
     }
@@ -317,8 +326,59 @@ void MapPage::PaintStreetLabel(QPainter& p, const ShapeView& shape) {
         return;
     const auto t = streetLabel(l.fieldAt(shape.index(), text), l.fieldAt(shape.index(), rotation).trimmed().toDouble(),
                                level, at, streetLabelSize_);
-    if (t)
+    if (!t)
+        return;
+    // A name point close after a copy of its own name adds nothing but clutter.
+    const QSizeF size = mapTextSize(*t);
+    if (labelMeetsView(*t, size.width()) && !streetPass_.sameTextNear(*t, size.width() + streetNameGap / 2))
         drawLabel(p, *t, streetPass_);
+    if (level > repeatNamesAbove)
+        repeatStreetLabel(p, *t, size, shape.centroid());
+}
+
+bool MapPage::labelMeetsView(const MapText& t, double w) const {
+    return t.topLeft.x() >= -w - 20 && t.topLeft.x() <= gis_->width() + w + 20 && t.topLeft.y() >= -w - 20
+           && t.topLeft.y() <= gis_->height() + w + 20;
+}
+
+void MapPage::repeatStreetLabel(QPainter& p, const MapText& t, QSizeF size, QPointF namePoint) {
+    const VectorLayer* roads = gis_->layer(QStringLiteral("Roads"));
+    if (!roads)
+        return;
+    // The road area under the name point; copies go along it as far as it holds them.
+    std::vector<int> ids;
+    roads->query(QRectF(namePoint - QPointF(0.5, 0.5), QSizeF(1, 1)), ids);
+    const Shape* road = nullptr;
+    for (int i : ids)
+        if (roads->shape(i).kind == ShapeKind::Area && distanceToShape(roads->shape(i), namePoint) == 0) {
+            road = &roads->shape(i);
+            break;
+        }
+    if (!road)
+        return;
+    const double a = t.angle / 10.0 * 3.14159265358979323846 / 180;
+    const QPointF along(std::cos(a), -std::sin(a)), across(std::sin(a), std::cos(a)); // on screen
+    const double step = size.width() + streetNameGap;
+    auto onRoad = [&](QPointF screen) {
+        const QPointF m = gis_->screenToMap(screen);
+        const QRectF& b = road->bounds;
+        return m.x() >= b.left() && m.x() <= b.right() && m.y() >= b.top() && m.y() <= b.bottom()
+               && distanceToShape(*road, m) == 0;
+    };
+    for (int direction : {1, -1}) {
+        for (int k = 1; k < 200; ++k) {
+            MapText copy = t;
+            copy.topLeft = t.topLeft + along * (direction * k * step);
+            if (!labelAnchorNear(copy.topLeft))
+                break;
+            const QPointF start = copy.topLeft + across * (size.height() / 2);
+            if (!onRoad(start) || !onRoad(start + along * size.width()))
+                break;
+            // Several name points of one street send copies: one a step along is enough.
+            if (labelMeetsView(copy, size.width()) && !streetPass_.sameTextNear(copy, step * 0.9))
+                drawLabel(p, copy, streetPass_);
+        }
+    }
 }
 
 void MapPage::PaintHouseLabel(QPainter& p, const ShapeView& shape) {

@@ -97,6 +97,8 @@ private:
     void PaintHouseLabel(QPainter& p, const ShapeView& shape);
     void drawLabel(QPainter& p, const MapText& t, LabelPass& pass);
     bool labelAnchorNear(QPointF screenPoint) const;
+    bool labelMeetsView(const MapText& t, double width) const;
+    void repeatStreetLabel(QPainter& p, const MapText& t, QSizeF size, QPointF namePoint);
 
     // Marks.
     void GISAfterPaint(QPainter& p);

@@ -65,6 +65,11 @@ public:
 
     const LabelPainter& labelPainter() const { return labelPainter_; }
     void setLabelPainter(LabelPainter painter) { labelPainter_ = std::move(painter); ++revision_; }
+    // How far off the view (screen pixels) a shape may lie and still be handed to the label
+    // painter: a label drawn away from its shape can reach into the view from there. Read when
+    // the pass has started, so the pass-start hook may set it for the zoom.
+    int labelReach() const { return labelReach_; }
+    void setLabelReach(int pixels) { labelReach_ = pixels; }
     // Called when a label pass over the layer's shapes in view begins; false skips the pass
     // (nothing would be drawn at this zoom).
     const std::function<bool()>& labelPassStart() const { return labelPassStart_; }
@@ -99,6 +104,7 @@ private:
     std::unordered_map<int, LayerStyle> shapeStyles_;
     LabelPainter labelPainter_;
     std::function<bool()> labelPassStart_;
+    int labelReach_ = 0;
     bool visible_ = true;
     bool antialiased_ = true;
     quint64 revision_ = 1;

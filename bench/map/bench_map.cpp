@@ -155,6 +155,7 @@ void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page, QImage& 
         }
     }
     const double level = gis.zoomLevel();
+    const VectorLayer& roads = *const_cast<GisViewer&>(gis).layer(QStringLiteral("Roads"));
     for (const char* name : {"Street_Names", "buildings"}) {
         const VectorLayer& l = *const_cast<GisViewer&>(gis).layer(QString::fromLatin1(name));
         const bool streets = l.name() == u"Street_Names";
@@ -166,28 +167,75 @@ void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page, QImage& 
         const QFont font = mapFont(cell, 400);
         p.setFont(font);
         const double ascent = QFontMetricsF(font).ascent();
+        const QFontMetricsF fm(font);
         LabelPass pass;
-        l.query(view, ids);
+        // Street names above level 12 repeat along their road, from name points up to 400 px off.
+        const bool repeat = streets && level > 12;
+        const double reach = repeat ? 400 / z : 0;
+        l.query(view.adjusted(-reach, -reach, reach, reach), ids);
         bool penSet = false;
+        auto draw = [&](const MapText& t) {
+            if (!pass.place(t))
+                return;
+            if (!penSet) {
+                p.setPen(t.color);
+                penSet = true;
+            }
+            if (t.angle) {
+                p.save();
+                p.translate(t.topLeft);
+                p.rotate(-t.angle / 10.0);
+                p.drawText(QPointF(0, ascent), t.text);
+                p.restore();
+            } else {
+                p.drawText(t.topLeft + QPointF(0, ascent), t.text);
+            }
+        };
+        auto meetsView = [&](const MapText& t, double w) {
+            return t.topLeft.x() >= -w - 20 && t.topLeft.x() <= screen.width() + w + 20 && t.topLeft.y() >= -w - 20
+                   && t.topLeft.y() <= screen.height() + w + 20;
+        };
         for (int i : ids) {
             const Shape& sh = l.shape(i);
             const QPointF at((sh.centroid.x() - ox) * z, (oy - sh.centroid.y()) * z);
             const auto t = streets ? streetLabel(l.fieldAt(i, fText), l.fieldAt(i, fRot).toDouble(), level, at, cell)
                                    : houseLabel(l.fieldAt(i, fText), level, at, cell);
-            if (!t || !pass.place(*t))
+            if (!t)
                 continue;
-            if (!penSet) {
-                p.setPen(t->color);
-                penSet = true;
+            if (!streets) {
+                draw(*t);
+                continue;
             }
-            if (t->angle) {
-                p.save();
-                p.translate(t->topLeft);
-                p.rotate(-t->angle / 10.0);
-                p.drawText(QPointF(0, ascent), t->text);
-                p.restore();
-            } else {
-                p.drawText(t->topLeft + QPointF(0, ascent), t->text);
+            const double w = fm.horizontalAdvance(t->text), h = fm.height();
+            if (meetsView(*t, w) && !pass.sameTextNear(*t, w + 60))
+                draw(*t);
+            if (!repeat)
+                continue;
+            std::vector<int> under;
+            roads.query(QRectF(sh.centroid - QPointF(0.5, 0.5), QSizeF(1, 1)), under);
+            const Shape* road = nullptr;
+            for (int r : under)
+                if (roads.shape(r).kind == ShapeKind::Area && distanceToShape(roads.shape(r), sh.centroid) == 0)
+                    road = &roads.shape(r);
+            if (!road)
+                continue;
+            const double a = t->angle / 10.0 * 3.14159265358979323846 / 180;
+            const QPointF along(std::cos(a), -std::sin(a)), across(std::sin(a), std::cos(a));
+            auto onRoad = [&](QPointF q) {
+                const QPointF m(q.x() / z + ox, oy - q.y() / z);
+                return road->bounds.contains(m) && distanceToShape(*road, m) == 0;
+            };
+            for (int dir : {1, -1}) {
+                for (int k = 1; k < 200; ++k) {
+                    MapText copy = *t;
+                    copy.topLeft = t->topLeft + along * (dir * k * (w + 120));
+                    const QPointF start = copy.topLeft + across * (h / 2);
+                    if (std::abs(copy.topLeft.x()) > 4000 || std::abs(copy.topLeft.y()) > 4000 || !onRoad(start)
+                        || !onRoad(start + along * w))
+                        break;
+                    if (meetsView(copy, w) && !pass.sameTextNear(copy, (w + 120) * 0.9))
+                        draw(copy);
+                }
             }
         }
     }

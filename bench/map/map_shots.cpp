@@ -115,6 +115,19 @@ int main(int argc, char** argv) {
     page.repaintNow();
     save(page, out + QStringLiteral("/street_level.png"));
 
+    // House numbers at their lightest, and street names at street level.
+    gis->setZoom(gis->levelToZoom(9));
+    gis->setCenter(firstHouse);
+    page.repaintNow();
+    save(page, out + QStringLiteral("/numbers.png"));
+    gis->setZoom(gis->levelToZoom(20));
+    gis->setCenter(firstHouse);
+    page.repaintNow();
+    save(page, out + QStringLiteral("/streets.png"));
+    gis->setZoom(gis->levelToZoom(25));
+    gis->setCenter(firstHouse);
+    page.repaintNow();
+
     // A building callout.
     const QPoint click = gis->mapToScreen(firstHouse).toPoint();
     QTest::mouseClick(gis, Qt::LeftButton, Qt::NoModifier, click);

@@ -404,7 +404,9 @@ void TestFavourites::addSelectedFirm() {
 
 void TestFavourites::addSameFirmToTwoBookmarks() {
     Fixture f;
-    f.exec(QStringLiteral("INSERT INTO Favore_Tab VALUES (5, 'Работа')"), User);
+    // A name equal but for letter case sorts first; the selector still shows the bookmark used.
+    f.exec(QStringLiteral("INSERT INTO Favore_Tab VALUES (5, 'Работа'); INSERT INTO Favore_Tab VALUES (6, 'РАБОТА')"),
+           User);
     Start s(f);
     QVERIFY(s.ok);
     s.window.firmsTab()->grid()->setCurrentRow(2);
@@ -415,6 +417,7 @@ void TestFavourites::addSameFirmToTwoBookmarks() {
     // The tab follows the bookmark used.
     QCOMPARE(s.tab()->currentFavoreId(), 5);
     QCOMPARE(s.combo()->currentText(), QStringLiteral("Работа"));
+    QCOMPARE(s.combo()->currentData().toString(), QStringLiteral("5"));
     QVERIFY(s.tab()->removeButton()->isEnabled());
     QCOMPARE(s.grid()->rowCount(), 1);
 }

@@ -377,6 +377,35 @@ private slots:
         QVERIFY(!page.paintedMarks().buildingBalloon);
     }
 
+    void streetNameRepeatsAlongItsRoad() {
+        // The name point on the road, left of the view: copies of the name reach into it.
+        QTemporaryDir dir;
+        writeCity(dir.path(), cityWidth);
+        const double cx = cityWidth / 2, cy = 0.3 * cityWidth;
+        writeLayer(dir.path() + QStringLiteral("/Map"), QStringLiteral("Street_Names"), FixtureFormat::Shapefile,
+                   {QStringLiteral("Tab_label"), QStringLiteral("ROTATION")},
+                   {{QStringLiteral("POINT(%1 %2)").arg(cx).arg(cy), {QStringLiteral("Ленина"), QStringLiteral("0")}}});
+        MapPage page;
+        page.resize(800, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.setup(dir.path());
+        GisViewer* gis = page.viewer();
+        gis->setZoom(gis->levelToZoom(20));
+        gis->setCenter(QPointF(cx + 500, cy));
+        QVERIFY(gis->mapToScreen(QPointF(cx, cy)).x() < -200);
+        page.setRecordLabels(true);
+        gis->grab();
+        std::vector<double> xs;
+        for (const MapText& t : page.paintedLabels())
+            if (t.text == u"ленина" && t.topLeft.x() > 0 && t.topLeft.x() < gis->width())
+                xs.push_back(t.topLeft.x());
+        QVERIFY2(xs.size() >= 2, qPrintable(QString::number(xs.size())));
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t i = 1; i < xs.size(); ++i)
+            QVERIFY(xs[i] - xs[i - 1] > 100); // apart by the name and a gap
+    }
+
     void mapAddressesHoldEightyCutEntries() {
         MapAddresses a;
         for (int i = 0; i < 80; ++i)

@@ -277,6 +277,21 @@ private slots:
         QCOMPARE(zoomSpy.count(), 0);
     }
 
+    void dragRedrawsBeforeTheRelease() {
+        gis_->setZoom(4);
+        gis_->setCenter(QPointF(500, 250));
+        int labelled = 0;
+        gis_->layer(0)->setLabelPainter([&](QPainter&, const ShapeView&) { ++labelled; }); // always in view
+        gis_->repaintNow();
+        const int before = labelled;
+        QCOMPARE(before, 1);
+        sendMouse(gis_.get(), QEvent::MouseButtonPress, QPoint(200, 200), Qt::LeftButton);
+        sendMouse(gis_.get(), QEvent::MouseMove, QPoint(260, 230), Qt::LeftButton);
+        gis_->repaintNow(); // the shifted picture at once
+        QTRY_VERIFY(labelled > before); // then the picture of the new place, still dragging
+        sendMouse(gis_.get(), QEvent::MouseButtonRelease, QPoint(260, 230), Qt::NoButton);
+    }
+
     void drawsByOpacityAndSmartSize_data() {
         QTest::addColumn<int>("transparency");
         QTest::addColumn<int>("smartSize");

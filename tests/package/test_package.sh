@@ -46,7 +46,9 @@ start() {
         pid=$!
         i=0
         while [ $i -lt 240 ]; do
-            if xwininfo -root -tree 2>/dev/null | grep -q "\"Вестград 2008\""; then
+            # The main window itself: the toolkit also names its 1x1 helper window after the
+            # program, from the splash on, before the start-up steps have run.
+            if xwininfo -root -tree 2>/dev/null | grep -q "\"Вестград 2008\": (\"vestgrad\""; then
                 kill $pid; wait $pid 2>/dev/null; exit 0
             fi
             kill -0 $pid 2>/dev/null || exit 3
