@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vg::update {
@@ -55,6 +56,10 @@ DownloadWindow::DownloadWindow(QWidget* parent)
     column->addLayout(buttons);
     connect(button_, &QPushButton::clicked, this, &DownloadWindow::reject);
     setMinimumWidth(440);
+    // Speed and time left keep moving while no byte arrives.
+    tick_ = new QTimer(this);
+    tick_->setInterval(1000);
+    connect(tick_, &QTimer::timeout, this, &DownloadWindow::showRates);
 }
 
 void DownloadWindow::begin(const QString& fileName, const QString& site, const QString& folder) {
@@ -68,7 +73,10 @@ void DownloadWindow::begin(const QString& fileName, const QString& site, const Q
     speed_->clear();
     left_->clear();
     button_->setText(QStringLiteral("Отменить"));
+    done_ = 0;
+    total_ = 0;
     clock_.start();
+    tick_->start();
 }
 
 QString DownloadWindow::sizeText(qint64 bytes) {
@@ -99,15 +107,22 @@ void DownloadWindow::setProgress(qint64 done, qint64 total) {
         bar_->setRange(0, 0); // length unknown: a busy bar
         bytes_->setText(sizeText(done));
     }
+    done_ = done;
+    total_ = total;
+    showRates();
+}
+
+void DownloadWindow::showRates() {
     const qint64 ms = std::max<qint64>(1, clock_.elapsed());
-    const double perSecond = double(done) * 1000 / double(ms);
+    const double perSecond = double(done_) * 1000 / double(ms);
     speed_->setText(QStringLiteral("%1/с").arg(sizeText(qint64(perSecond))));
-    left_->setText(total > 0 && perSecond > 0 ? timeText(qint64(double(total - done) / perSecond))
-                                              : timeText(-1));
+    left_->setText(total_ > 0 && perSecond > 0 ? timeText(qint64(double(total_ - done_) / perSecond))
+                                               : timeText(-1));
 }
 
 void DownloadWindow::showComplete() {
     complete_ = true;
+    tick_->stop();
     state_->setText(QStringLiteral("Загрузка завершена"));
     bar_->setRange(0, 100);
     bar_->setValue(100);
@@ -121,6 +136,11 @@ void DownloadWindow::reject() {
         return; // the download's end closes the window
     }
     QDialog::reject();
+}
+
+void DownloadWindow::hideEvent(QHideEvent* e) {
+    tick_->stop();
+    QDialog::hideEvent(e);
 }
 
 } // namespace vg::update

@@ -30,8 +30,11 @@ signals:
 
 protected:
     void reject() override; // Escape and the window's close box act as the button
+    void hideEvent(QHideEvent* e) override;
 
 private:
+    void showRates();
+
     QLabel* state_;
     QLabel* file_;
     QLabel* route_;
@@ -41,6 +44,9 @@ private:
     QLabel* left_;
     QPushButton* button_;
     QElapsedTimer clock_;
+    class QTimer* tick_;
+    qint64 done_ = 0;
+    qint64 total_ = 0;
     bool complete_ = false;
 };
 

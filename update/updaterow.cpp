@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/query.h"
+#include "data/textmatch.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -52,7 +53,9 @@ UpdateRow readUpdateRow(data::Connection& base, const QString& name) {
     UpdateRow row;
     try {
         data::Query q(base, QStringLiteral("Query_Settings"));
-        q.setSql(QStringLiteral("SELECT * FROM SETTINGS WHERE NAME = '%1'").arg(name));
+        // A row whose name is stored as a BLOB is found too.
+        q.setSql(QStringLiteral("SELECT * FROM SETTINGS WHERE ") + data::sameText(u"NAME", u"NAME"));
+        q.setParam(QStringLiteral("NAME"), name);
         q.run();
         if (q.eof()) {
             qCInfo(lcUpdateRow) << "no SETTINGS row" << name << "- nothing is offered";
@@ -72,8 +75,10 @@ UpdateRow readUpdateRow(data::Connection& base, const QString& name) {
 
 void writeRemember(data::Connection& base, const QString& name, bool remember) {
     data::Query q(base, QStringLiteral("Query_Settings_Write"));
-    q.setSql(QStringLiteral("UPDATE SETTINGS SET REMEMBER = '%1' WHERE NAME = '%2'")
-                 .arg(remember ? QLatin1String("True") : QLatin1String("False"), name));
+    q.setSql(QStringLiteral("UPDATE SETTINGS SET REMEMBER = '%1' WHERE ")
+                 .arg(remember ? QLatin1String("True") : QLatin1String("False")) +
+             data::sameText(u"NAME", u"NAME"));
+    q.setParam(QStringLiteral("NAME"), name);
     q.run();
 }
 

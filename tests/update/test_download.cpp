@@ -71,6 +71,7 @@ private slots:
     void goodDownload();
     void badDownloads_data();
     void badDownloads();
+    void cancelInProgressWindow_data();
     void cancelInProgressWindow();
     void noConnection();
     void retryAfterFailure();
@@ -146,7 +147,14 @@ void TestDownload::badDownloads() {
     QCOMPARE(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")).toUtf8(), original);
 }
 
+void TestDownload::cancelInProgressWindow_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("its button") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void TestDownload::cancelInProgressWindow() {
+    QFETCH(bool, escape);
     Fixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     Rig r(f);
@@ -159,7 +167,10 @@ void TestDownload::cancelInProgressWindow() {
     auto* cancel = w->findChild<QPushButton*>(QStringLiteral("Cancel_Button"));
     QCOMPARE(cancel->text(), QStringLiteral("Отменить"));
     QSignalSpy cancelled(r.center->download(), &BaseDownload::cancelled);
-    QTest::mouseClick(cancel, Qt::LeftButton);
+    if (escape)
+        QTest::keyClick(w, Qt::Key_Escape);
+    else
+        QTest::mouseClick(cancel, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 10000);
     QVERIFY(r.noFilesLeft()); // the next start keeps the old database
     QVERIFY(r.messages.isEmpty());

@@ -84,6 +84,17 @@ void TestUpdateFiles::rowsOfTheDirectory() {
     QCOMPARE(f.value(QStringLiteral("SELECT Remember FROM SETTINGS WHERE NAME = 'Base_Update'")),
              QStringLiteral("False"));
 
+    // Texts written as BLOBs by another tool are read and written all the same.
+    c.disconnect();
+    f.exec(QStringLiteral("UPDATE SETTINGS SET NAME = CAST(NAME AS BLOB), \"Set\" = CAST(\"Set\" AS BLOB), "
+                          "Remember = CAST('True' AS BLOB)"));
+    const UpdateRow blob = readUpdateRow(c, QStringLiteral("Base_Update"));
+    QVERIFY(blob.found);
+    QVERIFY(blob.remember);
+    QCOMPARE(blob.from, QDate(2009, 2, 1).startOfDay());
+    writeRemember(c, QStringLiteral("Base_Update"), false);
+    QVERIFY(!readUpdateRow(c, QStringLiteral("Base_Update")).remember);
+
     c.disconnect();
     f.exec(QStringLiteral("DROP TABLE SETTINGS"));
     QVERIFY(!readUpdateRow(c, QStringLiteral("Base_Update")).found); // nothing offered, no throw
