@@ -184,6 +184,8 @@ void GisViewer::applyZoom(double zoom, std::optional<QPointF> newCenter) {
 
 void GisViewer::setZoom(double zoom) { applyZoom(zoom, std::nullopt); }
 
+void GisViewer::setView(double zoom, QPointF center) { applyZoom(zoom, center); }
+
 void GisViewer::fullExtent() {
     zoom_ = fitZoom();
     center_ = constrained(extent().center(), zoom_);
@@ -537,6 +539,11 @@ void GisViewer::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     moved_ = false;
     update();
+}
+
+void GisViewer::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event); // the second press of a double-click is a press as any other
+    emit doubleClicked(event);
 }
 
 void GisViewer::finishZoomRectangle(QPoint end) {

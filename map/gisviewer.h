@@ -49,6 +49,7 @@ public:
     // View.
     double zoom() const { return zoom_; }
     void setZoom(double zoom); // raises zoomChanged, repaints
+    void setView(double zoom, QPointF center); // both at once, as setZoom does
     double zoomLevel() const; // zoom * 1440 / logical DPI
     double levelToZoom(double level) const;
     double fitZoom() const;
@@ -99,6 +100,7 @@ signals:
     void viewChanged();                 // zoom or centre moved
     void mouseDown(QMouseEvent* event); // OnMouseDown
     void mouseMoved(QMouseEvent* event); // OnMouseMove
+    void doubleClicked(QMouseEvent* event); // raised after the double-click's own press
     // OnMouseWheelUp / OnMouseWheelDown, once per notch (away from / towards the user), before
     // the viewer's own wheel zoom; fine-grained wheels add up to whole notches.
     void wheelUp();
@@ -110,6 +112,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

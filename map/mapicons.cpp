@@ -75,6 +75,13 @@ QIcon mapIcon(MapIcon kind) {
         p.drawLine(QPointF(5, 5), QPointF(17, 17));
         p.drawLine(QPointF(17, 5), QPointF(5, 17));
         break;
+    case MapIcon::ShowFirm: // the firm's flag on its pole
+        p.setPen(QPen(QColor(0xDB, 0x1E, 0x0F), 1.5));
+        p.setBrush(QColor(0xFF, 0x68, 0x35));
+        p.drawPolygon(QPolygonF({QPointF(7, 3), QPointF(18, 3), QPointF(18, 10), QPointF(7, 10)}));
+        p.setPen(QPen(QColor(0x60, 0x20, 0x10), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 3), QPointF(6, 20));
+        break;
     }
     p.end();
     return QIcon(pm);

@@ -25,13 +25,14 @@ constexpr int markMargin = 20;
 void MapPage::clearMapAddresses() {
     addresses_.reset();
     firmOnMap_ = false;
+    updateShowFirmButton();
 }
 
 void MapPage::SearchAddress() {
     firmOnMap_ = false;
-    if (!base_)
-        return;
-    firmOnMap_ = searchAddresses(*base_, addresses_);
+    if (base_)
+        firmOnMap_ = searchAddresses(*base_, addresses_);
+    updateShowFirmButton();
 }
 
 void MapPage::fillStreets(const std::vector<vg::data::StreetEntry>& streets) {

@@ -81,6 +81,7 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     btnZoom_->setCheckable(true);
     btnMoveMap_->setCheckable(true);
     btnMoveMap_->setChecked(true);
+    buildFollowControls();
     toolbar_->addSeparator();
 
     streetsFrame_ = new QFrame(toolbar_);
@@ -141,6 +142,8 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     connect(gis_, &GisViewer::mouseMoved, this, &MapPage::GISMouseMove);
     connect(gis_, &GisViewer::mouseDown, this, &MapPage::GISMouseDown);
     connect(gis_, &GisViewer::afterPaint, this, &MapPage::GISAfterPaint);
+    connect(gis_, &GisViewer::doubleClicked, this, &MapPage::GISDoubleClick);
+    scaleBar_ = new ScaleBar(gis_); // over the other overlays
 }
 
 MapPage::~MapPage() = default;

@@ -5,6 +5,7 @@
 #include "map/labels.h"
 #include "map/mapaddresses.h"
 #include "map/marks.h"
+#include "map/scalebar.h"
 
 #include "data/streetlist.h"
 
@@ -73,6 +74,14 @@ public:
     const std::vector<MapText>& paintedLabels() const { return labels_; }
     void clearPaintedLabels() { labels_.clear(); }
 
+    // Zoom level of a street or a building in view.
+    static constexpr double streetLevel = 20;
+    // "Показать предприятие на карте": the firm's located addresses in view, one centred at
+    // street level, several all with a margin. False, and nothing moves, when none is located.
+    bool showFirmOnMap();
+    QToolButton* showFirmButton() const { return showFirmButton_; }
+    ScaleBar* scaleBar() const { return scaleBar_; }
+
 signals:
     void mapTookFocus(); // the viewer took the focus from the mouse hovering it
 
@@ -80,6 +89,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Following the firm and the street marker (firmonmap.cpp).
+    void buildFollowControls();
+    void updateShowFirmButton();
+    std::vector<QPointF> locatedPoints() const;
+    void fitToPoints(const std::vector<QPointF>& points);
+    void GISDoubleClick(QMouseEvent* event);
+
     // Navigation.
     void btnFullExtentClick();
     void btnZoomOutClick();
@@ -120,6 +136,8 @@ private:
     QFrame* streetsFrame_ = nullptr;
     QComboBox* streetsCombo_ = nullptr;
     QToolButton* searchButton_ = nullptr;
+    QToolButton* showFirmButton_ = nullptr;
+    ScaleBar* scaleBar_ = nullptr;
     QFrame* panelForMap_ = nullptr;
     QLabel* labelGeo_ = nullptr;
 

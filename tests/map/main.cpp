@@ -8,6 +8,7 @@ std::unique_ptr<QObject> makeLayerFileTest();
 std::unique_ptr<QObject> makeViewerTest();
 std::unique_ptr<QObject> makeLabelTest();
 std::unique_ptr<QObject> makeMapPageTest();
+std::unique_ptr<QObject> makeMapFollowTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     tests.push_back(makeViewerTest());
     tests.push_back(makeLabelTest());
     tests.push_back(makeMapPageTest());
+    tests.push_back(makeMapFollowTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);
