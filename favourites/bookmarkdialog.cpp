@@ -1,5 +1,6 @@
 #include "favourites/bookmarkdialog.h"
 
+#include "data/cp1251.h"
 #include "favourites/bookmarkstore.h"
 #include "favourites/icons.h"
 
@@ -15,7 +16,8 @@ namespace vg::favourites {
 
 OemLineEdit::OemLineEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString oem = throughOem(text);
+        // What the box shows is what "User.dat" stores: its code page holds less than OEM.
+        const QString oem = vg::data::fromCp1251(vg::data::toCp1251(throughOem(text)));
         if (oem != text) {
             const int cursor = cursorPosition();
             setText(oem);

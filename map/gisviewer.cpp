@@ -101,7 +101,7 @@ int GisViewer::addLayer(std::unique_ptr<VectorLayer> layer) {
     if (this->layer(layer->name()))
         throw std::invalid_argument(("duplicate layer name " + layer->name()).toStdString());
     layers_.push_back(std::move(layer));
-    updateExtent();
+    extent_.reset();
     ++ownRevision_;
     update();
     return int(layers_.size()) - 1;
@@ -109,7 +109,7 @@ int GisViewer::addLayer(std::unique_ptr<VectorLayer> layer) {
 
 void GisViewer::clearLayers() {
     layers_.clear();
-    updateExtent();
+    extent_.reset();
     ++ownRevision_;
     update();
 }
@@ -121,12 +121,15 @@ VectorLayer* GisViewer::layer(const QString& name) {
     return nullptr;
 }
 
-void GisViewer::updateExtent() {
-    std::vector<QRectF> bounds;
-    for (const auto& l : layers_)
-        for (int i = 0; i < l->shapeCount(); ++i)
-            bounds.push_back(l->shape(i).bounds);
-    extent_ = coreExtent(bounds);
+QRectF GisViewer::extent() const {
+    if (!extent_) {
+        std::vector<QRectF> bounds;
+        for (const auto& l : layers_)
+            for (int i = 0; i < l->shapeCount(); ++i)
+                bounds.push_back(l->shape(i).bounds);
+        extent_ = coreExtent(bounds);
+    }
+    return *extent_;
 }
 
 double GisViewer::dpi() const {

@@ -44,7 +44,7 @@ public:
     const VectorLayer* layer(int i) const { return layers_[std::size_t(i)].get(); }
     VectorLayer* layer(const QString& name);
     // Of every layer, leaving out shapes far outside the rest (see mapextent.h).
-    QRectF extent() const { return extent_; }
+    QRectF extent() const;
 
     // View.
     double zoom() const { return zoom_; }
@@ -130,11 +130,10 @@ private:
     void applyZoom(double zoom, std::optional<QPointF> newCenter);
     QPointF constrained(QPointF c, double zoom) const;
     void finishZoomRectangle(QPoint end);
-    void updateExtent();
     void wheelZoom(QPointF at, bool in, double levelBefore);
 
     std::vector<std::unique_ptr<VectorLayer>> layers_;
-    QRectF extent_;
+    mutable std::optional<QRectF> extent_; // worked out when first asked for after a change
     double zoom_ = 1;
     QPointF center_;
     bool atFullExtent_ = true;

@@ -135,10 +135,13 @@ qint64 midRecords(const QByteArray& mid) {
 
 QPolygonF ringOf(OGRGeometryH ring) {
     const int n = OGR_G_GetPointCount(ring);
-    QPolygonF out;
-    out.resize(n);
-    for (int i = 0; i < n; ++i)
-        out[i] = QPointF(OGR_G_GetX(ring, i), OGR_G_GetY(ring, i));
+    QPolygonF out(n);
+    // One copy of the whole ring straight into the point array (x and y interleaved).
+    if (n > 0) {
+        double* xy = reinterpret_cast<double*>(out.data());
+        static_assert(sizeof(QPointF) == 2 * sizeof(double));
+        OGR_G_GetPoints(ring, xy, int(sizeof(QPointF)), xy + 1, int(sizeof(QPointF)), nullptr, 0);
+    }
     return out;
 }
 

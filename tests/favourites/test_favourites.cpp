@@ -294,6 +294,16 @@ void TestFavourites::namesTrimmedUniqueAndQuoted() {
     // Typing is held to 25 characters and to what the OEM code page can hold.
     QCOMPARE(d->nameEdit()->maxLength(), 25);
     QCOMPARE(vg::favourites::OemLineEdit::throughOem(QStringLiteral("Ёлка №1 €")), QStringLiteral("Ёлка №1 ?"));
+    s.tab()->addButton()->click();
+    QTRY_VERIFY(d->isVisible());
+    d->nameEdit()->clear();
+    QTest::keyClicks(d->nameEdit(), QStringLiteral("a"));
+    for (QChar c : QStringLiteral("€╬")) { // the OEM page lacks the first, the database the second
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(d->nameEdit(), &key);
+    }
+    QCOMPARE(d->nameEdit()->text(), QStringLiteral("a??"));
+    d->reject();
 }
 
 void TestFavourites::selectorAscendingMenusDescending() {
