@@ -1,6 +1,7 @@
 #include "favourites/bookmarkstore.h"
 
 #include "data/dberror.h"
+#include "data/textmatch.h"
 
 #include <QLoggingCategory>
 
@@ -63,7 +64,7 @@ qint64 BookmarkStore::largestId() {
 bool BookmarkStore::nameExists(const QString& name) {
     // The name is bound, never spliced: an apostrophe is a character like any other.
     favore_.close();
-    favore_.setSql(QStringLiteral("SELECT id,name FROM Favore_tab Where name = :NAME"));
+    favore_.setSql(QStringLiteral("SELECT id,name FROM Favore_tab Where ") + data::sameText(u"name", u"NAME"));
     favore_.setParam(QStringLiteral("NAME"), name);
     favore_.run();
     const bool found = favore_.rowCount() > 0;

@@ -131,7 +131,7 @@ void UpdateCenter::storeRemember(const QString& name, bool on) {
         writeRemember(base_, name, on);
     } catch (const data::DbError& e) {
         qCWarning(lcUpdateCenter) << "Remember of" << name << "not stored:" << e.message();
-        hooks_.message(window_parent_, e.message());
+        hooks_.message(window_parent_, QStringLiteral("Не удалось сохранить этот выбор в базе данных."));
     }
 }
 

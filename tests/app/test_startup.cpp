@@ -13,9 +13,13 @@
 #include "browse/listgrid.h"
 #include "map/mapaddresses.h"
 #include "map/mappage.h"
+#include "update/updaterow.h"
+#include "favourites/bookmarkstore.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include "map/mappage.h"
+#include "update/updaterow.h"
+#include "favourites/bookmarkstore.h"
 #include "support/fixture.h"
 
 #include <QClipboard>
@@ -163,6 +167,27 @@ int runWriter(const QString& appDir) {
     std::fflush(stdout);
     for (;;)
         QThread::sleep(1);
+}
+
+// Every text value of every table of a database file rewritten as a BLOB of the same bytes.
+void storeTextsAsBlobs(const QString& file, const Fixture& f) {
+    vg::data::Connection c(QStringLiteral("Test"));
+    c.setEngineFile(f.engineFile());
+    c.setDatabaseFile(file);
+    vg::data::Query tables(c);
+    tables.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    tables.run();
+    vg::data::Query q(c);
+    for (int t = 1; t <= tables.rowCount(); ++t) {
+        q.setSql(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(tables.textAt(t, 0)));
+        q.run();
+        QStringList sets;
+        for (int r = 1; r <= q.rowCount(); ++r)
+            sets << QStringLiteral("\"%1\" = CASE WHEN typeof(\"%1\") = 'text' THEN CAST(\"%1\" AS BLOB) "
+                                   "ELSE \"%1\" END").arg(q.textAt(r, 0));
+        q.setSql(QStringLiteral("UPDATE \"%1\" SET %2").arg(tables.textAt(t, 0), sets.join(u',')));
+        q.run();
+    }
 }
 
 QString lastMainBanner(const Fixture& f) {
@@ -606,25 +631,8 @@ void TestStartup::mainBannerTakesItsTurnAcrossStarts() {
 // and updates the same rows.
 void TestStartup::textsStoredAsBlobs() {
     Fixture f;
-    {
-        vg::data::Connection c(QStringLiteral("Test"));
-        c.setEngineFile(f.engineFile());
-        c.setDatabaseFile(f.dataFile());
-        vg::data::Query tables(c);
-        tables.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        tables.run();
-        vg::data::Query q(c);
-        for (int t = 1; t <= tables.rowCount(); ++t) {
-            q.setSql(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(tables.textAt(t, 0)));
-            q.run();
-            QStringList sets;
-            for (int r = 1; r <= q.rowCount(); ++r)
-                sets << QStringLiteral("\"%1\" = CASE WHEN typeof(\"%1\") = 'text' THEN CAST(\"%1\" AS BLOB) "
-                                       "ELSE \"%1\" END").arg(q.textAt(r, 0));
-            q.setSql(QStringLiteral("UPDATE \"%1\" SET %2").arg(tables.textAt(t, 0), sets.join(u',')));
-            q.run();
-        }
-    }
+    storeTextsAsBlobs(f.dataFile(), f);
+    storeTextsAsBlobs(f.userFile(), f);
     QCOMPARE(f.value(QStringLiteral("SELECT typeof(NAME) FROM MAP_STREET_LINKS LIMIT 1")), QStringLiteral("blob"));
     QCOMPARE(f.value(QStringLiteral("SELECT typeof(Last) FROM Banners_Main_Tab LIMIT 1")), QStringLiteral("blob"));
     const auto yesRows = [&] {
@@ -655,6 +663,17 @@ void TestStartup::textsStoredAsBlobs() {
         }
     }
     QCOMPARE(yesRows(), QStringLiteral("1")); // the old mark was cleared at each start
+    // The update offers find their SETTINGS rows and store the user's choice in them.
+    vg::data::Connection c(QStringLiteral("Test"));
+    c.setEngineFile(f.engineFile());
+    c.setDatabaseFile(f.dataFile());
+    QVERIFY(vg::update::readUpdateRow(c, QStringLiteral("Base_Update")).found);
+    vg::update::writeRemember(c, QStringLiteral("Base_Update"), true);
+    QVERIFY(vg::update::readUpdateRow(c, QStringLiteral("Base_Update")).remember);
+    vg::data::Connection user(QStringLiteral("User"));
+    user.setEngineFile(f.engineFile());
+    user.setDatabaseFile(f.userFile());
+    QVERIFY(vg::favourites::BookmarkStore(user).nameExists(vg::favourites::defaultBookmarkName()));
 }
 
 // The main window keeps its place in "vestgrad.ini" when it is closed and takes it back at the

@@ -493,14 +493,29 @@ void TestMakedata::houseNumbersAndLabels() {
     }
     MemLayer labels(f.file(QStringLiteral("Map")), QStringLiteral("Street_Names"), false);
     QVERIFY(labels.layer());
-    QSet<int> angles;
+    QList<double> angles;
     for (auto& feature : *labels.layer()) {
         const double r = feature->GetFieldAsDouble("ROTATION");
         QVERIFY2(r > -90 && r <= 90, qPrintable(QString::number(r)));
         QVERIFY(!field(feature.get(), "Tab_label").trimmed().isEmpty());
-        angles.insert(qRound(r));
+        angles << r;
     }
-    QCOMPARE(angles.size(), 2); // the two directions of the street grid
+    // The streets bend, so their labels turn with them, but about the two directions of the
+    // plan, a right angle apart.
+    QList<double> flat;
+    for (double a : std::as_const(angles))
+        if (std::abs(a) < 45)
+            flat << a;
+    QVERIFY(!flat.isEmpty());
+    std::sort(flat.begin(), flat.end());
+    const double main = flat[flat.size() / 2];
+    QSet<int> distinct;
+    for (double a : std::as_const(angles)) {
+        const double across = a - main > 0 ? a - main - 90 : a - main + 90;
+        QVERIFY2(std::min(std::abs(a - main), std::abs(across)) < 25, qPrintable(QString::number(a)));
+        distinct.insert(qRound(a));
+    }
+    QVERIFY(distinct.size() > 2);
 }
 
 void TestMakedata::directoryContent() {

@@ -57,6 +57,17 @@ struct Rig {
         QFile file(f.file(BaseDownload::targetName()));
         return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
     }
+    // A download that stops after its first bytes and waits.
+    bool startStalled() {
+        server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ")));
+        server.setFault(Fault::Stall);
+        center->DownloadBase();
+        QElapsedTimer waited;
+        waited.start();
+        while (center->downloadDone() == 0 && waited.elapsed() < 30000)
+            QTest::qWait(20);
+        return center->downloadDone() > 0;
+    }
     bool noFilesLeft() const {
         return !QFile::exists(f.file(BaseDownload::targetName())) && !QFile::exists(f.file(BaseDownload::partName()));
     }
@@ -74,6 +85,8 @@ private slots:
     void cancelInProgressWindow_data();
     void cancelInProgressWindow();
     void noConnection();
+    void noServerSet();
+    void closingMidDownloadLeavesNothing();
     void retryAfterFailure();
     void downloadedUpdateIsSwappedInAtRestart();
 };
@@ -158,11 +171,8 @@ void TestDownload::cancelInProgressWindow() {
     Fixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     Rig r(f);
-    r.server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ")));
-    r.server.setFault(Fault::Stall);
-    r.center->DownloadBase();
+    QVERIFY(r.startStalled());
     vg::update::DownloadWindow* w = r.center->downloadWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(r.center->downloadDone() > 0, 30000);
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("Bytes_Label"))->text().contains(QStringLiteral(" из ")));
     auto* cancel = w->findChild<QPushButton*>(QStringLiteral("Cancel_Button"));
     QCOMPARE(cancel->text(), QStringLiteral("Отменить"));
@@ -190,6 +200,27 @@ void TestDownload::noConnection() {
     QVERIFY(!r.button->isEnabled()); // unchanged
     QVERIFY(!r.center->downloadWindow()->isVisible());
     QVERIFY(!r.center->download()->isRunning());
+    QVERIFY(r.noFilesLeft());
+}
+
+void TestDownload::noServerSet() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f, QStringLiteral("ftp://update.example.org"));
+    r.center->DownloadBase();
+    QCOMPARE(r.messages, QStringList{kFailed});
+    QVERIFY(r.button->isEnabled());
+    QVERIFY(!r.center->download()->isRunning());
+    QVERIFY(r.server.requests().isEmpty());
+}
+
+void TestDownload::closingMidDownloadLeavesNothing() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f);
+    QVERIFY(r.startStalled());
+    QVERIFY(QFile::exists(f.file(BaseDownload::partName())));
+    r.center.reset(); // the program ends with the download running
     QVERIFY(r.noFilesLeft());
 }
 

@@ -7,8 +7,10 @@
 namespace vg::makedata {
 namespace {
 
-constexpr double kWidth = 9000;  // local extent of the street grid, metres
-constexpr double kHeight = 7000;
+// Local extent of the street grid of a mid-sized city, metres; a directory of more firms is a
+// larger city, a small one a town.
+constexpr double kBaseWidth = 9000;
+constexpr double kBaseHeight = 7000;
 constexpr double kOutskirts = 1500; // highways and railways run this far out of the grid
 
 double lerp(double a, double b, double k) { return a + (b - a) * k; }
@@ -130,7 +132,11 @@ Line bezier(Pt a, Pt b, Pt c, int steps) {
 
 class Planner {
 public:
-    Planner(Rng rng, double spacing, bool variants) : rng_(rng), sc_(spacing), variants_(variants) {}
+    Planner(Rng rng, double spacing, double extent, bool variants)
+        : rng_(rng), sc_(spacing), variants_(variants), width_(kBaseWidth * extent), height_(kBaseHeight * extent) {}
+    double width() const { return width_; }
+    double height() const { return height_; }
+    double riverY() const { return ex_.river.y0; }
 
     void lay();
     const std::vector<Candidate>& candidates() const { return cands_; }
@@ -149,6 +155,8 @@ private:
     Rng rng_;
     Scale sc_;
     bool variants_;
+    double width_, height_; // this city's extent
+    double railX_ = 0;
     std::vector<GridLine> hs_, vs_; // lines along x (at y = pos) and along y
     Exclusions ex_;
     std::vector<Rect> squares_;
@@ -171,9 +179,9 @@ void Planner::lay() {
 }
 
 void Planner::layLines() {
-    const int nv = std::max(4, int(std::lround(kWidth / sc_.sx)));
-    const int nh = std::max(4, int(std::lround(kHeight / sc_.sy)));
-    const double sx = kWidth / nv, sy = kHeight / nh;
+    const int nv = std::max(4, int(std::lround(width_ / sc_.sx)));
+    const int nh = std::max(4, int(std::lround(height_ / sc_.sy)));
+    const double sx = width_ / nv, sy = height_ / nh;
     sc_.sx = sx;
     sc_.sy = sy;
 
@@ -205,7 +213,7 @@ void Planner::layFeatures() {
     // The river, drawn well beyond the grid.
     const River& r = ex_.river;
     Line left, right;
-    for (double x = -kOutskirts; x <= kWidth + kOutskirts; x += 30) {
+    for (double x = -kOutskirts; x <= width_ + kOutskirts; x += 30) {
         const Pt c{x, r.centreY(x)};
         ex_.riverLine.push_back(c);
         const double s = r.slope(x);
@@ -221,10 +229,11 @@ void Planner::layFeatures() {
     // The railway runs north-south between two streets, with a branch to the east.
     railBlock_ = int(vs_.size() * 0.72);
     const double xr = (vs_[railBlock_].pos + vs_[railBlock_ + 1].pos) / 2;
-    ex_.railways.push_back({{xr, -kOutskirts}, {xr, kHeight + kOutskirts}});
-    ex_.railways.push_back(bezier({xr, kHeight * 0.5}, {xr, kHeight * 0.72},
-                                  {kWidth + kOutskirts, kHeight * 0.8}, 24));
-    const double y0 = kHeight * 0.56, y1 = kHeight * 0.64;
+    railX_ = xr;
+    ex_.railways.push_back({{xr, -kOutskirts}, {xr, height_ + kOutskirts}});
+    ex_.railways.push_back(bezier({xr, height_ * 0.5}, {xr, height_ * 0.72},
+                                  {width_ + kOutskirts, height_ * 0.8}, 24));
+    const double y0 = height_ * 0.56, y1 = height_ * 0.64;
     ex_.railways.push_back({{xr + 7, y0}, {xr + 7, y1}});
     ex_.railways.push_back({{xr - 7, y0 + 40}, {xr - 7, y1 - 40}});
 
@@ -250,10 +259,13 @@ void Planner::layFeatures() {
     ex_.rects = squares_;
 
     // City parks, one with a pond, and woods around the city.
-    for (int tries = 0; tries < 200 && parks_.size() < 3; ++tries) {
-        const Pt c{rng_.uniform(kWidth * 0.15, kWidth * 0.85),
-                   rng_.uniform(kHeight * 0.1, kHeight * 0.9)};
-        const double radius = rng_.uniform(170, 290);
+    // A park for each district of a large city.
+    const double scale = width_ / kBaseWidth;
+    const std::size_t parks = std::size_t(std::clamp(int(3 * scale * scale), 3, 16));
+    for (int tries = 0; tries < 600 && parks_.size() < parks; ++tries) {
+        const Pt c{rng_.uniform(width_ * 0.15, width_ * 0.85),
+                   rng_.uniform(height_ * 0.1, height_ * 0.9)};
+        const double radius = rng_.uniform(170, 290) * std::clamp(width_ / kBaseWidth * 1.4, 0.55, 1.0);
         if (std::abs(c.y - ex_.river.y0) < ex_.river.corridor() + radius)
             continue;
         bool clash = false;
@@ -269,11 +281,14 @@ void Planner::layFeatures() {
         if (parks_.size() == 1)
             water_.push_back(blob(rng_, c, radius * 0.35, 20));
     }
-    const Pt woods[] = {{-700, kHeight * 0.15}, {-800, kHeight * 0.7},  {kWidth * 0.3, kHeight + 750},
-                        {kWidth * 0.8, kHeight + 700}, {kWidth + 750, kHeight * 0.35},
-                        {kWidth * 0.5, -750}, {kWidth + 800, kHeight * 0.95}};
+    // Woods around the city, in proportion to it.
+    const double f = std::clamp(width_ / kBaseWidth, 0.4, 1.0);
+    const Pt woods[] = {{-700 * f, height_ * 0.15},         {-800 * f, height_ * 0.7},
+                        {width_ * 0.3, height_ + 750 * f},  {width_ * 0.8, height_ + 700 * f},
+                        {width_ + 750 * f, height_ * 0.35}, {width_ * 0.5, -750 * f},
+                        {width_ + 800 * f, height_ * 0.95}};
     for (Pt w : woods) {
-        const double radius = rng_.uniform(450, 850);
+        const double radius = rng_.uniform(450, 850) * f;
         forests_.push_back(blob(rng_, w, radius, 36));
         ex_.circles.push_back({w, radius * 1.25});
     }
@@ -284,10 +299,13 @@ void Planner::layFeatures() {
 void Planner::splitLine(bool horizontal, int line, int blocks, std::vector<int> forced) {
     std::vector<int> cuts = forced;
     if (blocks >= 4) {
+        // A street runs a few kilometres at most before it takes another name.
         const double r = rng_.uniform();
         const int extra = r < 0.4 ? 0 : r < 0.85 ? 1 : 2;
         for (int e = 0; e < extra; ++e)
             cuts.push_back(rng_.range(1, blocks - 1));
+        for (int at = rng_.range(6, 10); at < blocks - 2; at += rng_.range(6, 10))
+            cuts.push_back(at);
     }
     cuts.push_back(0);
     cuts.push_back(blocks);
@@ -362,17 +380,20 @@ void Planner::name() {
         s.horizontal = p.horizontal;
         const GridLine& g = p.horizontal ? hs_[p.line] : vs_[p.line];
         s.halfWidth = g.halfWidth;
-        // Labels at the middle of blocks, about every 700 m, never over the river.
+        // Labels in every block (twice in a long one), so that a street shown at street level
+        // carries its name, never over the river.
         const std::vector<GridLine>& cross = p.horizontal ? vs_ : hs_;
         const double block = p.horizontal ? blockH : blockV;
-        const int step = std::max(1, int(std::ceil(700 / block)));
+        const int step = 1;
         std::vector<Pt> mids;
         for (int b = p.from; b < p.to; ++b) {
             const double a = cross[std::size_t(b)].pos, z = cross[std::size_t(b) + 1].pos;
             if (z - a > block * 1.5)
                 continue;
-            const double m = (a + z) / 2;
-            mids.push_back(p.horizontal ? Pt{m, g.pos} : Pt{g.pos, m});
+            for (double f : z - a > 320 ? std::vector<double>{0.25, 0.75} : std::vector<double>{0.5}) {
+                const double m = a + (z - a) * f;
+                mids.push_back(p.horizontal ? Pt{m, g.pos} : Pt{g.pos, m});
+            }
         }
         std::vector<Pt> pts;
         if (int(mids.size()) <= step) {
@@ -410,24 +431,52 @@ void Planner::placeRow(int street, Pt origin, Pt u, double t0, double t1, int si
         return;
     const Pt n{-u.y, u.x};
     const double offset = streets_[std::size_t(street)].halfWidth + sc_.setback;
-    double t = t0 + rng_.uniform(0, sc_.gapMax);
-    for (;;) {
-        const double w = rng_.uniform(sc_.wMin, sc_.wMax);
-        if (t + w > t1)
-            break;
-        const double d = rng_.uniform(std::min(sc_.dMin, avail), std::min(sc_.dMax, avail));
-        const Pt c = origin + u * (t + w / 2) + n * (side * (offset + d / 2));
-        const double radius = std::max(w, d) / 2;
-        if (!ex_.blocked(c, radius)) {
-            Candidate k;
-            k.street = street;
-            k.centre = c;
-            k.side = side;
-            k.ring = orientedRect(c, u, w / 2, d / 2);
-            cands_.push_back(std::move(k));
+    // What stands here: stone houses in the centre, long panel blocks of the microdistricts
+    // around it, sheds along the railway, small wooden houses at the edge of town.
+    const Pt at = origin + u * ((t0 + t1) / 2);
+    const double r = std::hypot((at.x - width_ * 0.5) / width_, (at.y - height_ * 0.55) / height_) * 2;
+    struct Kind {
+        double wMin, wMax, dMin, dMax, gapMin, gapMax;
+    };
+    Kind k{sc_.wMin, sc_.wMax, sc_.dMin, sc_.dMax, sc_.gapMin, sc_.gapMax};
+    const double depth = avail;
+    if (std::abs(at.x - railX_) < width_ * 0.07 && r > 0.3)
+        k = {35, 80, 22, 40, 12, 30};
+    else if (r < 0.35)
+        k = {18, 40, 13, 19, 3, 9};
+    else if (r < 0.75 && depth >= 14)
+        k = {45, 95, 12, 14, 18, 35};
+    else if (r >= 0.75)
+        k = {9, 14, 8, 11, 6, 12};
+    // The row along the street, and in deep blocks of the centre and the microdistricts a
+    // second one in the yard behind it; numbers rise along the street over both.
+    std::vector<std::pair<double, Candidate>> row;
+    const bool yard = r < 0.75 && avail > 75;
+    for (int line = 0; line < (yard ? 2 : 1); ++line) {
+        const double back = line == 0 ? 0 : k.dMax + 28;
+        const double room = avail - back;
+        double t = t0 + rng_.uniform(0, k.gapMax) + (line ? k.wMax * 0.5 : 0);
+        for (;;) {
+            const double w = rng_.uniform(k.wMin, k.wMax);
+            if (t + w > t1)
+                break;
+            const double d = rng_.uniform(std::min(k.dMin, room), std::min(k.dMax, room));
+            const Pt c = origin + u * (t + w / 2) + n * (side * (offset + back + d / 2));
+            const double radius = std::max(w, d) / 2;
+            if (!ex_.blocked(c, radius)) {
+                Candidate house;
+                house.street = street;
+                house.centre = c;
+                house.side = side;
+                house.ring = orientedRect(c, u, w / 2, d / 2);
+                row.push_back({t, std::move(house)});
+            }
+            t += w + rng_.uniform(k.gapMin, k.gapMax) * (line ? 1.8 : 1);
         }
-        t += w + rng_.uniform(sc_.gapMin, sc_.gapMax);
     }
+    std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [t, house] : row)
+        cands_.push_back(std::move(house));
 }
 
 void Planner::place() {
@@ -465,10 +514,10 @@ City Planner::finish(int buildings) {
         order[i] = int(i);
     if (int(cands_.size()) > buildings) {
         std::vector<double> score(cands_.size());
-        const Pt mid{kWidth * 0.5, kHeight * 0.55};
+        const Pt mid{width_ * 0.5, height_ * 0.55};
         for (std::size_t i = 0; i < cands_.size(); ++i) {
             const Pt c = cands_[i].centre;
-            score[i] = std::hypot((c.x - mid.x) / kWidth, (c.y - mid.y) / kHeight) +
+            score[i] = std::hypot((c.x - mid.x) / width_, (c.y - mid.y) / height_) +
                        rng_.uniform(0, 0.08);
         }
         std::nth_element(order.begin(), order.begin() + buildings, order.end(),
@@ -590,8 +639,8 @@ City Planner::finish(int buildings) {
 
 } // namespace
 
-double City::labelRotation(const MapStreet& s) const {
-    double a = angleDegrees + (s.horizontal ? 0 : 90);
+double City::labelRotation(const MapStreet& s, Pt p) const {
+    double a = placement.worldAngle(p, s.horizontal ? Pt{1, 0} : Pt{0, 1}) * 180 / std::numbers::pi;
     while (a > 90)
         a -= 180;
     while (a <= -90)
@@ -601,21 +650,32 @@ double City::labelRotation(const MapStreet& s) const {
 
 City planCity(Rng rng, int buildings, bool streetVariants) {
     buildings = std::max(buildings, 1);
-    // Denser blocks until the grid holds the buildings asked for (or is as dense as a city
-    // of small houses gets).
+    // A city of blocks of the usual size, as large as the buildings need (a town for a small
+    // directory, more districts for a large one); denser blocks only past the largest extent.
+    constexpr double kBuildingsAtBase = 26000; // about what the base extent holds at 240 m
+    const double extent = std::clamp(std::sqrt(buildings * 1.2 / kBuildingsAtBase), 0.4, 3.5);
     double spacing = 240;
     for (int attempt = 0;; ++attempt) {
-        Planner planner(rng.fork(quint64(attempt)), spacing, streetVariants);
+        Planner planner(rng.fork(quint64(attempt)), spacing, extent, streetVariants);
         planner.lay();
         const bool enough = planner.candidates().size() >= std::size_t(buildings) * 23 / 20;
         if (enough || spacing <= 58.01 || attempt > 20) {
             Rng place = rng.fork(1000);
             City city = planner.finish(buildings);
             city.angleDegrees = place.uniform(6, 11);
-            city.placement.localCentre = {kWidth / 2, kHeight / 2};
+            city.placement.localCentre = {planner.width() / 2, planner.height() / 2};
             city.placement.worldCentre = {531400 + std::round(place.uniform(-2000, 2000)),
                                           5376200 + std::round(place.uniform(-2000, 2000))};
             city.placement.angle = city.angleDegrees * std::numbers::pi / 180;
+            city.placement.driftX = place.uniform(50, 90);
+            city.placement.driftY = place.uniform(60, 110);
+            city.placement.phaseX = place.uniform(0, 6.28);
+            city.placement.phaseY = place.uniform(0, 6.28);
+            city.placement.periodX = planner.width() * 0.8;
+            city.placement.periodY = planner.height() * 0.9;
+            city.placement.riverY = planner.riverY();
+            city.placement.riverSwing = place.uniform(50, 80);
+            city.placement.riverPhase = place.uniform(0, 6.28);
             return city;
         }
         spacing = std::max(58.0, spacing * 0.86);

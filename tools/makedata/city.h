@@ -46,8 +46,9 @@ struct City {
     std::vector<Ring> forests;
     std::vector<Ring> mask;
 
-    // Text angle of a street's labels, degrees counter-clockwise in (-90, 90].
-    double labelRotation(const MapStreet& s) const;
+    // Text angle of a street's label at `p`, along the bent street, degrees counter-clockwise
+    // in (-90, 90].
+    double labelRotation(const MapStreet& s, Pt p) const;
 };
 
 // Lays out a city with about `buildings` buildings (fewer if the area is full).

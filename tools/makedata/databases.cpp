@@ -114,7 +114,7 @@ void writeMapLinks(SqliteFile& db, const City& city) {
         ++id;
         if (b.number <= 0)
             continue;
-        const Pt p = city.placement.toWorld(b.centre);
+        const Pt p = worldCentroid(city.placement, b.ring);
         house.bind(1, id)
             .bind(2, city.streets[std::size_t(b.street)].id)
             .bind(3, mapHouseNumber(b.number, b.letter))

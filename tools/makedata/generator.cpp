@@ -146,7 +146,7 @@ Summary generate(const QString& dirPath, const Options& o) {
         makeFolder(dir.filePath(QString::fromLatin1(sub)));
 
     const Rng root(o.seed);
-    const int buildings = o.buildings > 0 ? o.buildings : std::max(3000, o.firms / 20 * 11);
+    const int buildings = o.buildings > 0 ? o.buildings : std::max(8000, o.firms / 5 * 3);
     const City city = planCity(root.fork(1), buildings, o.testRows);
     Directory d = buildDirectory(root.fork(2), city, o);
     planBanners(root.fork(3), d, o.bannerRows);

@@ -26,7 +26,8 @@ struct FieldSpec {
     int precision = 0;
 };
 
-OGRLinearRing* ogrRing(const Placement& at, const Ring& r) {
+OGRLinearRing* ogrRing(const Placement& at, const Ring& plan) {
+    const Ring r = densified(plan, 40, true);
     auto* ring = new OGRLinearRing;
     ring->setNumPoints(int(r.size()) + 1, FALSE);
     for (std::size_t i = 0; i <= r.size(); ++i) {
@@ -42,9 +43,9 @@ OGRGeometry* polygon(const Placement& at, const Ring& r) {
     return poly;
 }
 
-OGRGeometry* lineString(const Placement& at, const Line& l) {
+OGRGeometry* lineString(const Placement& at, const Line& plan) {
     auto* line = new OGRLineString;
-    for (Pt p : l) {
+    for (Pt p : densified(plan, 40, false)) {
         const Pt w = at.toWorld(p);
         line->addPoint(w.x, w.y);
     }
@@ -219,7 +220,7 @@ void writeStreetNames(const QDir& dir, const City& city) {
         for (Pt p : s.labels) {
             const Pt w = city.placement.toWorld(p);
             setText(f.feature(), 0, s.name.label);
-            f.feature().SetField(1, std::round(city.labelRotation(s) * 1000) / 1000);
+            f.feature().SetField(1, std::round(city.labelRotation(s, p) * 1000) / 1000);
             f.add(new OGRPoint(w.x, w.y));
         }
     }
