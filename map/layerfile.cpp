@@ -217,7 +217,7 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     MemoryFiles files;
     QByteArray mainPath;
     const char* driver = nullptr;
-    QByteArray encoding;
+    enum class RawText { No, Cp1251, Utf8 } rawText = RawText::No;
     qint64 midRecordCount = -1;
     const QString base = QStringLiteral("layer");
     if (format == LayerFormat::Shapefile) {
@@ -235,10 +235,18 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
         if (!shx.isEmpty())
             files.add(base + QLatin1String(".shx"), readWhole(shx, QFileInfo(shx).fileName()));
         const QString cpg = companion(info, ".cpg");
-        if (!cpg.isEmpty())
+        // Texts in Windows-1251 (what the directory's files are when they do not say) or UTF-8
+        // are read as they are stored and decoded here: GDAL's own recoding of every record
+        // costs twice the rest of the read.
+        const QByteArray page = cpg.isEmpty() ? QByteArray("1251")
+                                              : readWhole(cpg, QFileInfo(cpg).fileName()).trimmed().toUpper();
+        if (page == "1251" || page == "CP1251" || page == "WINDOWS-1251" || page == "ANSI 1251") {
+            rawText = RawText::Cp1251;
+        } else if (page == "UTF-8" || page == "UTF8" || page == "65001") {
+            rawText = RawText::Utf8;
+        } else {
             files.add(base + QLatin1String(".cpg"), readWhole(cpg, QFileInfo(cpg).fileName()));
-        else
-            encoding = "CP1251"; // the directory's files are Windows-1251 when they do not say
+        }
     } else {
         driver = "MapInfo File";
         mainPath = files.add(base + QLatin1String(".mif"), readWhole(path, shownPath));
@@ -257,8 +265,8 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     // A missing index is rebuilt in memory from the main file.
     CPLSetThreadLocalConfigOption("SHAPE_RESTORE_SHX", "YES");
     const char* const drivers[] = {driver, nullptr};
-    QByteArray encodingOption = "ENCODING=" + encoding;
-    const char* const options[] = {encoding.isEmpty() ? nullptr : encodingOption.constData(), nullptr};
+    // An empty encoding leaves the texts as they are stored.
+    const char* const options[] = {rawText == RawText::No ? nullptr : "ENCODING=", nullptr};
     GDALDatasetH ds = GDALOpenEx(mainPath.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
                                  options, nullptr);
     CPLSetThreadLocalConfigOption("SHAPE_RESTORE_SHX", nullptr);
@@ -276,7 +284,8 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
 
     OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-    const bool utf8 = OGR_L_TestCapability(layer, OLCStringsAsUTF8);
+    const bool utf8 = rawText == RawText::No ? bool(OGR_L_TestCapability(layer, OLCStringsAsUTF8))
+                                             : rawText == RawText::Utf8;
 
     // Read only the fields that are used. A missing one leaves the layer without it: its
     // labels and callouts are not drawn, the rest of the map is.

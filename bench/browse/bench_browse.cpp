@@ -18,7 +18,7 @@
 #include "data/cp1251.h"
 #include "data/query.h"
 #include "support/barelike.h"
-#include "tools/makedata/generator.h"
+#include "support/benchkit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,20 +41,9 @@ const char* kSearch = "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT 
                       "Order by FIRM.name asc";
 constexpr qint64 kCardFirm = 900000001;
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-struct Figures {
-    double best = 1e18;
-    double median = 0;
-};
-
-template <typename F> Figures measure(int runs, F f) {
-    std::vector<double> all;
-    for (int i = 0; i < runs; ++i)
-        all.push_back(f());
-    std::sort(all.begin(), all.end());
-    return {all.front(), all[all.size() / 2]};
-}
+using vg::bench::Figures;
+using vg::bench::measure;
+using vg::bench::ms;
 
 struct Row {
     long long id;
@@ -115,21 +104,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir work;
-    QString source;
-    int firms = 200000;
-    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
-        firms = args[2].toInt();
-    else if (args.size() >= 2)
-        source = args[1];
-    if (source.isEmpty()) {
-        source = work.filePath(QStringLiteral("install"));
-        vg::makedata::Options o;
-        o.firms = firms;
-        o.pictures = false;
-        std::printf("generating %d firms...\n", firms);
-        std::fflush(stdout);
-        vg::makedata::generate(source, o);
-    }
+    const QString source = vg::bench::installationFor(args, work, 200000);
     const QString path = work.filePath(QStringLiteral("Data.dat"));
     if (!QFile::copy(QDir(source).filePath(QStringLiteral("Data.dat")), path)) {
         std::fprintf(stderr, "bench_browse: no Data.dat in %s\n", qPrintable(source));

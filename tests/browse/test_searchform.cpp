@@ -20,7 +20,7 @@ namespace {
 
 // The sample firms and a few more for the name, house and phone cases:
 // 10 "КОФЕЙНЯ УЮТ"  Соборная пл. 14а
-// 11 "ЛАГУНА"       note "СВЕЖИЙ КОФЕ"; Соборная пл. 7B (a Latin letter), office 3
+// 11 "ЛАГУНА"       note "СВЕЖИЙ КОФЕ"; Соборная пл. 7B (a Latin letter), office 3Б
 // 12 "ОРБИТА"       note "СВЕЖИЙ КОФЕ"; ул. Ленина 5а12, phone 8-924-523-45-00
 // 13 "ПРИЧАЛ"       Соборная пл. 14, phone (4212) 23-45-67; Тихий пер. 3 in the first town
 void addSearchFirms(TestDirectory& d) {
@@ -29,7 +29,7 @@ void addSearchFirms(TestDirectory& d) {
     d.firm(10, u"КОФЕЙНЯ УЮТ"_s);
     d.address(101, 10, 1, 3, 14, u"а"_s);
     d.firm(11, u"ЛАГУНА"_s, false, {}, 4);
-    d.address(111, 11, 1, 3, 7, u"B"_s, u"3"_s);
+    d.address(111, 11, 1, 3, 7, u"B"_s, u"3Б"_s);
     d.firm(12, u"ОРБИТА"_s, false, {}, 4);
     d.address(121, 12, 1, 1, 5, u"а12"_s);
     d.phone(121, u"8-924-523-45-00"_s);
@@ -237,6 +237,8 @@ void TestSearchForm::searches_data() {
         << "СВЕЖ" << false << "" << true << "" << "" << "" << "" << QStringList{};
     row("house number and letter") << "" << true << "" << true << "" << "14А" << "" << ""
                                    << QStringList{"КОФЕЙНЯ УЮТ"};
+    row("house letter stored as a capital") << "" << true << "" << true << "" << "12а" << "" << ""
+                                            << QStringList{"АЛЬФА"};
     row("house number alone") << "" << true << "" << true << "" << "14" << "" << ""
                               << QStringList{"ДЕЛЬТА", "КОФЕЙНЯ УЮТ", "ПРИЧАЛ"};
     row("letter first: only the letter column") << "" << true << "" << true << "" << "А12" << "" << ""
@@ -244,7 +246,7 @@ void TestSearchForm::searches_data() {
     row("house letter in either case") << "" << true << "" << true << "" << "7b" << "" << ""
                                        << QStringList{"ЛАГУНА"};
     row("street, house and office of one address")
-        << "" << true << "" << true << "Соборная пл." << "7B" << "3" << "" << QStringList{"ЛАГУНА"};
+        << "" << true << "" << true << "Соборная пл." << "7B" << "3б" << "" << QStringList{"ЛАГУНА"};
     row("street and house of two different addresses")
         << "" << true << "" << true << "Тихий пер." << "12" << "" << "" << QStringList{};
     row("phone, first digits, mobile") << "" << true << "8-924-5" << false << "" << "" << "" << ""
@@ -256,6 +258,12 @@ void TestSearchForm::searches_data() {
     row("phone with a quote") << "" << true << "12'34" << true << "" << "" << "" << "" << QStringList{};
     row("street of another town") << "" << true << "" << true << "Тихий пер. (Заречный)" << "" << ""
                                   << "" << QStringList{"АЛЬФА", "ПРИЧАЛ"};
+    row("a quote in the name matches itself") << "д'ар" << false << "" << true << "" << "" << "" << ""
+                                              << QStringList{"Д'АРТАНЬЯН"};
+    row("LIKE wildcards typed in the name") << "А%А" << false << "" << true << "" << "" << "" << ""
+                                            << QStringList{"АЛЬФА"};
+    row("name through like(): letter case and Ё") << "ёж" << false << "" << true << "" << "" << "" << ""
+                                                  << QStringList{"ЕЖИК"};
     row("name and rubric") << "аль" << true << "" << true << "" << "" << "" << "БАНКИ"
                            << QStringList{"АЛЬФА"};
 }

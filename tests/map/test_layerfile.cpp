@@ -52,6 +52,32 @@ private slots:
         QCOMPARE(layer->extent(), QRectF(QPointF(0, 0), QPointF(120, 220)));
     }
 
+    void codePageFileNamesTheTextEncoding_data() {
+        QTest::addColumn<QByteArray>("cpg"); // empty: no code page file
+        QTest::newRow("none") << QByteArray();
+        QTest::newRow("1251") << QByteArray("1251");
+        QTest::newRow("CP1251 with a line end") << QByteArray("cp1251\r\n");
+        QTest::newRow("ANSI 1251") << QByteArray("ANSI 1251");
+        QTest::newRow("left to GDAL") << QByteArray("CP1252");
+    }
+    void codePageFileNamesTheTextEncoding() {
+        QFETCH(QByteArray, cpg);
+        writeLayer(dir().path(), QStringLiteral("houses"), FixtureFormat::Shapefile, houseFields,
+                   {{squareWkt(0, 0, 10), {QStringLiteral("5Б"), QStringLiteral("ул."), QStringLiteral("Ёлочная")}}});
+        if (!cpg.isEmpty())
+            overwrite(dir().filePath(QStringLiteral("houses.cpg")), cpg);
+        const auto layer = readLayerFile(dir().filePath(QStringLiteral("houses.dat")), LayerFormat::Shapefile,
+                                         QStringLiteral("buildings"), houseFields);
+        QCOMPARE(layer->shapeCount(), 1);
+        if (cpg == "CP1252") { // the bytes read as Western European letters
+            QVERIFY(layer->field(0, u"NameStreet") != QStringLiteral("Ёлочная"));
+            QCOMPARE(layer->field(0, u"NameStreet").size(), 7);
+        } else {
+            QCOMPARE(layer->field(0, u"NameStreet"), QStringLiteral("Ёлочная"));
+            QCOMPARE(layer->field(0, u"Number"), QStringLiteral("5Б"));
+        }
+    }
+
     void centroidsOfLinesAndPoints() {
         writeLayer(dir().path(), QStringLiteral("lines"), FixtureFormat::Shapefile, {},
                    {{QStringLiteral("LINESTRING(0 0,10 0,10 30)"), {}}});
