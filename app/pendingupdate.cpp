@@ -4,14 +4,14 @@
 #include "data/dberror.h"
 #include "data/filenames.h"
 #include "data/query.h"
+#include "update/databasecheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSet>
 
-Q_LOGGING_CATEGORY(lcUpdate, "vestgrad.update")
+Q_LOGGING_CATEGORY(lcUpdateSwap, "vestgrad.update.swap")
 
 namespace vg::app {
 namespace {
@@ -33,7 +33,7 @@ RenameFunction& renameFunction() {
 bool renameFile(const QString& from, const QString& to) {
     const bool ok = renameFunction()(from, to);
     if (!ok)
-        qCWarning(lcUpdate).noquote() << "cannot rename" << from << "to" << to;
+        qCWarning(lcUpdateSwap).noquote() << "cannot rename" << from << "to" << to;
     return ok;
 }
 
@@ -45,21 +45,16 @@ QString existingOr(const QString& appDir, const QString& name) {
     return found.isEmpty() ? inDir(appDir, name) : found;
 }
 
+// The download's own check (a whole file holding every table the program reads), then the
+// engine's page check: a file damaged after the download is not swapped in either.
 QString validateDatabase(const QString& path, const QString& enginePath) {
+    if (QString why = update::checkDirectoryDatabase(path, enginePath); !why.isEmpty())
+        return why;
     try {
         data::Connection c(QStringLiteral("UpdateCheck"));
         c.setEngineFile(enginePath);
         c.setDatabaseFile(path);
         data::Query q(c);
-        q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-        q.run();
-        QSet<QString> present;
-        for (q.first(); !q.eof(); q.next())
-            present.insert(q.text(u"name", 0).toUpper());
-        for (const QString& t : directoryTables()) {
-            if (!present.contains(t.toUpper()))
-                return QStringLiteral("no table %1").arg(t);
-        }
         q.setSql(QStringLiteral("PRAGMA quick_check"));
         q.run();
         if (q.text(u"quick_check", 0) != QLatin1String("ok"))
@@ -96,7 +91,7 @@ QString settleOldDatabase(const QString& path, const QString& enginePath) {
         q.run();
     } catch (const data::DbError& e) {
         // An unreadable old file is no obstacle as long as it left no side file behind.
-        qCWarning(lcUpdate).noquote() << "old database:" << e.message();
+        qCWarning(lcUpdateSwap).noquote() << "old database:" << e.message();
     }
     const QString journal = path + QStringLiteral("-journal");
     if (QFileInfo::exists(journal)) {
@@ -138,26 +133,11 @@ QString updateDeferredText() {
                           "следующем запуске программы.");
 }
 
-const QStringList& directoryTables() {
-    static const QStringList tables = {
-        QStringLiteral("FIRM"),          QStringLiteral("FIRM_FULL_NAME"),
-        QStringLiteral("ADDRESS"),       QStringLiteral("CITY"),
-        QStringLiteral("STREET"),        QStringLiteral("Phone"),
-        QStringLiteral("Phone_Note"),    QStringLiteral("EMAIL"),
-        QStringLiteral("WWW"),           QStringLiteral("NOTE"),
-        QStringLiteral("PRIVATE"),       QStringLiteral("ACTIVITY"),
-        QStringLiteral("ADDRESS_ACTIVITY"), QStringLiteral("Banners_Tab"),
-        QStringLiteral("Banners_Main_Tab"), QStringLiteral("SETTINGS"),
-        QStringLiteral("MAP_LINK_TAB"),  QStringLiteral("MAP_STREET_LINKS"),
-        QStringLiteral("MAP_STREET_NAMES")};
-    return tables;
-}
-
 void recoverInterruptedSwap(const QString& appDir) {
     const QString backup = data::findFileNoCase(appDir, kBackup);
     if (backup.isEmpty() || !data::findFileNoCase(appDir, kData).isEmpty())
         return;
-    qCWarning(lcUpdate) << "restoring the previous database left by an interrupted update";
+    qCWarning(lcUpdateSwap) << "restoring the previous database left by an interrupted update";
     renameFile(backup, inDir(appDir, kData));
 }
 
@@ -176,13 +156,13 @@ PendingUpdateResult applyPendingUpdate(const QString& appDir, const QString& eng
         return result;
 
     if (const QString why = validateDatabase(update, enginePath); !why.isEmpty()) {
-        qCWarning(lcUpdate).noquote() << "update rejected:" << why;
+        qCWarning(lcUpdateSwap).noquote() << "update rejected:" << why;
         moveAside(appDir, update);
         result.error = updateFailedText();
         return result;
     }
     if (const QString why = settleOldDatabase(target, enginePath); !why.isEmpty()) {
-        qCWarning(lcUpdate).noquote() << "update deferred:" << why;
+        qCWarning(lcUpdateSwap).noquote() << "update deferred:" << why;
         result.error = updateDeferredText();
         return result;
     }
@@ -209,7 +189,7 @@ PendingUpdateResult applyPendingUpdate(const QString& appDir, const QString& eng
 void acceptUpdate(const QString& appDir) {
     const QString backup = data::findFileNoCase(appDir, kBackup);
     if (!backup.isEmpty() && !QFile::remove(backup))
-        qCWarning(lcUpdate).noquote() << "cannot remove" << backup;
+        qCWarning(lcUpdateSwap).noquote() << "cannot remove" << backup;
 }
 
 bool rollBackUpdate(const QString& appDir) {

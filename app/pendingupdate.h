@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 namespace vg::app {
@@ -38,9 +37,6 @@ bool rollBackUpdate(const QString& appDir);
 // The one sentence the user reads when an update was not applied.
 QString updateFailedText();
 QString updateDeferredText();
-
-// The tables of the directory database that the program reads.
-const QStringList& directoryTables();
 
 // Replaces the file rename of the swap (tests make it fail).
 using RenameFunction = std::function<bool(const QString& from, const QString& to)>;

@@ -491,7 +491,7 @@ void TestStartup::damagedUpdateKeepsDatabase() {
 
 void TestStartup::updateThatCannotStartIsRolledBack_data() {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("firm list column missing") << "ALTER TABLE FIRM DROP COLUMN HTML_BOOL";
+    QTest::newRow("firm list column missing") << "DROP INDEX FIRM_NAME_IDX; ALTER TABLE FIRM DROP COLUMN HTML_BOOL";
     QTest::newRow("45 banner rows") << "DELETE FROM Banners_Tab WHERE rowid NOT IN "
                                        "(SELECT rowid FROM Banners_Tab ORDER BY rowid LIMIT 45)";
     QTest::newRow("banner picture missing")
@@ -593,7 +593,7 @@ void TestStartup::interruptedSwapIsFinished() {
     } else {
         f.exec(QStringLiteral("UPDATE FIRM SET NAME = 'НОВАЯ БАЗА' WHERE ID = 1"));
         if (state.contains(QLatin1String("bad")))
-            f.exec(QStringLiteral("ALTER TABLE FIRM DROP COLUMN HTML_BOOL"));
+            f.exec(QStringLiteral("DROP INDEX FIRM_NAME_IDX; ALTER TABLE FIRM DROP COLUMN HTML_BOOL"));
     }
     Trial t(f);
     QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));

@@ -11,7 +11,12 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -84,6 +89,7 @@ private slots:
     void badDownloads();
     void cancelInProgressWindow_data();
     void cancelInProgressWindow();
+    void httpsDownload();
     void noConnection();
     void noServerSet();
     void closingMidDownloadLeavesNothing();
@@ -187,6 +193,60 @@ void TestDownload::cancelInProgressWindow() {
     QVERIFY(r.button->isEnabled());
     QVERIFY(!w->isVisible());
     QVERIFY(!r.center->download()->isRunning());
+}
+
+void TestDownload::httpsDownload() {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    // A certificate for localhost, made for this run and trusted by this process only.
+    QTemporaryDir keys;
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=localhost"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost"),
+                   QStringLiteral("-keyout"), keys.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                   keys.filePath(QStringLiteral("cert.pem"))});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        QSKIP("openssl cannot make a certificate here");
+    QFile certFile(keys.filePath(QStringLiteral("cert.pem")));
+    QFile keyFile(keys.filePath(QStringLiteral("key.pem")));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(&certFile);
+    const QSslKey key(&keyFile, QSsl::Rsa);
+    QVERIFY(!certificate.isNull() && !key.isNull());
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    UpdateServer tls;
+    tls.useTls(certificate, key);
+    QVERIFY(tls.listenLocal());
+    const QByteArray newer = vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ"));
+    tls.serve(kPath, newer);
+    Rig r(f, tls.address());
+    QVERIFY(r.center->server().databaseUrl().scheme() == u"https");
+    QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
+    r.center->DownloadBase();
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(r.messages, QStringList{kDone});
+    QCOMPARE(tls.requests(), QList<QByteArray>{kPath});
+    QVERIFY(r.updateFileIs(newer));
+
+    // A certificate nobody vouches for is refused, not waved through.
+    QFile::remove(f.file(BaseDownload::targetName()));
+    QSslConfiguration::setDefaultConfiguration(before);
+    Rig untrusted(f, tls.address());
+    QSignalSpy refused(untrusted.center.get(), &UpdateCenter::downloadEnded);
+    untrusted.center->DownloadBase();
+    QVERIFY(refused.wait(30000));
+    QCOMPARE(untrusted.messages, QStringList{kFailed});
+    QCOMPARE(tls.requests().size(), 1);
+    QVERIFY(untrusted.noFilesLeft());
 }
 
 void TestDownload::noConnection() {

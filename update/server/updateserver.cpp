@@ -1,6 +1,7 @@
 #include "updateserver.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace vg::update {
@@ -28,7 +29,29 @@ UpdateServer::UpdateServer(QObject* parent) : QTcpServer(parent) {
 bool UpdateServer::listenLocal(quint16 port) { return listen(QHostAddress::LocalHost, port); }
 
 QString UpdateServer::address() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(serverPort());
+    return certificate_.isNull() ? QStringLiteral("http://127.0.0.1:%1").arg(serverPort())
+                                 : QStringLiteral("https://localhost:%1").arg(serverPort());
+}
+
+void UpdateServer::useTls(const QSslCertificate& certificate, const QSslKey& key) {
+    certificate_ = certificate;
+    key_ = key;
+}
+
+void UpdateServer::incomingConnection(qintptr descriptor) {
+    if (certificate_.isNull()) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(certificate_);
+    socket->setPrivateKey(key_);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
 }
 
 void UpdateServer::serve(const QByteArray& target, const QByteArray& body, const QByteArray& contentType) {

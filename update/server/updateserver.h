@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 
 namespace vg::update {
@@ -27,12 +29,18 @@ public:
     explicit UpdateServer(QObject* parent = nullptr);
 
     bool listenLocal(quint16 port = 0);
-    QString address() const; // "http://127.0.0.1:port"
+    QString address() const; // "http://127.0.0.1:port", or "https://localhost:port" with TLS
+
+    // Speaks HTTPS with this certificate and key from the next connection on.
+    void useTls(const QSslCertificate& certificate, const QSslKey& key);
 
     void serve(const QByteArray& target, const QByteArray& body,
                const QByteArray& contentType = "application/octet-stream");
     void setFault(Fault f) { fault_ = f; }
     const QList<QByteArray>& requests() const { return requests_; } // request targets, in order
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
 private:
     struct Item {
@@ -45,6 +53,8 @@ private:
     QHash<QByteArray, Item> items_;
     Fault fault_ = Fault::None;
     QList<QByteArray> requests_;
+    QSslCertificate certificate_;
+    QSslKey key_;
 };
 
 } // namespace vg::update
