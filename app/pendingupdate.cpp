@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcUpdate, "vestgrad.update")
+Q_LOGGING_CATEGORY(lcUpdateSwap, "vestgrad.update.swap")
 
 namespace vg::app {
 namespace {
@@ -33,7 +33,7 @@ RenameFunction& renameFunction() {
 bool renameFile(const QString& from, const QString& to) {
     const bool ok = renameFunction()(from, to);
     if (!ok)
-        qCWarning(lcUpdate).noquote() << "cannot rename" << from << "to" << to;
+        qCWarning(lcUpdateSwap).noquote() << "cannot rename" << from << "to" << to;
     return ok;
 }
 
@@ -91,7 +91,7 @@ QString settleOldDatabase(const QString& path, const QString& enginePath) {
         q.run();
     } catch (const data::DbError& e) {
         // An unreadable old file is no obstacle as long as it left no side file behind.
-        qCWarning(lcUpdate).noquote() << "old database:" << e.message();
+        qCWarning(lcUpdateSwap).noquote() << "old database:" << e.message();
     }
     const QString journal = path + QStringLiteral("-journal");
     if (QFileInfo::exists(journal)) {
@@ -137,7 +137,7 @@ void recoverInterruptedSwap(const QString& appDir) {
     const QString backup = data::findFileNoCase(appDir, kBackup);
     if (backup.isEmpty() || !data::findFileNoCase(appDir, kData).isEmpty())
         return;
-    qCWarning(lcUpdate) << "restoring the previous database left by an interrupted update";
+    qCWarning(lcUpdateSwap) << "restoring the previous database left by an interrupted update";
     renameFile(backup, inDir(appDir, kData));
 }
 
@@ -156,13 +156,13 @@ PendingUpdateResult applyPendingUpdate(const QString& appDir, const QString& eng
         return result;
 
     if (const QString why = validateDatabase(update, enginePath); !why.isEmpty()) {
-        qCWarning(lcUpdate).noquote() << "update rejected:" << why;
+        qCWarning(lcUpdateSwap).noquote() << "update rejected:" << why;
         moveAside(appDir, update);
         result.error = updateFailedText();
         return result;
     }
     if (const QString why = settleOldDatabase(target, enginePath); !why.isEmpty()) {
-        qCWarning(lcUpdate).noquote() << "update deferred:" << why;
+        qCWarning(lcUpdateSwap).noquote() << "update deferred:" << why;
         result.error = updateDeferredText();
         return result;
     }
@@ -189,7 +189,7 @@ PendingUpdateResult applyPendingUpdate(const QString& appDir, const QString& eng
 void acceptUpdate(const QString& appDir) {
     const QString backup = data::findFileNoCase(appDir, kBackup);
     if (!backup.isEmpty() && !QFile::remove(backup))
-        qCWarning(lcUpdate).noquote() << "cannot remove" << backup;
+        qCWarning(lcUpdateSwap).noquote() << "cannot remove" << backup;
 }
 
 bool rollBackUpdate(const QString& appDir) {
