@@ -2,6 +2,9 @@
 
 #include "browse/cardtext.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace vg::reports {
 namespace {
 
@@ -119,6 +122,15 @@ QStringList FirmReportBlock::lines(qint64 firmId) {
             out << QStringLiteral("  ") + rubrics_.text(u"ACTIVITY_NAME", 80).toLower();
     }
     out << QString() << QString();
+    // A text stored with line breaks of its own (a note, say) gives lines of its own, so the
+    // block holds no break but CR LF.
+    if (std::any_of(out.cbegin(), out.cend(), [](const QString& l) { return l.contains(u'\n') || l.contains(u'\r'); })) {
+        static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+        QStringList split;
+        for (const QString& l : out)
+            split += l.split(breaks);
+        return split;
+    }
     return out;
 }
 

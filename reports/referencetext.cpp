@@ -15,7 +15,7 @@ QList<BodyParagraph> referenceBody(const QTextDocument& page) {
     auto flushRow = [&] {
         if (!cells.isEmpty()) {
             const QString first = cells.takeFirst();
-            const QString rest = cells.join(QStringLiteral("  ")).simplified();
+            const QString rest = cells.join(QStringLiteral("  ")).trimmed();
             body.append({rest.isEmpty() ? first : first + u'\t' + rest, false});
         }
         cells.clear();

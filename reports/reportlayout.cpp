@@ -208,11 +208,31 @@ void ReportLayout::placeReference() {
         pages_.back().push_back({Op::Line, QRectF(x0 + 6, y_ + 6, w - 12, h - 12), para, 0, Qt::AlignHCenter});
         y_ += h + 10;
     }
+    const double h = lineHeight(Style::Body);
+    const double leftW = (w - 4) * 0.58 - 8;
+    const double rightW = (w - 4) * 0.42;
     for (const BodyParagraph& b : content_.body) {
         const Style s = b.heading ? Style::BodyHeading : Style::Body;
         if (b.heading && y_ > margins_.top() + 1)
             y_ += lineHeight(s) / 2;
-        placeLines(addPara(b.text, s, w - 4), x0 + 2, w - 4, true);
+        const qsizetype tab = b.text.indexOf(u'\t');
+        if (tab < 0 || b.heading) {
+            placeLines(addPara(b.text, s, w - 4), x0 + 2, w - 4, true);
+            continue;
+        }
+        // A row of a table: the name on the left, the telephone and the rest in a column of
+        // their own; the row is kept on one page.
+        const int left = addPara(b.text.left(tab), s, leftW);
+        const int right = addPara(b.text.mid(tab + 1), s, rightW);
+        const int rows = std::max(paras_[std::size_t(left)].lines, paras_[std::size_t(right)].lines);
+        if (y_ + rows * h > bottom_ && y_ > margins_.top() + 1)
+            newPage();
+        for (int line = 0; line < paras_[std::size_t(left)].lines; ++line)
+            pages_.back().push_back({Op::Line, QRectF(x0 + 2, y_ + line * h, leftW, h), left, line, Qt::AlignLeft});
+        for (int line = 0; line < paras_[std::size_t(right)].lines; ++line)
+            pages_.back().push_back(
+                {Op::Line, QRectF(x0 + 2 + leftW + 8, y_ + line * h, rightW, h), right, line, Qt::AlignLeft});
+        y_ += rows * h;
     }
 }
 

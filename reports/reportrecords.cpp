@@ -46,7 +46,11 @@ ReportRecords buildRecords(const ReportFirmList& firms, FirmReportBlock& block,
         if (progress && firms.showsProgress)
             progress(i, firms.count);
         const ReportFirm firm = firms.at(i);
-        records.names << firm.name;
+        // A name is one line of the report and of the files.
+        QString name = firm.name;
+        if (name.contains(u'\n') || name.contains(u'\r'))
+            name = name.simplified();
+        records.names << name;
         records.texts << block.text(firm.id);
     }
     return records;

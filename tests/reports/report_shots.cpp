@@ -73,5 +73,13 @@ int main(int argc, char** argv) {
     doc.setHtml(QString::fromUtf8(page.readAll()));
     preview.setReport(reports::referenceReport(QStringLiteral("Справочные службы"), doc, 10));
     shoot(preview, QDir(out).filePath(QStringLiteral("report-services.png")));
+    std::printf("services: %d pages\n", preview.pageCount());
+
+    QFile gos(dir.filePath(QStringLiteral("Html/Slujbi/Gosorgany.html")));
+    gos.open(QIODevice::ReadOnly);
+    doc.setHtml(QString::fromUtf8(gos.readAll()));
+    preview.setReport(reports::referenceReport(QStringLiteral("Государственные органы"), doc, 5));
+    shoot(preview, QDir(out).filePath(QStringLiteral("report-state-bodies.png")));
+    std::printf("state bodies: %d pages\n", preview.pageCount());
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "reports/markup.h"
 #include "reports/previewdialog.h"
 #include "reports/progresswindow.h"
+#include "reports/referencetext.h"
 #include "reports/reportlayout.h"
 #include "reports/reportrecords.h"
 #include "reports/savename.h"
@@ -17,6 +18,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QTextDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -113,6 +115,7 @@ private slots:
     void rtfReadBack();
     void failedSaveKeepsOldFile();
     void previewFindsAndTurnsPages();
+    void referenceBodyFromPage();
     void progressWindowClosesOnError();
 };
 
@@ -153,6 +156,31 @@ void TestReports::previewFindsAndTurnsPages() {
     // A new report replaces the pages of the one before.
     preview.setReport(firmContent(manyFirms(1)));
     QCOMPARE(preview.pageCount(), 1);
+}
+
+void TestReports::referenceBodyFromPage() {
+    QTextDocument page;
+    page.setHtml(QStringLiteral(
+        "<h3>Экстренные службы</h3><p>Код города &mdash; 4212.</p>"
+        "<table><tr><td>Пожарная охрана</td><td><b>01</b></td><td>круглосуточно</td></tr>"
+        "<tr><td>Милиция</td><td>02</td><td></td></tr></table><p></p><h3>Справки</h3>"));
+    const QList<BodyParagraph> body = referenceBody(page);
+    QCOMPARE(body.size(), 5);
+    QVERIFY(body[0].heading);
+    QCOMPARE(body[0].text, QStringLiteral("Экстренные службы"));
+    QCOMPARE(body[1].text, QStringLiteral("Код города — 4212."));
+    QCOMPARE(body[2].text, QStringLiteral("Пожарная охрана\t01  круглосуточно"));
+    QCOMPARE(body[3].text, QStringLiteral("Милиция\t02"));
+    QVERIFY(body[4].heading);
+
+    ReportContent c = referenceReport(QStringLiteral("Справочные службы"), page, 10);
+    QCOMPARE(c.heading, QStringLiteral("Справочные службы"));
+    QVERIFY(c.title.dateLine.isEmpty());
+    ReportLayout layout(c);
+    layout.paginate();
+    QCOMPARE(layout.pageCount(), 1);
+    const QString text = layout.pageText(0);
+    QVERIFY(text.contains(QStringLiteral("Пожарная охрана\n01  круглосуточно")));
 }
 
 void TestReports::progressWindowClosesOnError() {
@@ -215,6 +243,19 @@ void TestReports::blockWithoutOwnershipOrAddress() {
     const QStringList markup = block.lines(3);
     QCOMPARE(markup.value(1), QStringLiteral("  <i>1</i>"));
     QCOMPARE(markup.value(3), QStringLiteral("Дополнительная информация : a < b & c"));
+
+    // Line breaks stored inside a text become lines of their own; only CR LF stays in a block.
+    db.exec(QStringLiteral("UPDATE FIRM SET NOTE = :T1 WHERE ID = 3"),
+            {QStringLiteral("первая\nвторая\r\nтретья\rчетвёртая")});
+    const QStringList broken = block.lines(3);
+    QCOMPARE(broken.mid(3, 4), (QStringList{QStringLiteral("Дополнительная информация : первая"),
+                                            QStringLiteral("вторая"), QStringLiteral("третья"),
+                                            QStringLiteral("четвёртая")}));
+    const QString text = block.text(3);
+    QCOMPARE(text.count(u'\n'), text.count(QStringLiteral("\r\n")));
+    QCOMPARE(text.count(u'\r'), text.count(QStringLiteral("\r\n")));
+    const ReportRecords r = buildRecords(ReportFirmList::ofOne({QStringLiteral("ДВЕ\r\nСТРОКИ"), 3}), block);
+    QCOMPARE(r.names, QStringList{QStringLiteral("ДВЕ СТРОКИ")});
 }
 
 void TestReports::builderChoice_data() {
