@@ -40,7 +40,7 @@ QString BuildingFirms::houseText(const QString& number) {
     return s;
 }
 
-void BuildingFirms::build() {
+void BuildingFirms::build(vg::data::Connection& base) {
     streets_.clear();
     houses_.clear();
     entries_.clear();
@@ -49,7 +49,7 @@ void BuildingFirms::build() {
     // Each street is normalised once, not once per address.
     QHash<qint64, quint32> streetOfId;
     {
-        vg::data::Query q(*base_, QStringLiteral("Query_Building_Streets"));
+        vg::data::Query q(base, QStringLiteral("Query_Building_Streets"));
         q.setSql(QStringLiteral("SELECT ID, NAME FROM STREET"));
         q.run();
         const int id = q.fieldIndex(u"ID"), name = q.fieldIndex(u"NAME");
@@ -63,7 +63,7 @@ void BuildingFirms::build() {
         }
     }
 
-    vg::data::Query q(*base_, QStringLiteral("Query_Building_Addresses"));
+    vg::data::Query q(base, QStringLiteral("Query_Building_Addresses"));
     q.setSql(QStringLiteral("SELECT FIRM_ID, STREET_ID, BUILDING_NUMBER, BUILDING_CHAR FROM ADDRESS "
                             "WHERE CITY_ID = %1")
                  .arg(mapTown));

@@ -26,11 +26,14 @@ BuildingKey buildingKeyOf(const QString& typeStreet, const QString& nameStreet, 
 class BuildingFirms {
 public:
     explicit BuildingFirms(vg::data::Connection& base) : base_(&base) {}
+    // The connection later questions read through (an index built on a worker's own one).
+    void setDirectory(vg::data::Connection& base) { base_ = &base; }
 
     // Firm IDs at the building, each once, in ID order. Throws DbError when the index cannot
     // be read.
     std::vector<qint64> firmsAt(const BuildingKey& key);
-    void build(); // throws DbError
+    void build() { build(*base_); } // throws DbError
+    void build(vg::data::Connection& base);
     bool isBuilt() const { return built_; }
 
     std::size_t addressCount() const { return entries_.size(); }

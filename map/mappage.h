@@ -12,6 +12,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -45,10 +46,7 @@ public:
     GisViewer* viewer() const { return gis_; }
 
     // The directory database the address and street searches read (not owned).
-    void setDirectory(vg::data::Connection* base) {
-        base_ = base;
-        buildingFirms_.reset();
-    }
+    void setDirectory(vg::data::Connection* base);
 
     // Map_Addresses / Map_Address_Count, filled by the firm card.
     MapAddresses& mapAddresses() { return addresses_; }
@@ -97,6 +95,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Following the firm and the street marker (firmonmap.cpp).
@@ -151,6 +150,10 @@ private:
     ScaleBar* scaleBar_ = nullptr;
     BuildingFirmsPanel* firmsPanel_ = nullptr;
     std::unique_ptr<BuildingFirms> buildingFirms_; // built on the first building clicked
+    // Built on a worker with its own connection once the map is first shown, so that the first
+    // click does not wait for all of it.
+    std::future<std::unique_ptr<BuildingFirms>> pendingFirms_;
+    void prepareBuildingFirms();
     QFrame* panelForMap_ = nullptr;
     QLabel* labelGeo_ = nullptr;
 

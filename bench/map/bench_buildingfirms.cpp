@@ -14,7 +14,7 @@
 #include "data/filenames.h"
 #include "data/streetname.h"
 
-#include "tools/makedata/generator.h"
+#include "support/benchkit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,15 +63,14 @@ QString text1251(sqlite3_stmt* s, int column) {
                                                sqlite3_column_bytes(s, column)));
 }
 
-// The same rows and keys by hand: one pass over STREET, one over ADDRESS, a sorted vector.
+// The same rows and keys by hand, the cheapest way: the SQLite API straight, each street
+// normalised once, house texts interned as raw bytes, one sorted vector of 16-byte entries.
 std::size_t bareBuild(sqlite3* db) {
     struct Row {
         quint32 street;
-        QByteArray house;
+        quint32 house;
         qint64 firm;
-        bool operator<(const Row& o) const {
-            return std::tie(street, house, firm) < std::tie(o.street, o.house, o.firm);
-        }
+        auto operator<=>(const Row&) const = default;
     };
     QHash<qint64, quint32> streetOf;
     QHash<QString, quint32> keys;
@@ -88,6 +87,7 @@ std::size_t bareBuild(sqlite3* db) {
         streetOf.insert(sqlite3_column_int64(s, 0), it != keys.constEnd() ? *it : *keys.insert(key, quint32(keys.size())));
     }
     sqlite3_finalize(s);
+    QHash<QByteArray, quint32> houses;
     std::vector<Row> rows;
     sqlite3_prepare_v2(db, "SELECT FIRM_ID, STREET_ID, BUILDING_NUMBER, BUILDING_CHAR FROM ADDRESS WHERE CITY_ID = 1",
                        -1, &s, nullptr);
@@ -95,14 +95,18 @@ std::size_t bareBuild(sqlite3* db) {
         const auto it = streetOf.constFind(sqlite3_column_int64(s, 1));
         if (it == streetOf.constEnd())
             continue;
-        QByteArray house(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sqlite3_column_bytes(s, 2));
-        if (house.isEmpty() || house.trimmed() == "0")
+        const QByteArrayView house(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sqlite3_column_bytes(s, 2));
+        if (house.isEmpty() || house == "0")
             continue;
-        house += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)), sqlite3_column_bytes(s, 3));
-        rows.push_back({*it, house.toLower(), sqlite3_column_int64(s, 0)});
+        QByteArray key = house.toByteArray();
+        key += QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)), sqlite3_column_bytes(s, 3));
+        const auto h = houses.constFind(key);
+        const quint32 id = h != houses.constEnd() ? *h : *houses.insert(key, quint32(houses.size()));
+        rows.push_back({*it, id, sqlite3_column_int64(s, 0)});
     }
     sqlite3_finalize(s);
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows.size();
 }
 
@@ -156,23 +160,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
     QTemporaryDir work;
-    QString dir;
-    int firms = 200000;
-    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
-        firms = std::max(1, args[2].toInt());
-    else if (args.size() >= 2)
-        dir = args[1];
-    if (dir.isEmpty()) {
-        dir = work.filePath(QStringLiteral("install"));
-        vg::makedata::Options o;
-        o.firms = firms;
-        o.pictures = false;
-        std::printf("generating %d firms...\n", firms);
-        std::fflush(stdout);
-        vg::makedata::generate(dir, o);
-    }
+    const QString dir = vg::bench::installationFor(app.arguments(), work, 200000);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("installation: %s\ncores (nproc): %d\n", qPrintable(dir), QThread::idealThreadCount());
 
     const QString dataFile = vg::data::findFileNoCase(dir, QStringLiteral("Data.dat"));
@@ -185,18 +175,19 @@ int main(int argc, char** argv) {
     // The index, built fresh three times; memory of the last.
     std::vector<double> builds, bareBuilds;
     std::size_t addresses = 0, bareRows = 0, bytes = 0;
-    long rssGrowth = 0;
+    long rssGrowth = -1;
     for (int run = 0; run < 3; ++run) {
         const long before = rssKb();
         BuildingFirms index(base);
         builds.push_back(ms([&] { index.build(); }));
-        rssGrowth = rssKb() - before;
+        if (rssGrowth < 0)
+            rssGrowth = rssKb() - before; // the first build: later ones reuse the freed memory
         addresses = index.addressCount();
         bytes = index.memoryBytes();
         bareBuilds.push_back(ms([&] { bareRows = bareBuild(bare); }));
     }
     std::printf("index build: %.1f ms (bare SQLite read and sort %.1f ms, ratio %.2f); %zu addresses "
-                "(bare %zu); index %.1f MB, resident growth %.1f MB\n",
+                "(bare %zu); index %.1f MB, resident growth of the first build %.1f MB\n",
                 median(builds), median(bareBuilds), median(builds) / std::max(1e-9, median(bareBuilds)), addresses,
                 bareRows, double(bytes) / 1048576, double(rssGrowth) / 1024);
 

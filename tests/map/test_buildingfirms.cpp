@@ -140,6 +140,23 @@ private slots:
         QVERIFY(!panel_->isVisible());
     }
 
+    void indexBuiltOnAWorkerOnceShown() {
+        // Shown with its directory set: the index is built on a worker of its own.
+        page_->hide();
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        gis_->setView(gis_->levelToZoom(20), house(0));
+        QTest::mouseClick(gis_, Qt::LeftButton, Qt::NoModifier, gis_->mapToScreen(house(0)).toPoint());
+        QCOMPARE(panel_->texts(), (QStringList{"Альфа <b>", "Бета", "Вега"}));
+        // A directory changed meanwhile drops what the worker built.
+        page_->hide();
+        page_->show();
+        page_->setDirectory(&base_);
+        gis_->setView(gis_->levelToZoom(20), house(3));
+        QTest::mouseClick(gis_, Qt::LeftButton, Qt::NoModifier, gis_->mapToScreen(house(3)).toPoint());
+        QCOMPARE(panel_->count(), 11);
+    }
+
     void brokenDirectoryShowsTheCalloutAlone() {
         QTemporaryDir dir;
         vg::data::Connection broken(QStringLiteral("BrokenFirms"));
