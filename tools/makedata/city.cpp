@@ -425,7 +425,8 @@ void Planner::layAvenues() {
     hubR_ = sc_.hwBoulevard * 2.8;
     ex_.circles.push_back({hub_, hubR_ + sc_.setback + 6});
 
-    const int n = rng_.range(2, 4);
+    // A town has two or three, a city of the full size three or four.
+    const int n = width_ >= kBaseWidth ? rng_.range(3, 4) : rng_.range(2, 3);
     const double a0 = rng_.uniform(0, 360);
     const double out = 600 * std::clamp(width_ / kBaseWidth, 0.4, 1.0);
     const double half = sc_.hwBoulevard + sc_.setback + kAvenueDepth + 4;
@@ -568,7 +569,7 @@ void Planner::name() {
         // A name every couple of hundred metres, never on the river or the central square.
         for (double t = a.start + 90; t < a.edge + 200; t += 210) {
             const Pt p = hub_ + a.u * t;
-            if (distanceToLine(p, ex_.riverLine) > ex_.river.halfWidthAt(p.x) + 40)
+            if (distanceToLine(p, ex_.riverLine) > ex_.river.halfWidthAt(p.x) + 70)
                 s.labels.push_back(p);
         }
         if (s.labels.empty())
@@ -828,19 +829,22 @@ City Planner::finish(int buildings) {
     }
     bridge(ex_.railways.front().front().x, 7);
     for (const Avenue& a : avenues_) {
-        // Where the avenue passes from one bank to the other.
+        // Over the water wherever the avenue passes from one bank to the other.
         const double hw = streets_[std::size_t(a.street)].halfWidth + 2;
-        auto side = [&](double t) {
+        auto wet = [&](double t) {
             const Pt p = hub_ + a.u * t;
-            return p.y > rv.centreY(p.x);
+            return std::abs(p.y - rv.y0) < rv.corridor() &&
+                   distanceToLine(p, ex_.riverLine) < rv.halfWidthAt(p.x);
         };
-        for (double t = 0; t + 5 < a.end; t += 5) {
-            if (side(t) == side(t + 5))
+        constexpr double step = 2;
+        for (double t = 0; t < a.end; t += step) {
+            if (!wet(t))
                 continue;
-            const Pt p = hub_ + a.u * (t + 2.5);
-            const double s = rv.slope(p.x), len = std::hypot(1.0, s);
-            const double sine = std::max(0.3, std::abs(a.u.x * s / len - a.u.y / len));
-            city.bridges.push_back(orientedRect(p, a.u, rv.halfWidthAt(p.x) / sine + 12, hw));
+            const double from = t;
+            while (t < a.end && wet(t))
+                t += step;
+            const double half = (t - from) / 2 + 14;
+            city.bridges.push_back(orientedRect(hub_ + a.u * ((from + t) / 2), a.u, half, hw));
         }
     }
 
