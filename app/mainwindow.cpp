@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "aboutbox.h"
+#include "accessiblenames.h"
 #include "errordialog.h"
 #include "helpwindow.h"
 #include "icons.h"
@@ -16,6 +17,7 @@
 #include "banners/mainbanner.h"
 #include "banners/modaldialogpause.h"
 #include "browse/activitytab.h"
+#include "browse/cardhistory.h"
 #include "browse/firmstab.h"
 #include "browse/searchbar.h"
 #include "browse/searchform.h"
@@ -83,6 +85,7 @@ MainWindow::MainWindow(QString appDir, QWidget* parent)
     dialogs_.warning = [](QWidget* p, const QString& text) {
         QMessageBox::warning(p, QStringLiteral("Вестград 2008"), text);
     };
+    new AccessibleNames(this);
     buildFrame();
 }
 
@@ -156,6 +159,15 @@ void MainWindow::buildFrame() {
                          [this](QAbstractButton* b) { toolbar_->showUpdateButton(b); });
     searchForm_ = new browse::SearchForm(baseOrt_, *firms_, this);
     firms_->setSearchDialog(searchForm_);
+    browse::attachCardHistory(*firms_);
+    browse::attachCardHistory(*activity_);
+    connect(mapPage_, &map::MapPage::firmChosen, firms_, &browse::FirmsTab::showFirmInList);
+    connect(firms_, &browse::FirmsTab::addressDoubleClicked, this, [this] {
+        if (!mapPage_->showFirmButton()->isEnabled())
+            return; // no address of the firm is on the map
+        firms_->detailPages()->setCurrentWidget(firms_->mapPage());
+        mapPage_->showFirmOnMap();
+    });
 
     connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
     connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::About_Open_ButtonClick);

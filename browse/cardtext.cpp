@@ -8,8 +8,6 @@
 namespace vg::browse {
 namespace {
 
-constexpr int kHouseWidth = 7;
-
 bool endsAtStreet(const AddressParts& a, ZeroHouse zero) {
     return !a.hasNumber || (zero == ZeroHouse::EndsLine && a.number.trimmed() == u"0");
 }
@@ -44,9 +42,7 @@ MapAddress mapAddressFor(const QString& street, const QString& number, const QSt
         vg::data::stripStreetAbbreviation(street), vg::data::StreetUse::FirmAddress);
     entry.streetName = parts.name;
     entry.streetType = parts.type;
-    entry.houseNumber = number.left(kHouseWidth);
-    if (!buildingChar.isEmpty())
-        entry.houseNumber = (entry.houseNumber + u' ' + buildingChar.trimmed().toLower()).left(kHouseWidth);
+    entry.houseNumber = vg::data::mapHouseNumber(number, buildingChar);
     return entry;
 }
 

@@ -182,6 +182,10 @@ void FirmsTab::connectControls() {
     grid_->onExit = [this] { typeAheadExit(); };
     grid_->onMouseActivate = [this] { typeAhead_->clickReset(); };
     grid_->onMouseMove = [this] { gridMouseMove(); };
+    connect(info_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (CardTree::kindOf(item) == NodeKind::Address)
+            emit addressDoubleClicked();
+    });
     connect(info_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { infoSelectionChanged(item); });
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
@@ -377,6 +381,19 @@ bool FirmsTab::openFirmById(qint64 firmId) {
         }
     }
     return false;
+}
+
+bool FirmsTab::showFirmInList(qint64 firmId) {
+    if (grid_->isEnabled()) {
+        for (int row = 1; row <= grid_->rowCount(); ++row) {
+            if (grid_->keyAt(row) == firmId) {
+                grid_->setCurrentRow(row);
+                switchOnCardTimer();
+                return true;
+            }
+        }
+    }
+    return openFirmById(firmId);
 }
 
 void FirmsTab::typeAheadExit() { typeAhead_->exitReset(); }

@@ -63,6 +63,9 @@ public:
     // The banner click: leave a search result, find the firm, select its row and let the
     // card follow. False when the firm is not in the list.
     bool openFirmById(qint64 firmId);
+    // A firm chosen elsewhere (a building on the map): selected in the list as it is, or in
+    // the full list when a search hid it. False when the firm is not in the full list either.
+    bool showFirmInList(qint64 firmId);
 
     // After the advanced search has opened queryMain() with its own statement: the list's
     // found or nothing-found state, as the quick search leaves it.
@@ -124,6 +127,7 @@ signals:
     void copyRequested();                    // "Копировать в буфер"
     void restoreMapFrame();                  // the list took the focus back from the map
     void cardBuilt(qint64 firmId);
+    void addressDoubleClicked(); // an address node of the card: show the firm on the map
 
 private:
     void buildLayout();

@@ -82,6 +82,7 @@ TypeAhead::TypeAhead(ListGrid& grid, TypeAheadState& shared, const Names& names)
     layout->addWidget(icon);
     label_ = new QLabel(panel_);
     label_->setObjectName(names.label);
+    label_->setTextFormat(Qt::PlainText);
     QFont bold = label_->font();
     bold.setBold(true);
     label_->setFont(bold);

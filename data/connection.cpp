@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "cp1251.h"
 #include "dberror.h"
 #include "like1251.h"
 
@@ -118,7 +119,8 @@ const Engine& Connection::engine() {
 }
 
 QString Connection::lastError() const {
-    return db_ ? QString::fromUtf8(engine_->errmsg(db_)) : QString();
+    // The engine's messages quote the statement, which went in as 1251.
+    return db_ ? fromCp1251(engine_->errmsg(db_)) : QString();
 }
 
 } // namespace vg::data

@@ -21,6 +21,7 @@ public:
     void setDatabaseFile(const QString& path);
     void setEngineFile(const QString& path);
     const QString& databaseFile() const { return databaseFile_; }
+    const QString& engineFile() const { return engineFile_; }
     // An engine already loaded, in place of the engine file (tests wrap its functions).
     void setEngine(std::shared_ptr<const Engine> engine);
 

@@ -36,6 +36,14 @@ StreetParts normaliseStreet(const QString& text, StreetUse use) {
     return {t.left(kNameWidth), QStringLiteral("ул.")};
 }
 
+QString mapHouseNumber(const QString& number, const QString& letter) {
+    constexpr int houseWidth = 7;
+    const QString n = number.left(houseWidth);
+    if (letter.isEmpty())
+        return n;
+    return (n + u' ' + letter.trimmed().toLower()).left(houseWidth);
+}
+
 QString stripStreetAbbreviation(const QString& streetName) {
     QString s = streetName;
     s.remove(QStringLiteral("ул."), Qt::CaseInsensitive);

@@ -24,6 +24,10 @@ StreetParts normaliseStreet(const QString& text, StreetUse use);
 // case), trimmed, lower-cased, cut to 20 characters.
 QString stripStreetAbbreviation(const QString& streetName);
 
+// A house number as a firm's map entry writes it: the number cut to 7 characters, then, when
+// the letter is not empty, a blank and the letter trimmed in small letters, cut to 7 again.
+QString mapHouseNumber(const QString& number, const QString& letter);
+
 // Key of MAP_STREET_LINKS.NAME: type, one space, name.
 inline QString mapStreetKey(const StreetParts& p) { return p.type + u' ' + p.name; }
 

@@ -180,6 +180,7 @@ void MapPage::GISMouseDown(QMouseEvent* event) {
     if (complete && !number.isEmpty() && !isPlaceholderNumber(number))
         callout_ = Callout{hit->layer, hit->shape, at, type + u' ' + name + u'-' + number};
     gis_->repaintNow();
+    listBuildingFirms(type, name, number);
 }
 
 } // namespace vg::map

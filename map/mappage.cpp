@@ -1,6 +1,7 @@
 #include "map/mappage.h"
 
 #include "map/basemap.h"
+#include "map/buildingfirmspanel.h"
 #include "map/mapicons.h"
 #include "map/zoomrule.h"
 
@@ -136,7 +137,10 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     connect(streetsCombo_, &QComboBox::currentIndexChanged, this, &MapPage::Streets_ComboSelect);
 
     connect(gis_, &GisViewer::zoomChanged, this, &MapPage::GISZoomChange);
-    connect(gis_, &GisViewer::viewChanged, this, [this] { callout_.reset(); });
+    connect(gis_, &GisViewer::viewChanged, this, [this] {
+        callout_.reset();
+        firmsPanel_->hide();
+    });
     connect(gis_, &GisViewer::wheelUp, this, &MapPage::GISMouseWheelUp);
     connect(gis_, &GisViewer::wheelDown, this, &MapPage::GISMouseWheelDown);
     connect(gis_, &GisViewer::mouseMoved, this, &MapPage::GISMouseMove);
@@ -144,6 +148,8 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     connect(gis_, &GisViewer::afterPaint, this, &MapPage::GISAfterPaint);
     connect(gis_, &GisViewer::doubleClicked, this, &MapPage::GISDoubleClick);
     scaleBar_ = new ScaleBar(gis_); // over the other overlays
+    firmsPanel_ = new BuildingFirmsPanel(gis_);
+    connect(firmsPanel_, &BuildingFirmsPanel::firmChosen, this, &MapPage::firmChosen);
 }
 
 MapPage::~MapPage() = default;
@@ -189,6 +195,7 @@ void MapPage::setup(const QString& appDir) {
 
 void MapPage::repaintNow() {
     callout_.reset();
+    firmsPanel_->hide();
     gis_->repaintNow();
 }
 

@@ -4,6 +4,7 @@
 #include "map/labelpass.h"
 #include "map/labels.h"
 #include "map/mapaddresses.h"
+#include "map/buildingfirms.h"
 #include "map/marks.h"
 #include "map/scalebar.h"
 
@@ -11,6 +12,8 @@
 
 #include <QWidget>
 #include <functional>
+#include <future>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -24,6 +27,8 @@ class Connection;
 }
 
 namespace vg::map {
+
+class BuildingFirmsPanel;
 
 // The map page ("Схема города") of the firm card: tool bar with navigation and the street
 // search, the viewer in its focus frame, the copyright line. It owns the map state of the main
@@ -41,7 +46,7 @@ public:
     GisViewer* viewer() const { return gis_; }
 
     // The directory database the address and street searches read (not owned).
-    void setDirectory(vg::data::Connection* base) { base_ = base; }
+    void setDirectory(vg::data::Connection* base);
 
     // Map_Addresses / Map_Address_Count, filled by the firm card.
     MapAddresses& mapAddresses() { return addresses_; }
@@ -81,12 +86,16 @@ public:
     bool showFirmOnMap();
     QToolButton* showFirmButton() const { return showFirmButton_; }
     ScaleBar* scaleBar() const { return scaleBar_; }
+    // The firms of the building in the callout (buildingcallout.cpp).
+    BuildingFirmsPanel* buildingFirmsPanel() const { return firmsPanel_; }
 
 signals:
-    void mapTookFocus(); // the viewer took the focus from the mouse hovering it
+    void mapTookFocus();
+    void firmChosen(qint64 firmId); // a name in a building's callout // the viewer took the focus from the mouse hovering it
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Following the firm and the street marker (firmonmap.cpp).
@@ -95,6 +104,7 @@ private:
     std::vector<QPointF> locatedPoints() const;
     void fitToPoints(const std::vector<QPointF>& points);
     void GISDoubleClick(QMouseEvent* event);
+    void listBuildingFirms(const QString& type, const QString& name, const QString& number);
 
     // Navigation.
     void btnFullExtentClick();
@@ -138,6 +148,12 @@ private:
     QToolButton* searchButton_ = nullptr;
     QToolButton* showFirmButton_ = nullptr;
     ScaleBar* scaleBar_ = nullptr;
+    BuildingFirmsPanel* firmsPanel_ = nullptr;
+    std::unique_ptr<BuildingFirms> buildingFirms_; // built on the first building clicked
+    // Built on a worker with its own connection once the map is first shown, so that the first
+    // click does not wait for all of it.
+    std::future<std::unique_ptr<BuildingFirms>> pendingFirms_;
+    void prepareBuildingFirms();
     QFrame* panelForMap_ = nullptr;
     QLabel* labelGeo_ = nullptr;
 

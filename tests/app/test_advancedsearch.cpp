@@ -67,6 +67,7 @@ private slots:
     void nothingFoundThenCancel();
     void streetListsOfBothBoxes();
     void modalDialogPausesTheBanner();
+    void failedStartLeavesTheListsUnfilled();
 };
 
 void TestAdvancedSearch::rubricSearchFromAnotherTab() {
@@ -180,6 +181,17 @@ void TestAdvancedSearch::modalDialogPausesTheBanner() {
     QVERIFY(paused);
     QVERIFY(!window.searchForm()->isVisible());
     QTRY_VERIFY(window.timerBanner()->isActive());
+}
+
+void TestAdvancedSearch::failedStartLeavesTheListsUnfilled() {
+    Fixture f;
+    QVERIFY(f.remove(u"User.dat"_s));
+    MainWindow window(f.path());
+    window.setDialogs({[](QWidget*, const QString&) {}, [](QWidget*, const QString&) {},
+                       [](QDialog&) {}});
+    QVERIFY(!window.create());
+    QCOMPARE(window.searchForm()->streetsCombo()->count(), 0);
+    QCOMPARE(window.searchForm()->activitysCombo()->count(), 0);
 }
 
 int main(int argc, char** argv) {

@@ -8,7 +8,9 @@
 #include "directory.h"
 #include "tabfixture.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QSplitter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -29,6 +31,7 @@ private slots:
     void emptySearchAndCancel();
     void reducedCard();
     void keys();
+    void firmsGetTheWidthTheRubricsDoNotNeed();
 
 private:
     QStringList firmNames() const {
@@ -246,6 +249,27 @@ void TestActivityTab::keys() {
     chooseRubric(1);
     QTest::keyClick(tab_->rubricGrid(), Qt::Key_Up);
     QVERIFY(tab_->infoTree()->topLevelItemCount() > 0);
+}
+
+void TestActivityTab::firmsGetTheWidthTheRubricsDoNotNeed() {
+    // As the main window does: the tab is split while hidden, its rubric pane as wide as the
+    // banner, before it ever had its real width.
+    ActivityTab tab(dir_->base(), typeAhead_);
+    tab.splitter()->widget(0)->setMinimumWidth(460);
+    tab.splitter()->setSizes({460, 1});
+    tab.resize(1000, 600);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QTRY_COMPARE(tab.splitter()->sizes().at(0), 460);
+    QVERIFY(tab.splitter()->sizes().at(1) > 500);
+    // The card's caption has its icon in the room its leading blanks leave.
+    auto* box = tab.findChild<QGroupBox*>(QStringLiteral("Group_Info_Activity_Firms"));
+    auto* icon = tab.findChild<QLabel*>(QStringLiteral("Image_Group_Info_Activity_Firms"));
+    QVERIFY(box && icon);
+    QVERIFY(icon->isVisible());
+    QVERIFY(!icon->pixmap().isNull());
+    QVERIFY(icon->geometry().top() >= 0 && icon->geometry().bottom() < box->fontMetrics().height() + 8);
+    QVERIFY(icon->geometry().right() < box->fontMetrics().horizontalAdvance(QStringLiteral("         ")) + 16);
 }
 
 #include "test_activitytab.moc"

@@ -470,6 +470,15 @@ void TestData::namesCrossIn1251() {
     q.setParam(QStringLiteral("ИМЯ"), QStringLiteral("ОДИН"));
     q.run();
     QCOMPARE(q.integer(u"ID"), 1);
+    // The engine's message quotes the name as it came in.
+    q.setSql(QStringLiteral("SELECT ФАМИЛИЯ FROM T"));
+    try {
+        q.run();
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("ФАМИЛИЯ")), qPrintable(e.message()));
+    }
+    QVERIFY(db.conn.lastError().contains(QStringLiteral("ФАМИЛИЯ")));
 }
 
 void TestData::failedLikeRegistrationFailsTheConnection() {

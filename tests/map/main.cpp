@@ -9,6 +9,7 @@ std::unique_ptr<QObject> makeViewerTest();
 std::unique_ptr<QObject> makeLabelTest();
 std::unique_ptr<QObject> makeMapPageTest();
 std::unique_ptr<QObject> makeMapFollowTest();
+std::unique_ptr<QObject> makeBuildingFirmsTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     tests.push_back(makeLabelTest());
     tests.push_back(makeMapPageTest());
     tests.push_back(makeMapFollowTest());
+    tests.push_back(makeBuildingFirmsTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

@@ -39,7 +39,7 @@ mkdir -p "$home"
 
 # Starts the launcher as that user, waits for the main window on the X server, then ends it.
 start() {
-    HOME=$home VESTGRAD_SYSTEM_DIR="$root/opt/vestgrad" LOG="$work/run.log" LAUNCHER="$root/usr/bin/vestgrad" \
+    HOME=$home VESTGRAD_SYSTEM_DIR="$root/opt/vestgrad" LOG="$work/run.log" LAUNCHER="$root/usr/bin/vestgrad" USERDIR="$user" \
         xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
         unset QT_QPA_PLATFORM XDG_DATA_HOME
         "$LAUNCHER" >"$LOG" 2>&1 &
@@ -49,6 +49,13 @@ start() {
             # The main window itself: the toolkit also names its 1x1 helper window after the
             # program, from the splash on, before the start-up steps have run.
             if xwininfo -root -tree 2>/dev/null | grep -q "\"Вестград 2008\": (\"vestgrad\""; then
+                # A swapped-in directory is kept only once the start has passed; ending the
+                # program before that would rightly put the old one back.
+                j=0
+                while [ $j -lt 120 ] && { [ -e "$USERDIR/Data.bak" ] || [ -e "$USERDIR/Data_Update.dat" ]; }; do
+                    sleep 0.5; j=$((j + 1))
+                done
+                sleep 1
                 kill $pid; wait $pid 2>/dev/null; exit 0
             fi
             kill -0 $pid 2>/dev/null || exit 3

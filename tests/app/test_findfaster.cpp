@@ -1,0 +1,356 @@
+// Finding faster through the main window: the map fitted to the firm of the card, the firms of
+// a building opening in the firm list, back and forward over the cards, accessible names.
+#include "app/accessiblenames.h"
+#include "app/mainwindow.h"
+
+#include "browse/activitytab.h"
+#include "browse/cardhistory.h"
+#include "browse/cardtree.h"
+#include "browse/firmstab.h"
+#include "browse/listgrid.h"
+#include "browse/searchbar.h"
+#include "map/buildingfirmspanel.h"
+#include "map/mappage.h"
+#include "support/fixture.h"
+
+#include <QAccessible>
+#include <QDialog>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using vg::app::MainWindow;
+using vg::testsupport::Fixture;
+
+namespace {
+
+struct Start {
+    MainWindow window;
+    bool ok = false;
+    explicit Start(const Fixture& f) : window(f.path()) {
+        window.setDialogs({[](QWidget*, const QString&) {}, [](QWidget*, const QString&) {}, [](QDialog&) {}});
+        ok = window.create();
+        window.show();
+        window.activateWindow(); // the keys of the tabs need the focus
+        ok = ok && QTest::qWaitForWindowActive(&window);
+    }
+    vg::browse::FirmsTab& firms() { return *window.firmsTab(); }
+    vg::map::MapPage& map() { return *window.mapPage(); }
+};
+
+// Selects a firm list row and waits for its card.
+bool showRow(Start& s, int row) {
+    s.firms().grid()->setCurrentRow(row);
+    return QTest::qWaitFor([&] { return s.firms().lastFirmRow() == row && s.firms().infoTree()->topLevelItemCount() > 0; },
+                           10000);
+}
+
+int locatedCount(const vg::map::MapPage& m) {
+    int n = 0;
+    for (int i = 1; i <= m.mapAddresses().count(); ++i)
+        n += m.mapAddresses().at(i).located() ? 1 : 0;
+    return n;
+}
+
+QTreeWidgetItem* firstAddressNode(vg::browse::CardTree* tree) {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (vg::browse::CardTree::kindOf(tree->topLevelItem(i)) == vg::browse::NodeKind::Address)
+            return tree->topLevelItem(i);
+    return nullptr;
+}
+
+void altKey(QWidget* w, Qt::Key key) { QTest::keyClick(w, key, Qt::AltModifier); }
+
+qint64 currentFirm(Start& s) { return s.firms().grid()->keyAt(s.firms().grid()->currentRow()); }
+
+} // namespace
+
+class TestFindFaster : public QObject {
+    Q_OBJECT
+private slots:
+    void addressDoubleClickFitsTheMapToTheFirm();
+    void buildingFirmsOpenInTheFirmList();
+    void backAndForwardAcrossASearch();
+    void rubricTabBackAndForward();
+    void everyControlHasARussianName();
+    void historyKeepsFiftySteps();
+};
+
+void TestFindFaster::historyKeepsFiftySteps() {
+    vg::browse::CardHistory h;
+    for (qint64 id = 1; id <= 60; ++id)
+        h.record({id, int(id)});
+    h.record({60, 61}); // the same card again refreshes its step
+    QCOMPARE(h.size(), vg::browse::CardHistory::depth + 1);
+    QCOMPARE(h.at(h.current()).firmRow, 61);
+    std::vector<qint64> shown;
+    auto show = [&](const vg::browse::CardPlace& p) {
+        if (p.firmId % 2 == 0 && p.firmId < 55)
+            return false; // gone from the list
+        shown.push_back(p.firmId);
+        return true;
+    };
+    int steps = 0;
+    while (h.go(-1, show))
+        ++steps;
+    QCOMPARE(shown.front(), qint64(59));
+    QCOMPARE(shown.back(), qint64(11)); // 50 steps back at most, 10 is the oldest kept and gone
+    QCOMPARE(steps, int(shown.size()));
+    QVERIFY(h.go(+1, show));
+    QCOMPARE(shown.back(), qint64(13));
+    // A new card after going back drops the steps ahead.
+    h.record({99, 1});
+    QVERIFY(!h.go(+1, show));
+    QVERIFY(h.go(-1, show));
+    QCOMPARE(shown.back(), qint64(13));
+}
+
+void TestFindFaster::addressDoubleClickFitsTheMapToTheFirm() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Start s(f);
+    QVERIFY(s.ok);
+    auto* button = s.map().showFirmButton();
+    // A firm with one located address and one with several.
+    int one = 0, several = 0;
+    const int rows = s.firms().grid()->rowCount();
+    for (int row = 1; row <= rows && (!one || !several); ++row) {
+        QVERIFY(showRow(s, row));
+        const int n = locatedCount(s.map());
+        QCOMPARE(button->isEnabled(), n > 0);
+        if (n == 1 && !one)
+            one = row;
+        if (n > 1 && !several)
+            several = row;
+    }
+    QVERIFY(one);
+    auto* pages = s.firms().detailPages();
+    for (const int row : {one, several}) {
+        if (!row)
+            continue;
+        QVERIFY(showRow(s, row));
+        pages->setCurrentIndex(0);
+        QTreeWidgetItem* node = firstAddressNode(s.firms().infoTree());
+        QVERIFY(node);
+        auto* tree = s.firms().infoTree();
+        QSignalSpy doubled(&s.firms(), &vg::browse::FirmsTab::addressDoubleClicked);
+        const QPoint at = tree->visualItemRect(node).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(doubled.count(), 1);
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("Tab_MAP"));
+        vg::map::GisViewer* gis = s.map().viewer();
+        QTRY_VERIFY(gis->isVisible());
+        QTest::qWait(50); // the page's layout has run
+        gis->grab();
+        const auto& flags = s.map().paintedMarks().flags;
+        QCOMPARE(int(flags.size()), locatedCount(s.map()));
+        for (const QPoint& p : flags)
+            QVERIFY(gis->rect().adjusted(20, 20, -20, -20).contains(p));
+        if (row == one)
+            QCOMPARE(gis->zoomLevel(), vg::map::MapPage::streetLevel);
+        if (row == one) {
+            // Screenshot of the map fitted to a firm, for a look by eye.
+            if (const QString shots = qEnvironmentVariable("VG_SHOTS"); !shots.isEmpty())
+                s.window.grab().save(shots + QStringLiteral("/map-fitted.png"));
+        }
+    }
+}
+
+void TestFindFaster::buildingFirmsOpenInTheFirmList() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Start s(f);
+    QVERIFY(s.ok);
+    int row = 0;
+    for (int r = 1; r <= s.firms().grid()->rowCount() && !row; ++r) {
+        QVERIFY(showRow(s, r));
+        if (locatedCount(s.map()) > 0)
+            row = r;
+    }
+    QVERIFY(row);
+    const qint64 firm = currentFirm(s);
+    QPointF point;
+    for (int i = 1; i <= s.map().mapAddresses().count(); ++i)
+        if (s.map().mapAddresses().at(i).located())
+            point = QPointF(s.map().mapAddresses().at(i).x, s.map().mapAddresses().at(i).y);
+
+    // A search that hides the firm: another firm's exact name.
+    f.exec(QStringLiteral("UPDATE FIRM SET NAME = 'ЪЪЪ ИСКОМАЯ' WHERE ID = %1").arg(firm == 1 ? 2 : 1));
+    s.firms().searchBar()->edit()->setText(QStringLiteral("ЪЪЪ ИСКОМАЯ"));
+    s.firms().searchButtonClick();
+    QVERIFY(s.firms().firmSearchActive());
+    QCOMPARE(s.firms().grid()->rowCount(), 1);
+    QVERIFY(s.firms().grid()->keyAt(1) != firm);
+
+    s.firms().detailPages()->setCurrentWidget(s.firms().mapPage());
+    vg::map::GisViewer* gis = s.map().viewer();
+    QTRY_VERIFY(gis->isVisible());
+    QTest::qWait(50);
+    gis->setView(gis->levelToZoom(vg::map::MapPage::streetLevel), point);
+    QTest::mouseClick(gis, Qt::LeftButton, Qt::NoModifier, gis->mapToScreen(point).toPoint());
+    auto* panel = gis->findChild<vg::map::BuildingFirmsPanel*>(QStringLiteral("Building_Firms"));
+    QVERIFY(panel && panel->isVisible());
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < panel->count(); ++i)
+        if (panel->item(i)->data(Qt::UserRole).toLongLong() == firm)
+            item = panel->item(i);
+    QVERIFY2(item, qPrintable(panel->texts().join(u'|')));
+    if (const QString shots = qEnvironmentVariable("VG_SHOTS"); !shots.isEmpty())
+        s.window.grab().save(shots + QStringLiteral("/building-firms.png"));
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, Qt::NoModifier, panel->visualItemRect(item).center());
+    QVERIFY(!s.firms().firmSearchActive()); // the full list is back
+    QCOMPARE(currentFirm(s), firm);
+    QTRY_COMPARE(s.firms().lastFirmRow(), s.firms().grid()->currentRow());
+}
+
+void TestFindFaster::backAndForwardAcrossASearch() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    // Three firms at the end of the list: B, A and C by name; "ЖЖЖ" finds A and C only.
+    f.exec(QStringLiteral("UPDATE FIRM SET NAME = 'ЯЯЯ ОДИН ЖЖЖ' WHERE ID = 1;"
+                          "UPDATE FIRM SET NAME = 'ЯЯЯ ДВА' WHERE ID = 2;"
+                          "UPDATE FIRM SET NAME = 'ЯЯЯ ТРИ ЖЖЖ' WHERE ID = 3"));
+    Start s(f);
+    QVERIFY(s.ok);
+    vg::browse::ListGrid* grid = s.firms().grid();
+    const int n = grid->rowCount();
+    QVERIFY(showRow(s, 1));
+    QVERIFY(showRow(s, n - 1)); // A
+    const int scrollAtA = grid->verticalScrollBar()->value();
+    QVERIFY(showRow(s, n - 2)); // B
+    QVERIFY(showRow(s, n));     // C
+    QVERIFY(showRow(s, 1));
+    QCOMPARE(grid->verticalScrollBar()->value(), 0);
+    grid->setFocus();
+    auto back = [&] { altKey(grid, Qt::Key_Left); };
+    auto forward = [&] { altKey(grid, Qt::Key_Right); };
+    back();
+    QTRY_COMPARE(currentFirm(s), qint64(3));
+    back();
+    QTRY_COMPARE(currentFirm(s), qint64(2));
+    back();
+    QTRY_COMPARE(currentFirm(s), qint64(1));
+    QCOMPARE(grid->verticalScrollBar()->value(), scrollAtA); // the list where it was
+    QTRY_COMPARE(s.firms().lastFirmRow(), n - 1);           // and the card followed
+    forward();
+    QTRY_COMPARE(currentFirm(s), qint64(2));
+    // The mouse's forward button, anywhere in the tab.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), grid->viewport()->mapToGlobal(QPointF(5, 5)),
+                      Qt::ForwardButton, Qt::ForwardButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    QTRY_COMPARE(currentFirm(s), qint64(3));
+
+    // After the search only A and C are listed: B is skipped both ways.
+    s.firms().searchBar()->edit()->setText(QStringLiteral("ЖЖЖ"));
+    s.firms().searchButtonClick();
+    QCOMPARE(grid->rowCount(), 2);
+    QTRY_VERIFY(s.firms().lastFirmRow() == 1 && s.firms().infoTree()->topLevelItemCount() > 0);
+    QCOMPARE(currentFirm(s), qint64(1));
+    back();
+    QTRY_COMPARE(currentFirm(s), qint64(3));
+    back();
+    QTRY_COMPARE(currentFirm(s), qint64(1));
+    QTRY_COMPARE(s.firms().lastFirmRow(), 1);
+    forward();
+    QTRY_COMPARE(currentFirm(s), qint64(3));
+    QTRY_COMPARE(s.firms().lastFirmRow(), 2);
+}
+
+void TestFindFaster::rubricTabBackAndForward() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Start s(f);
+    QVERIFY(s.ok);
+    vg::browse::ActivityTab* tab = s.window.activityTab();
+    vg::browse::ListGrid* rubrics = tab->rubricGrid();
+    vg::browse::ListGrid* firms = tab->firmGrid();
+    s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"))->setCurrentIndex(1);
+    // The cards shown, as the tab shows them: a rubric's first firm with the rubric, then its last.
+    std::vector<std::pair<qint64, qint64>> shown; // rubric, firm
+    QObject::connect(tab, &vg::browse::ActivityTab::cardBuilt, tab, [&](qint64 firm) {
+        const std::pair<qint64, qint64> card{rubrics->keyAt(rubrics->currentRow()), firm};
+        if (shown.empty() || shown.back() != card)
+            shown.push_back(card);
+    });
+    int withFirms = 0;
+    for (int r = 1; r <= rubrics->rowCount() && withFirms < 2; ++r) {
+        rubrics->setCurrentRow(r);
+        tab->readActivity();
+        if (firms->rowCount() < 2)
+            continue;
+        ++withFirms;
+        firms->setCurrentRow(firms->rowCount());
+        QTRY_COMPARE(tab->lastActivityFirmRow(), firms->rowCount());
+    }
+    QCOMPARE(withFirms, 2);
+    QVERIFY(shown.size() >= 3);
+    const std::vector<std::pair<qint64, qint64>> before = shown;
+    auto showing = [&] { return std::pair{rubrics->keyAt(rubrics->currentRow()), firms->keyAt(firms->currentRow())}; };
+    firms->setFocus();
+    for (const std::size_t back : {2, 3}) {
+        altKey(firms, Qt::Key_Left);
+
+        QTRY_VERIFY(showing() == before[before.size() - back]);
+        QCOMPARE(tab->lastActivityFirmRow(), firms->currentRow()); // the card followed
+    }
+    altKey(firms, Qt::Key_Right);
+    altKey(firms, Qt::Key_Right);
+    QTRY_VERIFY(showing() == before.back());
+}
+
+void TestFindFaster::everyControlHasARussianName() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Start s(f);
+    QVERIFY(s.ok);
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    auto cyrillic = [](const QString& t) {
+        return std::any_of(t.begin(), t.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+    };
+    auto check = [&](QWidget* root) {
+        int controls = 0;
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!vg::app::isControl(w) || w->window() != root) // dialogs are named when shown
+                continue;
+            ++controls;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            const QString what = w->metaObject()->className() + QStringLiteral(" ") + w->objectName();
+            QVERIFY2(cyrillic(a->text(QAccessible::Name)), qPrintable(what + u' ' + a->text(QAccessible::Name)));
+            QVERIFY2(cyrillic(a->text(QAccessible::Description)), qPrintable(what));
+        }
+        QVERIFY(controls > 20 || root != &s.window);
+    };
+    check(&s.window);
+    // A dialog is named when it is first shown.
+    QDialog* search = s.window.findChild<QDialog*>(QStringLiteral("TSearch_Form"));
+    QVERIFY(search);
+    search->show();
+    check(search);
+    search->hide();
+
+    // The firm list as a table: its cells and its header.
+    vg::browse::ListGrid* grid = s.firms().grid();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
+    QVERIFY(a && a->tableInterface());
+    QCOMPARE(a->tableInterface()->rowCount(), grid->rowCount());
+    QAccessibleInterface* cell = a->tableInterface()->cellAt(0, 0);
+    QVERIFY(cell && cell->tableCellInterface());
+    QCOMPARE(cell->text(QAccessible::Name), grid->nameAt(1));
+    const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+    QVERIFY(!headers.isEmpty());
+    QVERIFY(headers.first()->text(QAccessible::Name).startsWith(QStringLiteral("Наименование предприятия (")));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestFindFaster t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_findfaster.moc"
