@@ -10,6 +10,7 @@
 #include "referencepage.h"
 #include "splash.h"
 #include "startupchecks.h"
+#include "vgapplication.h"
 #include "windowstate.h"
 
 #include "banners/bannerfiles.h"
@@ -308,6 +309,9 @@ void MainWindow::connectTabs() {
     connect(firms_, &browse::FirmsTab::mapAddressesReady, this, &MainWindow::locateOnMap);
     connect(firms_, &browse::FirmsTab::mapAddressesCleared, this, &MainWindow::clearMap);
     connect(firms_, &browse::FirmsTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    // A search on the worker fails outside any handler: its error takes the handlers' way.
+    connect(firms_, &browse::FirmsTab::searchError, this,
+            [](const QString& message) { VgApplication::showError(message); });
     connect(firms_, &browse::FirmsTab::searchCancelled, this, [&chooser] {
         if (chooser.searchRubricBanners())
             chooser.BannerFirmsPriorityClear();

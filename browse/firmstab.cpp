@@ -7,6 +7,7 @@
 #include "browse/overlay.h"
 #include "browse/searchbar.h"
 #include "browse/typeahead.h"
+#include "data/backgroundquery.h"
 #include "data/timers.h"
 #include "map/gisviewer.h"
 
@@ -36,6 +37,12 @@ const QString kSearch = QStringLiteral(
     "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
     "Order by FIRM.name asc");
 
+const QString kOpenList = QStringLiteral("SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC");
+
+bool isFullList(const vg::data::Query& q) {
+    return q.isOpen() && (q.sql() == kFullList || q.sql() == kOpenList);
+}
+
 constexpr int kCardInterval = 100;
 constexpr int kCardIntervalWithMap = 250;
 
@@ -46,10 +53,10 @@ QString FirmsTab::listHeader(int rows) {
 }
 
 FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent)
-    : QWidget(parent), queryMain_(base, QStringLiteral("Query_Main")), builder_(base) {
+    : QWidget(parent), queryMain_(base, QStringLiteral("Query_Main")),
+      worker_(std::make_unique<vg::data::BackgroundQuery>(base)), builder_(base) {
     setObjectName(QStringLiteral("Firms_Tab"));
-    queryMain_.setSql(QStringList{QStringLiteral("SELECT ID,NAME, HTML_BOOL"), QStringLiteral("FROM FIRM"),
-                                  QStringLiteral("ORDER BY NAME ASC")});
+    queryMain_.setSql(kOpenList);
     timerFirm_.setObjectName(QStringLiteral("Timer_Firm"));
     timerFirm_.setInterval(kCardInterval);
     timerFirm_.setSingleShot(true);
@@ -65,10 +72,13 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
         mapAddresses_ = addresses;
         emit mapAddressesReady(mapAddresses_);
     };
+    worker_->onResult = [this](vg::data::Query::Result&& r) { searchFinished(std::move(r)); };
+    worker_->onError = [this](const QString& message) { searchFailed(message); };
     connectControls();
 }
 
 FirmsTab::~FirmsTab() {
+    worker_.reset(); // joins the worker: no result arrives once the tab is going
     // The children outlive this part of the object while QWidget deletes them; nothing they
     // report may reach the tab then.
     grid_->clearHooks();
@@ -176,6 +186,7 @@ void FirmsTab::buildLayout() {
 
 void FirmsTab::connectControls() {
     connect(searchBar_, &SearchBar::clicked, this, &FirmsTab::searchButtonClick);
+    searchBar_->edit()->installEventFilter(this);
     connect(grid_, &ListGrid::currentRowChanged, this, [this](int) { switchOnCardTimer(); });
     grid_->onKeyDown = [this](QKeyEvent* e) { return gridKeyDown(e); };
     grid_->onCharTyped = [this](QChar ch) { typeAhead_->typed(ch); };
@@ -206,6 +217,16 @@ void FirmsTab::setLinkOpener(const LinkOpener& opener) {
     rubrics_->setLinkOpener(opener);
 }
 
+bool FirmsTab::eventFilter(QObject* watched, QEvent* event) {
+    // Esc in the box stops a running search.
+    if (watched == searchBar_->edit() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && worker_->isRunning()) {
+        stopSearch();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool FirmsTab::isMapPageShown() const { return pages_->currentWidget() == mapPage_; }
 
 void FirmsTab::setHeader(int rows) { model_->setNameHeader(listHeader(rows)); }
@@ -219,7 +240,26 @@ void FirmsTab::runList(const QString& sql, const QString& pattern) {
     model_->runQuery();
 }
 
+void FirmsTab::keepFullList() {
+    stopSearch(); // another statement takes the list: a running quick search is dropped
+    // Taken only from the full list itself; a kept list stays valid while the file is the same.
+    if (!fullList_ && isFullList(queryMain_) && !firmSearchActive_ && !firmSearchEmpty_)
+        fullList_ = std::make_unique<vg::data::Query::Result>(queryMain_.takeResult());
+}
+
+void FirmsTab::showFullList() {
+    if (!fullList_) {
+        runList(kFullList);
+        return;
+    }
+    queryMain_.clearParams();
+    queryMain_.adoptResult(std::move(*fullList_));
+    fullList_.reset();
+}
+
 void FirmsTab::openList() {
+    stopSearch();
+    fullList_.reset();
     queryMain_.setAfterOpen([this](vg::data::Query&) { model_->reload(); });
     model_->runQuery();
     setHeader(queryMain_.rowCount());
@@ -255,6 +295,14 @@ void FirmsTab::setAddAllEnabled(bool enabled) {
 }
 
 void FirmsTab::searchButtonClick() {
+    if (worker_->isRunning()) {
+        // Enter on another text in the box starts the newer search; the button stops.
+        if (searchBar_->edit()->hasFocus() && searchBar_->edit()->text() != runningText_)
+            runSearch();
+        else
+            stopSearch();
+        return;
+    }
     if (searchBar_->face() == SearchBar::Face::Search)
         runSearch();
     else
@@ -262,15 +310,43 @@ void FirmsTab::searchButtonClick() {
 }
 
 void FirmsTab::runSearch() {
+    // The typed text is bound, never spliced: "%" and "_" keep their LIKE meaning and a
+    // quote matches itself. The statement runs on the worker; the full list stays shown and
+    // live until the result arrives.
+    runningText_ = searchBar_->edit()->text();
     progress();
-    try {
-        // The typed text is bound, never spliced: "%" and "_" keep their LIKE meaning and a
-        // quote matches itself.
-        runList(kSearch, u'%' + searchBar_->edit()->text() + u'%');
-    } catch (...) {
-        progressDone();
-        throw;
-    }
+    searchBar_->setFace(SearchBar::Face::Cancel);
+    worker_->start(kSearch, {{QStringLiteral("NAME"), u'%' + runningText_ + u'%'}},
+                   queryMain_.rowLimit());
+}
+
+bool FirmsTab::searchRunning() const { return worker_->isRunning(); }
+
+void FirmsTab::stopSearch() {
+    if (!worker_->isRunning())
+        return;
+    worker_->stop();
+    progressDone();
+    searchBar_->setFace(SearchBar::Face::Search);
+    searchBar_->updateButton();
+}
+
+void FirmsTab::searchFailed(const QString& message) {
+    // As a failed statement leaves a list: closed, and the view shows none of its rows.
+    queryMain_.close();
+    model_->reload();
+    progressDone();
+    searchBar_->setFace(SearchBar::Face::Search);
+    searchBar_->updateButton();
+    emit searchError(message);
+}
+
+void FirmsTab::searchFinished(vg::data::Query::Result&& result) {
+    keepFullList();
+    queryMain_.close();
+    queryMain_.clearParams();
+    queryMain_.setParam(QStringLiteral("NAME"), u'%' + runningText_ + u'%');
+    queryMain_.adoptResult(std::move(result));
     progress();
     activateList();
     progress();
@@ -308,13 +384,15 @@ void FirmsTab::runSearch() {
         emptyCardPane();
         firmSearchEmpty_ = true;
     }
+    emit searchDone();
 }
 
 void FirmsTab::cancelSearch() {
+    stopSearch();
     searchBar_->setFace(SearchBar::Face::Search);
     labelNothing_->hide();
     searchBar_->clearButton()->setEnabled(true);
-    runList(kFullList);
+    showFullList();
     grid_->setPopupAllowed(true);
     setAddAllEnabled(false);
     activateList();
@@ -369,6 +447,7 @@ void FirmsTab::showAdvancedSearchResult() {
 }
 
 bool FirmsTab::openFirmById(qint64 firmId) {
+    stopSearch();
     // An empty result is a search result too: the firm can only be found in the full list.
     if (firmSearchActive_ || firmSearchEmpty_)
         cancelSearch();
@@ -384,6 +463,7 @@ bool FirmsTab::openFirmById(qint64 firmId) {
 }
 
 bool FirmsTab::showFirmInList(qint64 firmId) {
+    stopSearch(); // a result arriving later would take the row away again
     if (grid_->isEnabled()) {
         for (int row = 1; row <= grid_->rowCount(); ++row) {
             if (grid_->keyAt(row) == firmId) {
@@ -406,7 +486,9 @@ bool FirmsTab::gridKeyDown(QKeyEvent* event) {
             searchBar_->edit()->setFocus(Qt::OtherFocusReason);
         return true;
     case Qt::Key_Escape:
-        if (firmSearchActive_)
+        if (worker_->isRunning())
+            stopSearch();
+        else if (firmSearchActive_)
             cancelSearch();
         return false; // the typed Esc still ends the type-ahead
     case Qt::Key_PageUp:

@@ -18,6 +18,7 @@ class QTabWidget;
 class QTextBrowser;
 
 namespace vg::data {
+class BackgroundQuery;
 class Connection;
 }
 
@@ -55,7 +56,12 @@ public:
 
     // The search button: search or cancel by its face.
     void searchButtonClick();
+    // The quick search runs on a worker; its states are reached when the result arrives
+    // (searchDone), a failure leaves the list closed (searchError).
     void runSearch();
+    bool searchRunning() const;
+    // Stops a running quick search; the full list stays as it is.
+    void stopSearch();
     void cancelSearch();
     // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
     void activateList();
@@ -66,6 +72,10 @@ public:
     // A firm chosen elsewhere (a building on the map): selected in the list as it is, or in
     // the full list when a search hid it. False when the firm is not in the full list either.
     bool showFirmInList(qint64 firmId);
+
+    // Puts the full list's rows aside before queryMain() is given another statement, so that
+    // the cancel shows them again without reading the table; nothing when it holds another list.
+    void keepFullList();
 
     // After the advanced search has opened queryMain() with its own statement: the list's
     // found or nothing-found state, as the quick search leaves it.
@@ -127,9 +137,14 @@ signals:
     void copyRequested();                    // "Копировать в буфер"
     void restoreMapFrame();                  // the list took the focus back from the map
     void cardBuilt(qint64 firmId);
+    void searchDone();                       // a quick search reached its found / nothing-found state
+    void searchError(const QString& message); // a quick search failed: the message is for the log
     void addressDoubleClicked(); // an address node of the card: show the firm on the map
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void searchFinished(vg::data::Query::Result&& result);
+    void searchFailed(const QString& message);
     void buildLayout();
     void connectControls();
     bool gridKeyDown(QKeyEvent* event);
@@ -143,8 +158,13 @@ private:
     void showNothingLabel();
     void runList(const QString& sql, const QString& pattern = {});
     void placeProgress(bool dialogAware);
+    // The kept full list, or the full-list statement when none is kept.
+    void showFullList();
 
     vg::data::Query queryMain_;
+    std::unique_ptr<vg::data::Query::Result> fullList_;
+    std::unique_ptr<vg::data::BackgroundQuery> worker_;
+    QString runningText_;
     CardBuilder builder_;
     QTimer timerFirm_;
     QString appDir_;

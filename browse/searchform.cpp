@@ -321,6 +321,7 @@ void SearchForm::Search_ButtonClick() {
 
     if (hooks_.showFirmList)
         hooks_.showFirmList();
+    firms_.keepFullList();
     vg::data::Query& query = firms_.queryMain();
     query.close();
     const SearchStatement statement = buildSearchStatement(c);

@@ -5,10 +5,14 @@
 #include "like1251.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <algorithm>
 #include <atomic>
 
 namespace vg::data {
 namespace {
+
+Q_LOGGING_CATEGORY(lcConnection, "vg.data.connection")
 
 // The engine whose value accessors the registered like() uses. Every connection of the
 // process loads the same library, so one pointer is enough.
@@ -68,14 +72,13 @@ void Connection::setEngine(std::shared_ptr<const Engine> engine) {
 void Connection::connect() {
     if (db_)
         return;
-    if (!engine_)
-        engine_ = Engine::load(engineFile_);
+    sharedEngine();
     if (databaseFile_.isEmpty() || !QFileInfo(databaseFile_).isFile())
         throw DbError(QStringLiteral("Не найден файл базы данных: %1").arg(databaseFile_));
 
     sqlite3* db = nullptr;
     const QByteArray path = databaseFile_.toUtf8();
-    const int rc = engine_->open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = engine_->open_v2(path.constData(), &db, readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(engine_->errmsg(db))
                                : QStringLiteral("недостаточно памяти");
@@ -98,7 +101,45 @@ void Connection::connect() {
                               .arg(databaseFile_, why));
         }
     }
+    tuneForFile(db);
     db_ = db;
+}
+
+void Connection::tuneForFile(sqlite3* db) {
+    // Reading a list copies every page through pread() unless the file is mapped; map it
+    // whole, with room for what an update adds, and let the page cache hold a fair share.
+    // Both are hints: an engine built without mmap ignores the first, and a failure only
+    // costs speed, so it goes to the log and the connection stays open.
+    constexpr qint64 kMiB = 1024 * 1024;
+    const qint64 fileSize = QFileInfo(databaseFile_).size();
+    const qint64 mapSize = std::min<qint64>(fileSize + 64 * kMiB, 2048 * kMiB);
+    const qint64 cacheKiB = std::clamp<qint64>(fileSize / 4 / 1024, 2048, 64 * 1024);
+    const QByteArray pragmas = QStringLiteral("PRAGMA mmap_size=%1; PRAGMA cache_size=-%2;")
+                                   .arg(mapSize)
+                                   .arg(cacheKiB)
+                                   .toLatin1();
+    const char* tail = pragmas.constData();
+    const char* end = tail + pragmas.size();
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        if (engine_->prepare_v2(db, tail, int(end - tail), &stmt, &next) != SQLITE_OK) {
+            qCWarning(lcConnection) << "pragma not prepared:" << engine_->errmsg(db);
+            return;
+        }
+        tail = next;
+        if (!stmt)
+            break;
+        while (engine_->step(stmt) == SQLITE_ROW) {
+        }
+        engine_->finalize(stmt);
+    }
+}
+
+std::shared_ptr<const Engine> Connection::sharedEngine() {
+    if (!engine_)
+        engine_ = Engine::load(engineFile_);
+    return engine_;
 }
 
 void Connection::disconnect() {

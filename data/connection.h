@@ -25,6 +25,11 @@ public:
     // An engine already loaded, in place of the engine file (tests wrap its functions).
     void setEngine(std::shared_ptr<const Engine> engine);
 
+    // Opens the file read-only (a second reader of the same file); set before connecting.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // The engine, loaded from the engine file when not yet loaded. Throws DbError.
+    std::shared_ptr<const Engine> sharedEngine();
+
     bool isConnected() const { return db_ != nullptr; }
     void connect();    // throws DbError
     void disconnect(); // safe when not connected
@@ -35,11 +40,14 @@ public:
     QString lastError() const;
 
 private:
+    void tuneForFile(sqlite3* db);
+
     QString name_;
     QString databaseFile_;
     QString engineFile_;
     std::shared_ptr<const Engine> engine_;
     sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
 };
 
 } // namespace vg::data

@@ -72,6 +72,7 @@ std::shared_ptr<const Engine> Engine::load(const QString& libraryPath) {
     resolve(*lib, e->result_null, "sqlite3_result_null");
     resolve(*lib, e->result_error, "sqlite3_result_error");
     resolve(*lib, e->user_data, "sqlite3_user_data");
+    resolve(*lib, e->interrupt, "sqlite3_interrupt");
     loaded.insert(key, e);
     return e;
 }

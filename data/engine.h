@@ -44,6 +44,7 @@ struct Engine {
     void (*result_null)(sqlite3_context*);
     void (*result_error)(sqlite3_context*, const char*, int);
     void* (*user_data)(sqlite3_context*);
+    void (*interrupt)(sqlite3*); // safe from another thread while the connection is open
 
     // Loads the library at a full path once per process; throws DbError with the loader's
     // message when the file is missing, not a library, or lacks a function.

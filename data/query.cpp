@@ -198,6 +198,35 @@ void Query::run() {
         afterOpen_(*this);
 }
 
+Query::Result Query::takeResult() {
+    Result r;
+    r.open = open_;
+    r.sql = sql_;
+    r.rows = rows_;
+    r.columns = std::move(columns_);
+    r.cells = std::move(cells_);
+    r.arena = std::move(arena_);
+    close();
+    return r;
+}
+
+void Query::adoptResult(Result&& result) {
+    close();
+    sql_ = std::move(result.sql);
+    if (!result.open)
+        return;
+    rows_ = result.rows;
+    columns_ = std::move(result.columns);
+    cells_ = std::move(result.cells);
+    arena_ = std::move(result.arena);
+    changes_ = 0;
+    open_ = true;
+    row_ = rows_ > 0 ? 1 : 0;
+    eof_ = rows_ == 0;
+    if (afterOpen_)
+        afterOpen_(*this);
+}
+
 void Query::first() {
     row_ = rows_ > 0 ? 1 : 0;
     eof_ = rows_ == 0;

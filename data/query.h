@@ -76,6 +76,12 @@ public:
     bool yesNoAt(int row, int column) const;
     QByteArrayView rawAt(int row, int column) const; // 1251 bytes as stored
 
+    // The open result with its statement, moved out whole: a list put aside while a search
+    // shows, or a result read on another thread's connection and handed to the query shown.
+    struct Result;
+    Result takeResult();         // the query is closed after it
+    void adoptResult(Result&& result); // opens the result as run() would, without running
+
     // Runs each time the query opens a result.
     void setAfterOpen(std::function<void(Query&)> handler) { afterOpen_ = std::move(handler); }
 
@@ -98,6 +104,17 @@ private:
         QString text;
     };
 
+public:
+    struct Result {
+        bool open = false;
+        QString sql;
+        int rows = 0;
+        QStringList columns;
+        std::vector<Cell> cells;
+        std::string arena;
+    };
+
+private:
     const Cell& cell(int row, int column) const;
     const Cell& current(QStringView field) const;
     static qint64 cellInteger(const Cell& c, const std::string& arena);

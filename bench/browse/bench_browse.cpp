@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
         t.start();
         tab.searchBar()->edit()->setText(fragment);
         tab.runSearch();
+        while (tab.searchRunning()) // the statement runs on the worker: until its result is shown
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         rows = tab.grid()->rowCount();
         const double elapsed = ms(t);
         tab.cancelSearch();

@@ -183,6 +183,7 @@ void TestFindFaster::buildingFirmsOpenInTheFirmList() {
     f.exec(QStringLiteral("UPDATE FIRM SET NAME = 'ЪЪЪ ИСКОМАЯ' WHERE ID = %1").arg(firm == 1 ? 2 : 1));
     s.firms().searchBar()->edit()->setText(QStringLiteral("ЪЪЪ ИСКОМАЯ"));
     s.firms().searchButtonClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.firms().searchRunning(), 30000);
     QVERIFY(s.firms().firmSearchActive());
     QCOMPARE(s.firms().grid()->rowCount(), 1);
     QVERIFY(s.firms().grid()->keyAt(1) != firm);
@@ -248,6 +249,7 @@ void TestFindFaster::backAndForwardAcrossASearch() {
     // After the search only A and C are listed: B is skipped both ways.
     s.firms().searchBar()->edit()->setText(QStringLiteral("ЖЖЖ"));
     s.firms().searchButtonClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.firms().searchRunning(), 30000);
     QCOMPARE(grid->rowCount(), 2);
     QTRY_VERIFY(s.firms().lastFirmRow() == 1 && s.firms().infoTree()->topLevelItemCount() > 0);
     QCOMPARE(currentFirm(s), qint64(1));

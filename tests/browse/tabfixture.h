@@ -57,5 +57,6 @@ struct FirmsTabFixture {
     void search(const QString& text) {
         bar()->edit()->setText(text);
         tab->searchButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->searchRunning(), 30000);
     }
 };

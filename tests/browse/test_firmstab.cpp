@@ -31,6 +31,7 @@ private slots:
     void searchFinds();
     void searchResultState();
     void emptyResultAndEscBack();
+    void cancelShowsTheKeptList();
     void blanksStartNothing();
     void editRules();
     void progressBarOverTheList();
@@ -104,6 +105,7 @@ void TestFirmsTab::searchResultState() {
     QVERIFY(f_->bar()->button()->isEnabled());
     QTest::keyClick(f_->bar()->edit(), Qt::Key_Return);
     // АЛЬФА by its note "Работаем без выходных", then БАРС, БЕТА, БУК.
+    QTRY_VERIFY(!f_->tab->searchRunning());
     QCOMPARE(f_->grid()->rowCount(), 4);
     QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Отменить"));
     QVERIFY(!f_->bar()->edit()->isEnabled());
@@ -161,6 +163,28 @@ void TestFirmsTab::emptyResultAndEscBack() {
     QVERIFY(!f_->tab->firmSearchEmpty());
     QVERIFY(f_->bar()->edit()->hasFocus());
     QTRY_VERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+}
+
+void TestFirmsTab::cancelShowsTheKeptList() {
+    // The rows come back as they were shown: a firm added behind the list does not appear,
+    // which it would if the cancel read the table again.
+    const QStringList found{QStringLiteral("ЛЬФ"), QStringLiteral("ЯЯЯ")};
+    for (int i = 0; i < found.size(); ++i) {
+        f_->search(found[i]);
+        f_->dir.exec(QStringLiteral("INSERT INTO FIRM (ID, NAME, HTML_BOOL) VALUES (%1, 'NEW', 0)")
+                         .arg(100 + i));
+        f_->tab->cancelSearch();
+        QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+        QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (9)"));
+        QCOMPARE(f_->grid()->nameAt(2), QStringLiteral("АЛЬФА"));
+        QVERIFY(f_->tab->model()->hasPage(2));
+        QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
+        QVERIFY(f_->bar()->edit()->isEnabled());
+        QVERIFY(f_->grid()->isEnabled());
+    }
+    // A new start reads the table.
+    f_->tab->openList();
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms + 2);
 }
 
 void TestFirmsTab::blanksStartNothing() {
@@ -285,7 +309,10 @@ void TestFirmsTab::failingSearchKeepsTheListConsistent() {
     f_->dir.exec(QStringLiteral("DROP TABLE NOTE"));
     auto* bar = f_->tab->findChild<QProgressBar*>(QStringLiteral("Progress_For_Grid"));
     f_->bar()->edit()->setText(QStringLiteral("А"));
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, f_->tab->searchButtonClick());
+    QSignalSpy failed(f_->tab.get(), &FirmsTab::searchError);
+    f_->tab->searchButtonClick();
+    QTRY_COMPARE(failed.size(), 1);
+    QVERIFY(failed[0][0].toString().contains(QStringLiteral("NOTE")));
     QVERIFY(!bar->isVisible());
     QCOMPARE(f_->grid()->rowCount(), 0);
     QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));

@@ -58,6 +58,8 @@ private slots:
     void queryParameters();
     void queryRowLimitAndAfterOpen();
     void queryBatchAndChanges();
+    void resultMovesBetweenQueries();
+    void connectionMapsTheFile();
     void likeInStatementsIsCyrillicAware();
     void failingStatementThrowsAndCloses();
     void failingStepThrowsAndCloses();
@@ -291,6 +293,46 @@ void TestData::queryRowLimitAndAfterOpen() {
     q.run();
     QCOMPARE(q.rowCount(), 3);
     QCOMPARE(opened, 2);
+}
+
+void TestData::resultMovesBetweenQueries() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME TEXT);"
+                           "INSERT INTO T VALUES (1, 'a'); INSERT INTO T VALUES (2, 'b')"));
+    Query from(db.conn);
+    from.setSql(QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID"));
+    from.run();
+    Query::Result kept = from.takeResult();
+    QVERIFY(!from.isOpen());
+    QCOMPARE(from.rowCount(), 0);
+
+    Query to(db.conn);
+    int opened = 0;
+    to.setAfterOpen([&](Query&) { ++opened; });
+    to.adoptResult(std::move(kept));
+    QCOMPARE(opened, 1);
+    QVERIFY(to.isOpen());
+    QCOMPARE(to.sql(), QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID"));
+    QCOMPARE(to.rowCount(), 2);
+    QCOMPARE(to.recNo(), 1);
+    QCOMPARE(to.textAt(2, 1), QStringLiteral("b"));
+    QCOMPARE(to.integer(u"ID"), 1);
+
+    // A closed result stays closed.
+    to.adoptResult(from.takeResult());
+    QVERIFY(!to.isOpen());
+    QCOMPARE(opened, 1);
+}
+
+void TestData::connectionMapsTheFile() {
+    Db db;
+    Query q(db.conn);
+    q.setSql(QStringLiteral("PRAGMA mmap_size"));
+    q.run();
+    QVERIFY(q.integerAt(1, 0) > 0);
+    q.setSql(QStringLiteral("PRAGMA cache_size"));
+    q.run();
+    QVERIFY(q.integerAt(1, 0) <= -2048); // KiB, at least 2 MB
 }
 
 void TestData::queryBatchAndChanges() {

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     // A search result added in one go: the progress panel half-way.
     firms->searchBar()->edit()->setText(QStringLiteral("а"));
     firms->searchButtonClick();
+    while (firms->searchRunning())
+        wait(50);
     wait(300);
     bool grabbed = false;
     QObject::connect(fav.adder().firmsProgress(), &vg::favourites::ProgressPanel::counted, [&](const QString&) {

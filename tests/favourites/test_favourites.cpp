@@ -441,6 +441,7 @@ void TestFavourites::addAllListedFirms() {
     auto* firms = s.window.firmsTab();
     firms->searchBar()->edit()->setText(QStringLiteral("ЩЩЩ"));
     firms->searchButtonClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!firms->searchRunning(), 30000);
     QCOMPARE(firms->grid()->rowCount(), 3);
     QAction* all = s.window.firmsTab()->popupMenu()->actions().at(2);
     QVERIFY(all->isEnabled());
@@ -472,6 +473,7 @@ void TestFavourites::addAllEnabledFollowsSearchAcrossRebuild() {
     auto* firms = s.window.firmsTab();
     firms->searchBar()->edit()->setText(QStringLiteral("ЩЩЩ"));
     firms->searchButtonClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!firms->searchRunning(), 30000);
     s.createBookmark(QStringLiteral("Новая"));
     QTRY_VERIFY(!s.fav().addDialog()->isVisible());
     QVERIFY(firms->popupMenu()->actions().at(2)->isEnabled());
@@ -755,6 +757,7 @@ void TestFavourites::errorMidwayKeepsTheRowsBefore() {
     auto* firms = s.window.firmsTab();
     firms->searchBar()->edit()->setText(QStringLiteral("ЩЩЩ"));
     firms->searchButtonClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!firms->searchRunning(), 30000);
     QCOMPARE(firms->grid()->nameAt(3), QStringLiteral("ЩЩЩ три"));
     QVERIFY_THROWS_EXCEPTION(vg::data::DbError, s.item(AddOperation::AllListed, 0)->trigger());
     QCOMPARE(entries(f, 0), 1); // "ЩЩЩ два" stays, nothing is left open

@@ -180,6 +180,7 @@ void TestReportFlow::printCurrentFirmThenSearchResult() {
     const QString part = firms->grid()->nameAt(1).left(2);
     firms->searchBar()->edit()->setText(part);
     firms->runSearch();
+    QTRY_VERIFY_WITH_TIMEOUT(!firms->searchRunning(), 30000);
     QVERIFY(firms->firmSearchActive());
     const QStringList found = namesOf(firms->queryMain(), "NAME");
     QVERIFY(found.size() > 1);
