@@ -47,6 +47,7 @@ BuildingFirmsPanel::BuildingFirmsPanel(QWidget* viewer) : QListWidget(viewer) {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Открыть предприятие в списке предприятий")); // names stay out of rich text
     setStyleSheet(QStringLiteral("QListWidget#Building_Firms { background: #FFFDDD; border: 1px solid #E8DC00;"
                                  " color: #3C0000; }"
                                  "QListWidget#Building_Firms::item:hover { text-decoration: underline; }"));
@@ -64,7 +65,6 @@ void BuildingFirmsPanel::setFirms(const std::vector<NamedFirm>& firms) {
     for (int i = 0; i < shown; ++i) {
         auto* item = new QListWidgetItem(firms[std::size_t(i)].name, this);
         item->setData(idRole, firms[std::size_t(i)].id);
-        item->setToolTip(QStringLiteral("Открыть «%1» в списке предприятий").arg(firms[std::size_t(i)].name));
     }
     if (int(firms.size()) > shown) {
         auto* more = new QListWidgetItem(QStringLiteral("и ещё %1").arg(int(firms.size()) - shown), this);

@@ -28,6 +28,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 #include <memory>
+#include <optional>
 
 using vg::testsupport::Fixture;
 using namespace vg::data;
@@ -493,29 +494,50 @@ void TestMakedata::houseNumbersAndLabels() {
     }
     MemLayer labels(f.file(QStringLiteral("Map")), QStringLiteral("Street_Names"), false);
     QVERIFY(labels.layer());
-    QList<double> angles;
+    QHash<QString, QList<double>> angles; // by street
     for (auto& feature : *labels.layer()) {
         const double r = feature->GetFieldAsDouble("ROTATION");
         QVERIFY2(r > -90 && r <= 90, qPrintable(QString::number(r)));
-        QVERIFY(!field(feature.get(), "Tab_label").trimmed().isEmpty());
-        angles << r;
+        const QString name = field(feature.get(), "Tab_label").trimmed();
+        QVERIFY(!name.isEmpty());
+        angles[name] << r;
     }
-    // The streets bend, so their labels turn with them, but about the two directions of the
-    // plan, a right angle apart.
+    // Text directions a line apart: 0 to 90 degrees.
+    auto apart = [](double a, double b) {
+        const double d = std::fmod(std::abs(a - b), 180);
+        return std::min(d, 180 - d);
+    };
+    // The streets bend, so their labels turn with them, gently along one street; most run in
+    // the grid's two directions, a right angle apart, and a few avenues cross it obliquely.
     QList<double> flat;
-    for (double a : std::as_const(angles))
-        if (std::abs(a) < 45)
-            flat << a;
+    for (const QList<double>& street : std::as_const(angles))
+        for (double a : street)
+            if (std::abs(a) < 45)
+                flat << a;
     QVERIFY(!flat.isEmpty());
     std::sort(flat.begin(), flat.end());
     const double main = flat[flat.size() / 2];
     QSet<int> distinct;
-    for (double a : std::as_const(angles)) {
-        const double across = a - main > 0 ? a - main - 90 : a - main + 90;
-        QVERIFY2(std::min(std::abs(a - main), std::abs(across)) < 25, qPrintable(QString::number(a)));
-        distinct.insert(qRound(a));
+    int gridLabels = 0, obliqueLabels = 0, obliqueStreets = 0;
+    for (auto it = angles.cbegin(); it != angles.cend(); ++it) {
+        std::optional<double> own; // of an avenue across the grid
+        for (double a : it.value()) {
+            distinct.insert(qRound(a));
+            if (std::min(apart(a, main), apart(a, main + 90)) < 25) {
+                ++gridLabels;
+                continue;
+            }
+            ++obliqueLabels;
+            if (!own) {
+                own = a;
+                ++obliqueStreets;
+            }
+            QVERIFY2(apart(a, *own) < 25, qPrintable(it.key() + u' ' + QString::number(a)));
+        }
     }
     QVERIFY(distinct.size() > 2);
+    QVERIFY2(obliqueStreets >= 2, qPrintable(QString::number(obliqueStreets)));
+    QVERIFY(gridLabels > 4 * obliqueLabels);
 }
 
 void TestMakedata::directoryContent() {

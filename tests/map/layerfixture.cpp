@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/query.h"
+#include "map/mappage.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,4 +119,21 @@ QString writeDirectoryDatabase(const QString& dir) {
     q.setSql(QString::fromUtf8(schema.readAll()));
     q.run();
     return path;
+}
+
+void execSql(vg::data::Connection& base, const QString& sql) {
+    vg::data::Query q(base);
+    q.setSql(sql);
+    q.run();
+}
+
+std::unique_ptr<vg::map::MapPage> showMapPage(const QString& dir, vg::data::Connection& base) {
+    auto page = std::make_unique<vg::map::MapPage>();
+    page->resize(800, 520);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        return nullptr;
+    page->setup(dir);
+    page->setDirectory(&base);
+    return page;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <QStringList>
 #include <vector>
 
@@ -28,3 +29,17 @@ void writeCity(const QString& dir, double w = 100000);
 
 // An empty directory database with the schema; returns its path.
 QString writeDirectoryDatabase(const QString& dir);
+
+namespace vg::data {
+class Connection;
+}
+namespace vg::map {
+class MapPage;
+}
+
+// Runs statements (separated by ';') on a fixture database.
+void execSql(vg::data::Connection& base, const QString& sql);
+
+// A map page of the fixture city under dir at 800 x 520, shown, set up and reading base;
+// null when its window is not exposed.
+std::unique_ptr<vg::map::MapPage> showMapPage(const QString& dir, vg::data::Connection& base);

@@ -19,12 +19,6 @@ namespace {
 constexpr double cityWidth = 100000;
 QPointF house(int i) { return {cityWidth / 2 + 10 + 40 * i, 0.3 * cityWidth + 40}; } // "1", "2", "0", "5А"
 
-void exec(vg::data::Connection& c, const QString& sql) {
-    vg::data::Query q(c);
-    q.setSql(sql);
-    q.run();
-}
-
 } // namespace
 
 class TestBuildingFirms : public QObject {
@@ -50,15 +44,11 @@ private slots:
                                   " VALUES (%1, 1, 5, 'А', 1);")
                        .arg(100 + i)
                        .arg(i, 2, 10, QChar(u'0'));
-        exec(base_, sql);
+        execSql(base_, sql);
     }
     void init() {
-        page_ = std::make_unique<MapPage>();
-        page_->resize(800, 520);
-        page_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
-        page_->setup(city_.path());
-        page_->setDirectory(&base_);
+        page_ = showMapPage(city_.path(), base_);
+        QVERIFY(page_);
         gis_ = page_->viewer();
         panel_ = page_->findChild<BuildingFirmsPanel*>(QStringLiteral("Building_Firms"));
         QVERIFY(panel_);
@@ -162,7 +152,7 @@ private slots:
         vg::data::Connection broken(QStringLiteral("BrokenFirms"));
         broken.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
         broken.setDatabaseFile(writeDirectoryDatabase(dir.path()));
-        exec(broken, QStringLiteral("DROP TABLE ADDRESS"));
+        execSql(broken, QStringLiteral("DROP TABLE ADDRESS"));
         page_->setDirectory(&broken);
         gis_->setView(gis_->levelToZoom(20), house(0));
         QTest::mouseClick(gis_, Qt::LeftButton, Qt::NoModifier, gis_->mapToScreen(house(0)).toPoint());

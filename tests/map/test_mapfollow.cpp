@@ -18,12 +18,6 @@ namespace {
 
 constexpr double cityWidth = 100000;
 
-void exec(vg::data::Connection& c, const QString& sql) {
-    vg::data::Query q(c);
-    q.setSql(sql);
-    q.run();
-}
-
 } // namespace
 
 class TestMapFollow : public QObject {
@@ -34,19 +28,15 @@ private slots:
         writeCity(city_.path(), cityWidth);
         base_.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
         base_.setDatabaseFile(writeDirectoryDatabase(city_.path()));
-        exec(base_, QStringLiteral(
+        execSql(base_, QStringLiteral(
                         "INSERT INTO MAP_STREET_LINKS VALUES (1, 'ул. ленина'), (2, 'пер. школьный');"
                         "INSERT INTO MAP_LINK_TAB VALUES (1, 1, '1', 50010, 30040), (2, 1, '2', 50070, 30040),"
                         " (3, 2, '7', 52000, 31500), (4, 2, '9', 0, 0);"
                         "INSERT INTO MAP_STREET_NAMES VALUES (1, 'ул. ленина', 50000, 30100)"));
     }
     void init() {
-        page_ = std::make_unique<MapPage>();
-        page_->resize(800, 520);
-        page_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
-        page_->setup(city_.path());
-        page_->setDirectory(&base_);
+        page_ = showMapPage(city_.path(), base_);
+        QVERIFY(page_);
         gis_ = page_->viewer();
         button_ = page_->findChild<QToolButton*>(QStringLiteral("Show_Firm_On_Map_Button"));
         QVERIFY(button_);

@@ -12,6 +12,7 @@ namespace {
 constexpr double kBaseWidth = 9000;
 constexpr double kBaseHeight = 7000;
 constexpr double kOutskirts = 1500; // highways and railways run this far out of the grid
+constexpr double kAvenueDepth = 16;  // deepest house along a radial avenue
 
 double lerp(double a, double b, double k) { return a + (b - a) * k; }
 
@@ -63,6 +64,9 @@ struct Circle {
 struct Rect {
     double x0, y0, x1, y1;
     bool contains(Pt p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+    bool near(Pt p, double d) const {
+        return p.x >= x0 - d && p.x <= x1 + d && p.y >= y0 - d && p.y <= y1 + d;
+    }
     Ring ring() const { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 };
 
@@ -73,8 +77,15 @@ struct Exclusions {
     std::vector<Line> railways;
     std::vector<Circle> circles; // parks and woods
     std::vector<Rect> rects;     // squares
+    struct Band {
+        Pt a, b;
+        double half;
+    };
+    std::vector<Band> avenues;   // a radial avenue with the houses along it
+    std::vector<Rect> station;   // the station and its square
 
-    bool blocked(Pt c, double radius) const {
+    // `radius` bounds the house about `c`; `own` is the avenue the house stands on, if any.
+    bool blocked(Pt c, double radius, int own = -1) const {
         if (std::abs(c.y - river.y0) < river.corridor() + radius + 20 &&
             distanceToLine(c, riverLine) < river.halfWidthAt(c.x) + radius + 8)
             return true;
@@ -90,8 +101,25 @@ struct Exclusions {
             if (r.contains(c))
                 return true;
         }
+        for (std::size_t k = 0; k < avenues.size(); ++k) {
+            if (int(k) != own && distanceToSegment(c, avenues[k].a, avenues[k].b) < avenues[k].half + radius)
+                return true;
+        }
+        for (const Rect& r : station) {
+            if (r.near(c, radius + 4))
+                return true;
+        }
         return false;
     }
+};
+
+// A radial avenue from the central square out of town.
+struct Avenue {
+    Pt u;              // direction from the centre
+    double start = 0;  // distances from the hub along u: the first house,
+    double edge = 0;   // the edge of the grid,
+    double end = 0;    // and the end of the road out of town
+    int street = -1;   // index into the streets
 };
 
 struct Piece {
@@ -107,6 +135,7 @@ struct Candidate {
     Ring ring;
     Pt centre;
     int side; // +1 left of the street's direction (odd numbers), -1 right (even)
+    bool keep = false; // kept whatever the number of buildings (the station)
 };
 
 Ring blob(Rng& rng, Pt c, double r, int vertices) {
@@ -146,10 +175,14 @@ private:
     void layLines();
     void layFeatures();
     void layPieces();
+    void layAvenues();
+    void layStation();
+    bool onGridRoad(Pt c, double radius) const;
     void splitLine(bool horizontal, int line, int blocks, std::vector<int> forced);
     void name();
     void place();
-    void placeRow(int street, Pt origin, Pt u, double t0, double t1, int side, double avail);
+    void placeRow(int street, Pt origin, Pt u, double t0, double t1, int side, double avail,
+                  int avenue = -1);
     double neighbourRoom(bool horizontal, int line, int side) const;
 
     Rng rng_;
@@ -168,12 +201,20 @@ private:
     std::vector<MapStreet> streets_;
     std::vector<Candidate> cands_;
     int railBlock_ = 0;
+    Pt hub_;           // the central square where the avenues meet
+    double hubR_ = 0;
+    std::vector<Avenue> avenues_;
+    Candidate station_{-1, {}, {}, -1};
+    double stationT_ = 0; // along its street
+    Rect stationSquare_{0, 0, 0, 0};
 };
 
 void Planner::lay() {
     layLines();
     layFeatures();
     layPieces();
+    layAvenues();
+    layStation();
     name();
     place();
 }
@@ -370,6 +411,114 @@ void Planner::layPieces() {
     convert(StreetKind::Boulevard, [](const Piece&) { return true; });
 }
 
+// Two to four avenues run from a round square near the centre out of town, across the grid at
+// angles of their own; the grid's houses give way to theirs.
+void Planner::layAvenues() {
+    auto nearest = [](const std::vector<GridLine>& ls, double v) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < ls.size(); ++i)
+            if (std::abs(ls[i].pos - v) < std::abs(ls[best].pos - v))
+                best = i;
+        return ls[best].pos;
+    };
+    hub_ = {nearest(vs_, width_ * 0.46), nearest(hs_, height_ * 0.58)};
+    hubR_ = sc_.hwBoulevard * 2.8;
+    ex_.circles.push_back({hub_, hubR_ + sc_.setback + 6});
+
+    // A town has two or three, a city of the full size three or four.
+    const int n = width_ >= kBaseWidth ? rng_.range(3, 4) : rng_.range(2, 3);
+    const double a0 = rng_.uniform(0, 360);
+    const double out = 600 * std::clamp(width_ / kBaseWidth, 0.4, 1.0);
+    const double half = sc_.hwBoulevard + sc_.setback + kAvenueDepth + 4;
+    for (int k = 0; k < n; ++k) {
+        double deg = a0 + 360.0 * k / n + rng_.uniform(-18, 18);
+        // Never along the grid: at least 30 degrees off its directions.
+        const double m = std::fmod(std::fmod(deg, 90) + 90, 90);
+        if (m < 30)
+            deg += 30 - m;
+        else if (m > 60)
+            deg -= m - 60;
+        const double rad = deg * std::numbers::pi / 180;
+        Avenue a;
+        a.u = {std::cos(rad), std::sin(rad)};
+        bool close = false; // to one laid already: forced off the grid onto the same side
+        for (const Avenue& o : avenues_)
+            close = close || o.u.x * a.u.x + o.u.y * a.u.y > std::cos(40 * std::numbers::pi / 180);
+        if (close)
+            continue;
+        const double tx = a.u.x > 1e-9 ? (width_ - hub_.x) / a.u.x : a.u.x < -1e-9 ? -hub_.x / a.u.x : 1e300;
+        const double ty = a.u.y > 1e-9 ? (height_ - hub_.y) / a.u.y : a.u.y < -1e-9 ? -hub_.y / a.u.y : 1e300;
+        a.start = hubR_ + 12;
+        a.edge = std::min(tx, ty);
+        a.end = a.edge + out;
+        a.street = int(pieces_.size() + avenues_.size());
+        ex_.avenues.push_back({hub_ + a.u * hubR_, hub_ + a.u * a.end, half});
+        avenues_.push_back(a);
+    }
+}
+
+// The station: a long building beside the main line, facing the town across a small square
+// between it and the street west of the track.
+void Planner::layStation() {
+    const GridLine& street = vs_[std::size_t(railBlock_)];
+    double bestY = -1, bestScore = 1e300;
+    int bestBlock = -1;
+    for (std::size_t j = 0; j + 1 < hs_.size(); ++j) {
+        const double a = hs_[j].pos, z = hs_[j + 1].pos;
+        if (z - a > sc_.sy * 1.5)
+            continue; // across the river
+        const Pt c{street.pos + 60, (a + z) / 2};
+        if (c.y < height_ * 0.35 || c.y > height_ * 0.8)
+            continue;
+        bool clear = true;
+        for (const Exclusions::Band& b : ex_.avenues)
+            clear = clear && distanceToSegment(c, b.a, b.b) > b.half + 140;
+        for (const Circle& k : ex_.circles)
+            clear = clear && std::hypot(c.x - k.c.x, c.y - k.c.y) > k.r + 120;
+        const double score = std::abs(c.y - height_ * 0.6);
+        if (clear && score < bestScore) {
+            bestScore = score;
+            bestY = c.y;
+            bestBlock = int(j);
+        }
+    }
+    if (bestBlock < 0)
+        return;
+    const double a = hs_[std::size_t(bestBlock)].pos + hs_[std::size_t(bestBlock)].halfWidth;
+    const double z = hs_[std::size_t(bestBlock) + 1].pos - hs_[std::size_t(bestBlock) + 1].halfWidth;
+    const double length = std::min(120.0, (z - a) - 30);
+    const double depth = 24;
+    const double front = street.pos + street.halfWidth;
+    const double squareW = std::clamp(railX_ - 30 - depth - front, 0.0, 55.0);
+    if (length < 40 || squareW < 20)
+        return;
+    const double x0 = front + squareW;
+    const Rect building{x0, bestY - length / 2, x0 + depth, bestY + length / 2};
+    const double sq = std::min(length / 2 - 5, 45.0);
+    stationSquare_ = {front, bestY - sq, x0, bestY + sq};
+    for (std::size_t s = 0; s < pieces_.size(); ++s) {
+        const Piece& p = pieces_[s];
+        if (!p.horizontal && p.line == railBlock_ && p.from <= bestBlock && bestBlock < p.to)
+            station_.street = int(s);
+    }
+    station_.ring = building.ring();
+    station_.centre = {(building.x0 + building.x1) / 2, bestY};
+    station_.side = -1; // east of a street that runs north
+    station_.keep = true;
+    stationT_ = bestY;
+    ex_.station = {building, stationSquare_};
+}
+
+bool Planner::onGridRoad(Pt c, double radius) const {
+    for (const GridLine& g : hs_)
+        if (std::abs(c.y - g.pos) < g.halfWidth + radius + 2)
+            return true;
+    for (const GridLine& g : vs_)
+        if (std::abs(c.x - g.pos) < g.halfWidth + radius + 2)
+            return true;
+    return false;
+}
+
 void Planner::name() {
     StreetNamer namer(rng_.fork(7), variants_);
     const double blockH = sc_.sx, blockV = sc_.sy;
@@ -377,7 +526,7 @@ void Planner::name() {
         MapStreet s;
         s.id = int(streets_.size()) + 1;
         s.name = namer.make(p.kind);
-        s.horizontal = p.horizontal;
+        s.direction = p.horizontal ? Pt{1, 0} : Pt{0, 1};
         const GridLine& g = p.horizontal ? hs_[p.line] : vs_[p.line];
         s.halfWidth = g.halfWidth;
         // Labels in every block (twice in a long one), so that a street shown at street level
@@ -411,6 +560,23 @@ void Planner::name() {
         s.searchPoint = pts[pts.size() / 2];
         streets_.push_back(s);
     }
+    for (const Avenue& a : avenues_) {
+        MapStreet s;
+        s.id = int(streets_.size()) + 1;
+        s.name = namer.make(StreetKind::Avenue);
+        s.direction = a.u;
+        s.halfWidth = sc_.hwBoulevard;
+        // A name every couple of hundred metres, never on the river or the central square.
+        for (double t = a.start + 90; t < a.edge + 200; t += 210) {
+            const Pt p = hub_ + a.u * t;
+            if (distanceToLine(p, ex_.riverLine) > ex_.river.halfWidthAt(p.x) + 70)
+                s.labels.push_back(p);
+        }
+        if (s.labels.empty())
+            s.labels.push_back(hub_ + a.u * ((a.start + a.edge) / 2));
+        s.searchPoint = s.labels[s.labels.size() / 2];
+        streets_.push_back(s);
+    }
 }
 
 // Room for building depth on one side of a line: half the gap to the next line.
@@ -426,7 +592,7 @@ double Planner::neighbourRoom(bool horizontal, int line, int side) const {
 }
 
 void Planner::placeRow(int street, Pt origin, Pt u, double t0, double t1, int side,
-                       double avail) {
+                       double avail, int avenue) {
     if (avail < 5)
         return;
     const Pt n{-u.y, u.x};
@@ -462,8 +628,15 @@ void Planner::placeRow(int street, Pt origin, Pt u, double t0, double t1, int si
                 break;
             const double d = rng_.uniform(std::min(k.dMin, room), std::min(k.dMax, room));
             const Pt c = origin + u * (t + w / 2) + n * (side * (offset + back + d / 2));
-            const double radius = std::max(w, d) / 2;
-            if (!ex_.blocked(c, radius)) {
+            // Across the grid a house is turned to it: bound it by its whole diagonal.
+            const double radius = avenue < 0 ? std::max(w, d) / 2 : std::hypot(w, d) / 2;
+            bool free = !ex_.blocked(c, radius, avenue);
+            if (free && avenue >= 0) {
+                free = !onGridRoad(c, radius);
+                for (const Rect& q : squares_)
+                    free = free && !q.near(c, radius + 4);
+            }
+            if (free) {
                 Candidate house;
                 house.street = street;
                 house.centre = c;
@@ -474,6 +647,8 @@ void Planner::placeRow(int street, Pt origin, Pt u, double t0, double t1, int si
             t += w + rng_.uniform(k.gapMin, k.gapMax) * (line ? 1.8 : 1);
         }
     }
+    if (street == station_.street && side == station_.side && stationT_ >= t0 && stationT_ < t1)
+        row.push_back({stationT_, station_});
     std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [t, house] : row)
         cands_.push_back(std::move(house));
@@ -504,6 +679,11 @@ void Planner::place() {
             }
         }
     }
+    for (std::size_t k = 0; k < avenues_.size(); ++k) {
+        const Avenue& a = avenues_[k];
+        for (int side : {1, -1})
+            placeRow(a.street, hub_, a.u, a.start, a.edge, side, kAvenueDepth, int(k));
+    }
 }
 
 City Planner::finish(int buildings) {
@@ -519,6 +699,8 @@ City Planner::finish(int buildings) {
             const Pt c = cands_[i].centre;
             score[i] = std::hypot((c.x - mid.x) / width_, (c.y - mid.y) / height_) +
                        rng_.uniform(0, 0.08);
+            if (cands_[i].keep)
+                score[i] = -1;
         }
         std::nth_element(order.begin(), order.begin() + buildings, order.end(),
                          [&](int a, int b) { return score[a] < score[b] || (score[a] == score[b] && a < b); });
@@ -613,6 +795,23 @@ City Planner::finish(int buildings) {
     }
     for (const Rect& q : squares_)
         city.roads.push_back({q.ring(), -1});
+    // The avenues over the grid's streets, and the round square where they meet.
+    for (const Avenue& a : avenues_) {
+        const double from = hubR_ * 0.5;
+        city.roads.push_back({orientedRect(hub_ + a.u * ((from + a.end) / 2), a.u, (a.end - from) / 2,
+                                           streets_[std::size_t(a.street)].halfWidth),
+                              a.street});
+    }
+    if (!avenues_.empty()) {
+        Ring round;
+        for (int i = 0; i < 24; ++i) {
+            const double t = 2 * std::numbers::pi * i / 24;
+            round.push_back(hub_ + Pt{std::cos(t), std::sin(t)} * hubR_);
+        }
+        city.roads.push_back({round, -1});
+    }
+    if (station_.street >= 0)
+        city.roads.push_back({stationSquare_.ring(), -1});
 
     // Bridges where streets and the railway cross the river.
     const River& rv = ex_.river;
@@ -629,6 +828,25 @@ City Planner::finish(int buildings) {
             bridge(vs_[std::size_t(p.line)].pos, vs_[std::size_t(p.line)].halfWidth + 2);
     }
     bridge(ex_.railways.front().front().x, 7);
+    for (const Avenue& a : avenues_) {
+        // Over the water wherever the avenue passes from one bank to the other.
+        const double hw = streets_[std::size_t(a.street)].halfWidth + 2;
+        auto wet = [&](double t) {
+            const Pt p = hub_ + a.u * t;
+            return std::abs(p.y - rv.y0) < rv.corridor() &&
+                   distanceToLine(p, ex_.riverLine) < rv.halfWidthAt(p.x);
+        };
+        constexpr double step = 2;
+        for (double t = 0; t < a.end; t += step) {
+            if (!wet(t))
+                continue;
+            const double from = t;
+            while (t < a.end && wet(t))
+                t += step;
+            const double half = (t - from) / 2 + 14;
+            city.bridges.push_back(orientedRect(hub_ + a.u * ((from + t) / 2), a.u, half, hw));
+        }
+    }
 
     city.streets = std::move(streets_);
     city.water = std::move(water_);
@@ -640,7 +858,7 @@ City Planner::finish(int buildings) {
 } // namespace
 
 double City::labelRotation(const MapStreet& s, Pt p) const {
-    double a = placement.worldAngle(p, s.horizontal ? Pt{1, 0} : Pt{0, 1}) * 180 / std::numbers::pi;
+    double a = placement.worldAngle(p, s.direction) * 180 / std::numbers::pi;
     while (a > 90)
         a -= 180;
     while (a <= -90)

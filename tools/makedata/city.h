@@ -10,11 +10,12 @@
 namespace vg::makedata {
 
 // The city plan the map layers and the lookup tables are both written from. Everything is
-// in local metres on an axis-parallel grid; `placement` turns it into map coordinates.
+// in local metres on an axis-parallel grid crossed by a few radial avenues; `placement` turns
+// it into map coordinates.
 struct MapStreet {
     int id = 0; // STREET.ID and MAP_STREET_LINKS.ID
     StreetName name;
-    bool horizontal = true;
+    Pt direction{1, 0}; // of the street in the plan, unit length
     double halfWidth = 0;
     std::vector<Pt> labels; // points for the "Street_Names" layer, on the street
     Pt searchPoint;         // the street's point of MAP_STREET_NAMES
