@@ -6,6 +6,7 @@
 #include "tools/makedata/generator.h"
 #include "tools/makedata/names.h"
 #include "tools/makedata/rubrics.h"
+#include "tools/makedata/streetnames.h"
 
 #include "data/connection.h"
 #include "data/cp1251.h"
@@ -169,6 +170,7 @@ private slots:
     void rubricsFollowTheFirmsKind();
     void nameTellsTheRubric_data();
     void nameTellsTheRubric();
+    void streetNamesNeverRunOut();
     void personsInTheGenitive_data();
     void personsInTheGenitive();
     void brandsInFullNames_data();
@@ -762,6 +764,18 @@ void TestMakedata::nameTellsTheRubric() {
             QVERIFY2(rubrics.contains(rubric), qPrintable(it.value()));
     }
     QVERIFY(firms > 0);
+}
+
+void TestMakedata::streetNamesNeverRunOut() {
+    // A city of half a million firms has thousands of streets of one kind.
+    md::StreetNamer namer(md::Rng(7), false);
+    QSet<QString> names;
+    for (int i = 0; i < 2500; ++i)
+        names.insert(namer.make(md::StreetKind::Street).directory);
+    QCOMPARE(names.size(), 2500);
+    for (int i = 0; i < 100; ++i)
+        names.insert(namer.make(md::StreetKind::Highway).directory);
+    QCOMPARE(names.size(), 2600);
 }
 
 void TestMakedata::personsInTheGenitive_data() {

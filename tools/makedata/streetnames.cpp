@@ -159,7 +159,8 @@ StreetName StreetNamer::make(StreetKind kind) {
             const QString ending = g == Gender::Feminine ? QStringLiteral("-я ")
                                    : g == Gender::Neuter ? QStringLiteral("-е ")
                                                          : QStringLiteral("-й ");
-            n.name = QString::number(serial_++ % 9 + 1) + ending + n.name;
+            // Numbers up to 9 first; a city that runs out of those goes on counting.
+            n.name = QString::number(serial_++ % (9 + attempt / 40) + 1) + ending + n.name;
             genitive = false;
         }
         switch (kind) {
