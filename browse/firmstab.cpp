@@ -218,11 +218,19 @@ void FirmsTab::setLinkOpener(const LinkOpener& opener) {
 }
 
 bool FirmsTab::eventFilter(QObject* watched, QEvent* event) {
-    // Esc in the box stops a running search.
-    if (watched == searchBar_->edit() && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && worker_->isRunning()) {
-        stopSearch();
-        return true;
+    // While a search runs, Esc in the box stops it and Enter on another text starts the
+    // newer one in its place (Enter on the same text is the button's: it stops).
+    if (watched == searchBar_->edit() && event->type() == QEvent::KeyPress && worker_->isRunning()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            stopSearch();
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && searchBar_->hasText() &&
+            searchBar_->edit()->text() != runningText_) {
+            runSearch();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -296,11 +304,7 @@ void FirmsTab::setAddAllEnabled(bool enabled) {
 
 void FirmsTab::searchButtonClick() {
     if (worker_->isRunning()) {
-        // Enter on another text in the box starts the newer search; the button stops.
-        if (searchBar_->edit()->hasFocus() && searchBar_->edit()->text() != runningText_)
-            runSearch();
-        else
-            stopSearch();
+        stopSearch();
         return;
     }
     if (searchBar_->face() == SearchBar::Face::Search)

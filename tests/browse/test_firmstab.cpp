@@ -32,6 +32,9 @@ private slots:
     void searchResultState();
     void emptyResultAndEscBack();
     void cancelShowsTheKeptList();
+    void searchStoppedOrSuperseded();
+    void searchMatchesTheStatement_data();
+    void searchMatchesTheStatement();
     void blanksStartNothing();
     void editRules();
     void progressBarOverTheList();
@@ -185,6 +188,76 @@ void TestFirmsTab::cancelShowsTheKeptList() {
     // A new start reads the table.
     f_->tab->openList();
     QCOMPARE(f_->grid()->rowCount(), kSampleFirms + 2);
+}
+
+void TestFirmsTab::searchStoppedOrSuperseded() {
+    QSignalSpy done(f_->tab.get(), &FirmsTab::searchDone);
+    auto* progress = f_->tab->findChild<QProgressBar*>(QStringLiteral("Progress_For_Grid"));
+    // Stopped before its result is shown: Esc in the box, then Esc in the list, then the
+    // button's cancel face. The full list stays, ready for the next search.
+    const auto stops = std::vector<std::function<void()>>{
+        [&] { QTest::keyClick(f_->bar()->edit(), Qt::Key_Escape); },
+        [&] { QTest::keyClick(f_->grid(), Qt::Key_Escape); },
+        [&] { f_->bar()->button()->click(); }};
+    for (const auto& stop : stops) {
+        f_->bar()->edit()->setFocus();
+        f_->bar()->edit()->setText(QStringLiteral("ЛЬФ"));
+        f_->tab->runSearch();
+        QVERIFY(f_->tab->searchRunning());
+        QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Отменить"));
+        QVERIFY(progress->isVisible());
+        stop();
+        QVERIFY(!f_->tab->searchRunning());
+        QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+        QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (9)"));
+        QCOMPARE(f_->bar()->button()->text(), QStringLiteral("Искать"));
+        QVERIFY(f_->bar()->button()->isEnabled());
+        QVERIFY(f_->bar()->edit()->isEnabled());
+        QVERIFY(!progress->isVisible());
+        QVERIFY(!f_->tab->firmSearchActive());
+    }
+    // Superseded: Enter on a newer text while the first runs; only the newer one is shown.
+    f_->bar()->edit()->setFocus();
+    f_->bar()->edit()->setText(QStringLiteral("ЛЬФ"));
+    f_->tab->runSearch();
+    f_->bar()->edit()->setText(QStringLiteral("Б_К"));
+    QTest::keyClick(f_->bar()->edit(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->searchRunning(), 30000);
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(f_->grid()->rowCount(), 1);
+    QCOMPARE(f_->grid()->nameAt(1), QStringLiteral("БУК"));
+    QVERIFY(f_->tab->firmSearchActive());
+    // The search kept the full list as it was before either search.
+    f_->tab->cancelSearch();
+    QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
+    QCOMPARE(done.size(), 1);
+}
+
+void TestFirmsTab::searchMatchesTheStatement_data() {
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"ЛЬФ", "А", "B", "o", "100%", "%", "_", "Б_К", "'", "Д'А", "Ё", "ЁЖ",
+                             "ВЫХОДНЫХ", "ЯЯЯ"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+void TestFirmsTab::searchMatchesTheStatement() {
+    // The list shows what the statement on the list's own connection returns, in its order.
+    QFETCH(QString, text);
+    vg::data::Query reference(f_->dir.base());
+    reference.setSql(QStringLiteral(
+        "SELECT FIRM.ID From FIRM LEFT OUTER JOIN NOTE ON (FIRM.NOTE_ID=NOTE.id) "
+        "Where FIRM.name like :NAME Or NOTE.Name Like :NAME Order by FIRM.name asc"));
+    f_->search(text);
+    reference.setParam(QStringLiteral("NAME"), u'%' + f_->bar()->edit()->text() + u'%');
+    reference.run();
+    QList<qint64> shown, expected;
+    for (int row = 1; row <= reference.rowCount(); ++row)
+        expected << reference.integerAt(row, 0);
+    if (!f_->tab->firmSearchEmpty())
+        for (int row = 1; row <= f_->grid()->rowCount(); ++row)
+            shown << f_->grid()->keyAt(row);
+    QCOMPARE(shown, expected);
+    QCOMPARE(f_->header(), FirmsTab::listHeader(int(expected.size())));
 }
 
 void TestFirmsTab::blanksStartNothing() {

@@ -1,3 +1,4 @@
+#include "data/backgroundquery.h"
 #include "data/connection.h"
 #include "data/cp1251.h"
 #include "data/dberror.h"
@@ -60,6 +61,7 @@ private slots:
     void queryBatchAndChanges();
     void resultMovesBetweenQueries();
     void connectionMapsTheFile();
+    void backgroundQuerySupersedesAndStops();
     void likeInStatementsIsCyrillicAware();
     void failingStatementThrowsAndCloses();
     void failingStepThrowsAndCloses();
@@ -333,6 +335,49 @@ void TestData::connectionMapsTheFile() {
     q.setSql(QStringLiteral("PRAGMA cache_size"));
     q.run();
     QVERIFY(q.integerAt(1, 0) <= -2048); // KiB, at least 2 MB
+}
+
+void TestData::backgroundQuerySupersedesAndStops() {
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (NAME TEXT); INSERT INTO T VALUES ('МАСТЕР')"));
+    BackgroundQuery worker(db.conn);
+    QList<QString> results;
+    QStringList errors;
+    worker.onResult = [&](Query::Result&& r) {
+        Query q(db.conn);
+        q.adoptResult(std::move(r));
+        results << q.textAt(1, 0);
+    };
+    worker.onError = [&](const QString& message) { errors << message; };
+    // Counting to two milliards takes minutes: only an interrupt ends it in time.
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
+        "SELECT count(*) FROM c");
+
+    worker.start(endless, {});
+    QVERIFY(worker.isRunning());
+    worker.start(QStringLiteral("SELECT NAME FROM T WHERE NAME LIKE :P"), {{QStringLiteral("P"), QStringLiteral("%аст%")}});
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 30000);
+    QCOMPARE(results, QList<QString>{QStringLiteral("МАСТЕР")}); // the 1251 like() on the worker too
+    QVERIFY(errors.isEmpty());
+
+    worker.start(endless, {});
+    worker.stop();
+    QVERIFY(!worker.isRunning());
+    worker.start(QStringLiteral("SELECT 7"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 30000);
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results.last(), QStringLiteral("7"));
+    QVERIFY(errors.isEmpty());
+
+    // A failing statement reports the engine's message; the worker's connection is read-only.
+    worker.start(QStringLiteral("INSERT INTO T VALUES ('X')"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 30000);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors[0].contains(QStringLiteral("readonly")) || errors[0].contains(QStringLiteral("read-only")));
+
+    // Destroyed while a statement runs: it is interrupted and joined.
+    worker.start(endless, {});
 }
 
 void TestData::queryBatchAndChanges() {
