@@ -254,6 +254,26 @@ int main(int argc, char** argv) {
                 mostNames);
     std::printf("firm lookup alone: %.3f ms (bare statement over the street index %.3f ms, ratio %.2f)\n",
                 median(lookups), median(bareLookups), median(lookups) / std::max(1e-9, median(bareLookups)));
+
+    // As the program runs it: the map page shown with its directory set builds the index on a
+    // worker; the user's first click a moment later finds it ready.
+    if (!withFirms.empty()) {
+        MapPage shown;
+        shown.resize(600, 600);
+        shown.setup(dir);
+        shown.setDirectory(&base);
+        shown.show();
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        GisViewer* g = shown.viewer();
+        const QPointF centre = g->layer(QStringLiteral("buildings"))->shape(withFirms.front()).bounds.center();
+        g->setView(g->levelToZoom(MapPage::streetLevel), centre);
+        g->repaintNow();
+        const double t = ms([&] { click(g, g->mapToScreen(centre).toPoint()); });
+        std::printf("first click 3 s after the map was shown (index built on a worker meanwhile): %.2f ms\n", t);
+    }
     sqlite3_close(bare);
     return 0;
 }
