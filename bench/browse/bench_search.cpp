@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     sqlite3* bare = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
     vg::bench::registerBareLike(bare);
+    vg::bench::tuneBare(bare, path);
 
     vg::browse::TypeAheadState typeAhead;
     vg::browse::FirmsTab tab(base, typeAhead);

@@ -87,6 +87,7 @@ double bareLoop(const QString& path, const QByteArray& sql, std::size_t* rows) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     vg::bench::registerBareLike(db);
+    vg::bench::tuneBare(db, path);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
     std::vector<Row> out;
