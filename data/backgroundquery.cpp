@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <chrono>
 
 namespace vg::data {
 namespace {
@@ -30,6 +31,16 @@ BackgroundQuery::~BackgroundQuery() {
         interruptRunning();
     }
     wake_.notify_all();
+    // An interrupt that comes before the statement has begun to step is lost (the engine only
+    // interrupts what is running), so keep interrupting until the worker has left.
+    while (!exited_.load()) {
+        {
+            std::lock_guard lock(mutex_);
+            if (runningDb_)
+                engine_->interrupt(runningDb_);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     thread_.join();
 }
 
@@ -69,8 +80,10 @@ void BackgroundQuery::loop() {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
-            if (quit_)
+            if (quit_) {
+                exited_ = true;
                 return;
+            }
             job = std::move(*pending_);
             pending_.reset();
             running_ = job.ticket;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -58,6 +59,7 @@ private:
     std::condition_variable wake_;
     std::optional<Job> pending_;
     bool quit_ = false;
+    std::atomic<bool> exited_{false}; // the worker has left its loop
     quint64 running_ = 0;            // the ticket on the worker now, 0 when idle
     quint64 latest_ = 0;             // the ticket whose outcome is still wanted
     sqlite3* runningDb_ = nullptr;   // the worker's handle while it runs a statement
