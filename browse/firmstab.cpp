@@ -72,8 +72,18 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
         mapAddresses_ = addresses;
         emit mapAddressesReady(mapAddresses_);
     };
-    worker_->onResult = [this](vg::data::Query::Result&& r) { searchFinished(std::move(r)); };
-    worker_->onError = [this](const QString& message) { searchFailed(message); };
+    worker_->onResult = [this](vg::data::Query::Result&& r) {
+        if (auto arrived = std::exchange(advancedArrived_, {}))
+            arrived(std::move(r));
+        else
+            searchFinished(std::move(r));
+    };
+    worker_->onError = [this](const QString& message) {
+        if (std::exchange(advancedArrived_, {}))
+            advancedSearchFailed(message);
+        else
+            searchFailed(message);
+    };
     connectControls();
 }
 
@@ -318,6 +328,8 @@ void FirmsTab::runSearch() {
     // quote matches itself. The statement runs on the worker; the full list stays shown and
     // live until the result arrives.
     runningText_ = searchBar_->edit()->text();
+    if (advancedArrived_)
+        stopSearch(); // its bar goes; this search's starts anew
     progress();
     searchBar_->setFace(SearchBar::Face::Cancel);
     worker_->start(kSearch, {{QStringLiteral("NAME"), u'%' + runningText_ + u'%'}},
@@ -331,8 +343,30 @@ void FirmsTab::stopSearch() {
         return;
     worker_->stop();
     progressDone();
+    if (std::exchange(advancedArrived_, {}))
+        return; // the advanced search never changed the search bar's face
     searchBar_->setFace(SearchBar::Face::Search);
     searchBar_->updateButton();
+}
+
+void FirmsTab::runAdvancedSearch(const QString& sql, const std::vector<std::pair<QString, QString>>& params,
+                                 std::function<void(vg::data::Query::Result&&)> arrived) {
+    stopSearch(); // another statement takes the list
+    advancedArrived_ = std::move(arrived);
+    worker_->start(sql, params, queryMain_.rowLimit());
+}
+
+void FirmsTab::advancedSearchFailed(const QString& message) {
+    // The firm list is not left empty behind the error; the dialog stays for another try.
+    progressDone();
+    keepFullList();
+    queryMain_.close();
+    try {
+        cancelSearch();
+    } catch (...) {
+        // The search's own error is the one reported.
+    }
+    emit searchError(message);
 }
 
 void FirmsTab::searchFailed(const QString& message) {

@@ -7,7 +7,10 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -60,8 +63,14 @@ public:
     // (searchDone), a failure leaves the list closed (searchError).
     void runSearch();
     bool searchRunning() const;
-    // Stops a running quick search; the full list stays as it is.
+    // Stops a running quick or advanced search; the list stays as it is.
     void stopSearch();
+    // The advanced search's statement on the same worker: the list stays shown and live until
+    // the result is handed to arrived; a failure brings the full list back and is reported by
+    // searchError. A quick search, stopSearch() or another statement drops it.
+    void runAdvancedSearch(const QString& sql, const std::vector<std::pair<QString, QString>>& params,
+                           std::function<void(vg::data::Query::Result&&)> arrived);
+    bool advancedSearchRunning() const { return advancedArrived_ && searchRunning(); }
     void cancelSearch();
     // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
     void activateList();
@@ -138,13 +147,14 @@ signals:
     void restoreMapFrame();                  // the list took the focus back from the map
     void cardBuilt(qint64 firmId);
     void searchDone();                       // a quick search reached its found / nothing-found state
-    void searchError(const QString& message); // a quick search failed: the message is for the log
+    void searchError(const QString& message); // a search failed: the message is for the log
     void addressDoubleClicked(); // an address node of the card: show the firm on the map
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void searchFinished(vg::data::Query::Result&& result);
     void searchFailed(const QString& message);
+    void advancedSearchFailed(const QString& message);
     void buildLayout();
     void connectControls();
     bool gridKeyDown(QKeyEvent* event);
@@ -165,6 +175,7 @@ private:
     std::unique_ptr<vg::data::Query::Result> fullList_;
     std::unique_ptr<vg::data::BackgroundQuery> worker_;
     QString runningText_;
+    std::function<void(vg::data::Query::Result&&)> advancedArrived_; // set while the advanced search runs
     CardBuilder builder_;
     QTimer timerFirm_;
     QString appDir_;

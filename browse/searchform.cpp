@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -321,16 +322,26 @@ void SearchForm::Search_ButtonClick() {
 
     if (hooks_.showFirmList)
         hooks_.showFirmList();
+    // The window keeps painting while the statement runs; the list stays as it is until then.
+    firms_.progress();
+    SearchStatement statement = buildSearchStatement(c);
+    firms_.runAdvancedSearch(statement.sql, statement.params,
+                             [this, guard = QPointer<SearchForm>(this), c, statement](vg::data::Query::Result&& r) {
+                                 if (guard)
+                                     searchArrived(c, statement, std::move(r));
+                             });
+}
+
+void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& statement,
+                               vg::data::Query::Result&& result) {
     firms_.keepFullList();
     vg::data::Query& query = firms_.queryMain();
     query.close();
-    const SearchStatement statement = buildSearchStatement(c);
     if (hooks_.rubricBanners)
         hooks_.rubricBanners(c.rubricId);
     if (c.rubricId)
         firms_.setSkipFirmBanner(true);
 
-    firms_.progress();
     query.setSql(statement.sql);
     firms_.progressSmall();
     query.clearParams();
@@ -340,22 +351,18 @@ void SearchForm::Search_ButtonClick() {
     if (hooks_.showFirmList)
         hooks_.showFirmList();
     firms_.progressSmall();
-    try {
-        firms_.model()->runQuery();
-    } catch (...) {
-        // The error is the caller's to show; the firm list is not left empty behind it.
-        firms_.progressDone();
-        try {
-            firms_.cancelSearch();
-        } catch (...) {
-        }
-        throw;
-    }
+    query.adoptResult(std::move(result));
     firms_.progressSmall();
 
     hide();
     firms_.showAdvancedSearchResult();
     accept();
+}
+
+void SearchForm::reject() {
+    if (firms_.advancedSearchRunning())
+        firms_.stopSearch();
+    QDialog::reject();
 }
 
 void SearchForm::showEvent(QShowEvent* event) {

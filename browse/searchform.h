@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/searchquery.h"
+#include "data/query.h"
 #include "data/streetlist.h"
 
 #include <QDialog>
@@ -46,9 +47,12 @@ public:
     void Proverka();
     // "Очистить".
     void RzBitBtn1Click();
-    // "Искать" or Enter: builds and runs the statement, hands the result to the firm list and
-    // closes. Errors of the statement go on to the caller.
+    // "Искать" or Enter: builds the statement and runs it on the firm list's worker; once the
+    // result arrives it is handed to the firm list and the dialog closes. A failure is the
+    // firm list's searchError, and the dialog stays open.
     void Search_ButtonClick();
+    // Closing the dialog stops a search still running.
+    void reject() override;
 
     SearchCriteria criteria() const;
 
@@ -70,6 +74,8 @@ private:
     QWidget* buildTitleStrip();
     QLabel* marker(const char* name);
     static std::optional<qint64> valueOf(const QComboBox* combo);
+    void searchArrived(const SearchCriteria& c, const SearchStatement& statement,
+                       vg::data::Query::Result&& result);
 
     vg::data::Connection& base_;
     FirmsTab& firms_;

@@ -44,7 +44,10 @@ struct Window {
                                form->show();
                                if (whileOpen)
                                    whileOpen(*form);
+                               // The dialog's own loop would run until the result arrived.
+                               QTRY_VERIFY_WITH_TIMEOUT(!window.firmsTab()->searchRunning(), 30000);
                                form->hide();
+                               window.activateWindow(); // as the closing dialog gives it back
                            }});
         ok = window.create();
         if (!ok)

@@ -3,7 +3,16 @@
 #include "browse/searchbar.h"
 #include "browse/searchform.h"
 #include "data/dberror.h"
+#include "data/engine.h"
+#include "data/query.h"
 #include "tabfixture.h"
+
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <QComboBox>
 #include <QLabel>
@@ -41,6 +50,15 @@ void addSearchFirms(TestDirectory& d) {
 
 constexpr int kAllFirms = kSampleFirms + 4;
 
+// While held, statements stepped off the GUI thread (the worker's) wait.
+std::atomic<bool> workerHeld{false};
+int (*engineStep)(sqlite3_stmt*) = nullptr;
+int heldStep(sqlite3_stmt* statement) {
+    while (workerHeld && QThread::currentThread() != QCoreApplication::instance()->thread())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return engineStep(statement);
+}
+
 void typeInto(QWidget* edit, const QString& text) {
     edit->setFocus(Qt::OtherFocusReason);
     static_cast<QLineEdit*>(edit)->clear();
@@ -66,6 +84,7 @@ private slots:
     void closeButtonsKeepTheList();
     void frameColours();
     void failedStatementBringsTheFullList();
+    void windowLiveWhileTheStatementRuns();
 
 private:
     void openForm();
@@ -291,7 +310,7 @@ void TestSearchForm::searches() {
     if (!rubric.isEmpty())
         choose(form_->activitysCombo(), rubric);
     QTest::keyClick(form_->officeEdit(), Qt::Key_Return); // Enter presses "Искать"
-    QVERIFY(!form_->isVisible());
+    QTRY_VERIFY(!form_->isVisible());
     QCOMPARE(form_->result(), int(QDialog::Accepted));
     QCOMPARE(listed(), names);
     QVERIFY(f_->tab->firmSearchActive());
@@ -307,6 +326,7 @@ void TestSearchForm::foundStateAndProgress() {
     openForm();
     choose(form_->activitysCombo(), u"КАФЕ"_s);
     QTest::mouseClick(form_->searchButton(), Qt::LeftButton);
+    QTRY_VERIFY(!form_->isVisible());
 
     QCOMPARE(steps, (QList<int>{20, 25, 30, 35, 40, 60, 80, 100, 0}));
     QVERIFY(bar->isHidden());
@@ -330,6 +350,7 @@ void TestSearchForm::foundStateAndProgress() {
     form_->activitysCombo()->setCurrentIndex(0);
     typeInto(form_->nameEdit(), u"БЕТА"_s);
     QTest::mouseClick(form_->searchButton(), Qt::LeftButton);
+    QTRY_VERIFY(!form_->isVisible());
     QCOMPARE(rubricCalls_.last(), std::nullopt);
     QVERIFY(!f_->tab->skipFirmBanner());
     QCOMPARE(listed(), QStringList{u"БЕТА"_s});
@@ -341,7 +362,7 @@ void TestSearchForm::nothingFoundAndCancel() {
     openForm();
     typeInto(form_->nameEdit(), u"НЕТ ТАКОЙ"_s);
     QTest::mouseClick(form_->searchButton(), Qt::LeftButton);
-    QVERIFY(!form_->isVisible());
+    QTRY_VERIFY(!form_->isVisible());
     QVERIFY(!f_->grid()->isEnabled());
     QVERIFY(f_->tab->findChild<QLabel*>(u"Label_Nothing"_s)->isVisible());
     QCOMPARE(f_->tab->findChild<QLabel*>(u"Label_Nothing"_s)->text(), u"По данному запросу ничего не найдено!"_s);
@@ -357,6 +378,7 @@ void TestSearchForm::nothingFoundAndCancel() {
     QCOMPARE(form_->nameEdit()->text(), u"НЕТ ТАКОЙ"_s);
     typeInto(form_->nameEdit(), u"ГАММ"_s);
     QTest::keyClick(form_->nameEdit(), Qt::Key_Enter);
+    QTRY_VERIFY(!form_->isVisible());
     QVERIFY(f_->grid()->isEnabled());
     QVERIFY(!f_->tab->findChild<QLabel*>(u"Label_Nothing"_s)->isVisible());
     QCOMPARE(listed(), QStringList{u"ГАММА"_s});
@@ -440,11 +462,64 @@ void TestSearchForm::failedStatementBringsTheFullList() {
     f_->dir.exec(u"DROP TABLE NOTE"_s);
     openForm();
     typeInto(form_->nameEdit(), u"АЛЬ"_s);
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, form_->Search_ButtonClick());
+    QSignalSpy errors(f_->tab.get(), &FirmsTab::searchError);
+    form_->Search_ButtonClick();
+    QTRY_COMPARE(errors.size(), 1);
+    QVERIFY(!errors.first().first().toString().isEmpty());
     QVERIFY(form_->isVisible()); // the criteria can be changed and tried again
     QCOMPARE(f_->grid()->rowCount(), kAllFirms);
     QVERIFY(!f_->tab->firmSearchActive());
     QCOMPARE(f_->bar()->button()->text(), u"Искать"_s);
+    QVERIFY(f_->tab->findChild<QProgressBar*>(u"Progress_For_Grid"_s)->isHidden());
+}
+
+void TestSearchForm::windowLiveWhileTheStatementRuns() {
+    auto held = std::make_shared<vg::data::Engine>(*f_->dir.base().sharedEngine());
+    engineStep = held->step;
+    held->step = heldStep;
+    f_->dir.base().setEngine(held);
+    workerHeld = true;
+    const auto release = qScopeGuard([] { workerHeld = false; });
+
+    openForm();
+    typeInto(form_->nameEdit(), u"КОФ"_s);
+    QTest::mouseClick(form_->searchButton(), Qt::LeftButton);
+    bool fired = false;
+    QTimer::singleShot(20, this, [&] { fired = true; });
+    QTRY_VERIFY(fired);
+    QVERIFY(f_->tab->advancedSearchRunning());
+    QVERIFY(form_->isVisible());
+    QCOMPARE(f_->grid()->rowCount(), kAllFirms); // the list stays as it was meanwhile
+    QVERIFY(rubricCalls_.isEmpty());
+
+    workerHeld = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 30000);
+    QCOMPARE(form_->result(), int(QDialog::Accepted));
+    const vg::browse::SearchStatement statement = vg::browse::buildSearchStatement(form_->criteria());
+    vg::data::Query direct(f_->dir.base(), u"Query_Direct"_s);
+    direct.setSql(statement.sql);
+    for (const auto& [name, value] : statement.params)
+        direct.setParam(name, value);
+    direct.run();
+    QStringList names;
+    for (direct.first(); !direct.eof(); direct.next())
+        names << direct.text(u"NAME", 1000);
+    QVERIFY(names.size() > 1);
+    QCOMPARE(listed(), names);
+    QVERIFY(f_->tab->firmSearchActive());
+
+    // Closing the dialog while it runs stops it; the full list stays.
+    workerHeld = true;
+    f_->tab->cancelSearch();
+    openForm();
+    QTest::mouseClick(form_->searchButton(), Qt::LeftButton);
+    QVERIFY(f_->tab->advancedSearchRunning());
+    QTest::keyClick(form_->nameEdit(), Qt::Key_Escape);
+    QVERIFY(!f_->tab->searchRunning());
+    QCOMPARE(form_->result(), int(QDialog::Rejected));
+    workerHeld = false;
+    QCOMPARE(f_->grid()->rowCount(), kAllFirms);
+    QVERIFY(!f_->tab->firmSearchActive());
     QVERIFY(f_->tab->findChild<QProgressBar*>(u"Progress_For_Grid"_s)->isHidden());
 }
 
