@@ -19,6 +19,7 @@
 #include "favourites/favorittab.h"
 #include "favourites/favourites.h"
 #include "favourites/firmadder.h"
+#include "support/benchkit.h"
 #include "tools/makedata/generator.h"
 
 #include <QApplication>
@@ -40,20 +41,9 @@ constexpr int kBookmarkFirms = 5000;
 constexpr qint64 kAddBookmark = 901;
 constexpr qint64 kRemoveBookmark = 902;
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-struct Figures {
-    double best = 1e18;
-    double median = 0;
-};
-
-template <typename F> Figures measure(int runs, F f) {
-    std::vector<double> all;
-    for (int i = 0; i < runs; ++i)
-        all.push_back(f());
-    std::sort(all.begin(), all.end());
-    return {all.front(), all[all.size() / 2]};
-}
+using vg::bench::Figures;
+using vg::bench::measure;
+using vg::bench::ms;
 
 void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
@@ -124,21 +114,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir work(QDir::current().filePath(QStringLiteral("bench_favourites_XXXXXX")));
-    QString source;
-    int firms = 50000;
-    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
-        firms = args[2].toInt();
-    else if (args.size() >= 2)
-        source = args[1];
-    if (source.isEmpty()) {
-        source = work.filePath(QStringLiteral("install"));
-        vg::makedata::Options o;
-        o.firms = firms;
-        o.pictures = false;
-        std::printf("generating %d firms...\n", firms);
-        std::fflush(stdout);
-        vg::makedata::generate(source, o);
-    }
+    const QString source = vg::bench::installationFor(args, work, 50000);
     const QString dataPath = work.filePath(QStringLiteral("Data.dat"));
     const QString userPath = work.filePath(QStringLiteral("User.dat"));
     if (!QFile::copy(QDir(source).filePath(QStringLiteral("Data.dat")), dataPath) ||

@@ -17,6 +17,7 @@
 #include "data/filenames.h"
 #include "data/query.h"
 
+#include "support/benchkit.h"
 #include "tools/makedata/generator.h"
 
 #include <QApplication>
@@ -339,21 +340,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir work;
-    QString dir;
-    int firms = 3000;
-    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
-        firms = std::max(1, args[2].toInt());
-    else if (args.size() >= 2)
-        dir = args[1];
-    if (dir.isEmpty()) {
-        dir = work.filePath(QStringLiteral("install"));
-        vg::makedata::Options o;
-        o.firms = firms;
-        o.pictures = false;
-        std::printf("generating %d firms...\n", firms);
-        std::fflush(stdout);
-        vg::makedata::generate(dir, o);
-    }
+    const QString dir = vg::bench::installationFor(args, work, 3000);
     std::printf("installation: %s\ncores (nproc): %d\n", qPrintable(dir), QThread::idealThreadCount());
 
     MapPage page;

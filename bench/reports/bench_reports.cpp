@@ -14,6 +14,7 @@
 #include "reports/firmblock.h"
 #include "reports/previewdialog.h"
 #include "reports/progresswindow.h"
+#include "support/benchkit.h"
 #include "reports/reportlayout.h"
 #include "reports/reportrecords.h"
 #include "tools/makedata/generator.h"
@@ -38,20 +39,9 @@ using namespace vg;
 
 namespace {
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-struct Figures {
-    double best = 1e18;
-    double median = 0;
-};
-
-template <typename F> Figures measure(int runs, F f) {
-    std::vector<double> all;
-    for (int i = 0; i < runs; ++i)
-        all.push_back(f());
-    std::sort(all.begin(), all.end());
-    return {all.front(), all[all.size() / 2]};
-}
+using vg::bench::Figures;
+using vg::bench::measure;
+using vg::bench::ms;
 
 void line(const char* what, const Figures& lib, const Figures& bare) {
     std::printf("%-34s library %9.1f ms (median %9.1f)   bare %9.1f ms (median %9.1f)   ratio %.2f\n", what,
@@ -202,21 +192,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir work;
-    QString source;
-    int firms = 200000;
-    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
-        firms = args[2].toInt();
-    else if (args.size() >= 2)
-        source = args[1];
-    if (source.isEmpty()) {
-        source = work.filePath(QStringLiteral("install"));
-        makedata::Options o;
-        o.firms = firms;
-        o.pictures = false;
-        std::printf("generating %d firms...\n", firms);
-        std::fflush(stdout);
-        makedata::generate(source, o);
-    }
+    const QString source = vg::bench::installationFor(args, work, 200000);
     const QString path = QDir(source).filePath(QStringLiteral("Data.dat"));
     data::Connection base(QStringLiteral("BaseOrt"));
     base.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
