@@ -245,8 +245,6 @@ bool MainWindow::create() {
         return fail(QStringLiteral("Не найден файл %1").arg(missing));
     }
     const QString engine = data::findFileNoCase(appDir_, QStringLiteral("Data.dll"));
-    // What the first showing does not need is read on workers from here on.
-    startDeferred();
 
     // A downloaded database update replaces the directory database.
     const PendingUpdateResult update = applyPendingUpdate(appDir_, engine);
@@ -283,11 +281,12 @@ bool MainWindow::create() {
         favourites_->Favore_Refresh();
         startTimers();
         startBanners();
-        // After the start's own writes to the directory (the banners' marks and counts).
-        deferred_->startStreets(baseOrt_);
         favourites_->tab()->Favore_Grid_Refresh(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();
+        // What the first showing does not need is read on workers from here on, once the
+        // start's own writes to the directory (the banners' marks and counts) are over.
+        startDeferred();
     } catch (const data::DbError& e) {
         return fail(e.message());
     } catch (const std::exception& e) {
@@ -315,6 +314,7 @@ void MainWindow::startDeferred() {
     steps.failed = [this](const QString& details) { failLate(details); };
     deferred_->setSteps(std::move(steps));
     deferred_->startLayers(appDir_);
+    deferred_->startStreets(baseOrt_);
 }
 
 bool MainWindow::finishStart() {
