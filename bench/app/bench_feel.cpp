@@ -249,7 +249,12 @@ int main(int argc, char** argv) {
 
     // Quick search: Enter in the search box to the result painted, then the button back to
     // the full list.
-    const QString middle = grid->nameAt(std::max(1, grid->rowCount() / 2)).left(4);
+    // A fragment from the list itself, other than the fixed ones.
+    QString middle;
+    for (int part = 2; part < 20 && (middle.isEmpty() || middle.startsWith(QStringLiteral("СТРОЙ")) ||
+                                     middle.startsWith(QStringLiteral("МАСТ")));
+         ++part)
+        middle = grid->nameAt(std::max(1, grid->rowCount() / part)).left(4);
     Series searchAll, cancelAll;
     for (const QString& fragment :
          {QStringLiteral("СТРОЙ"), QStringLiteral("МАСТ"), middle, QStringLiteral("ЪЪЫЫЩ")}) {

@@ -165,6 +165,7 @@ struct Run {
     double rssMapped = 0;
     double rss = 0;      // at settled
     double hwm = 0;
+    double anon = 0;     // of rss: the process's own memory; the rest is mapped files
     int pings = 0;
 };
 
@@ -254,6 +255,7 @@ Run startOnce(Display& display, const QString& folder) {
     }
     run.rss = statusMiB(pid, "VmRSS:");
     run.hwm = statusMiB(pid, "VmHWM:");
+    run.anon = statusMiB(pid, "RssAnon:");
     run.ok = run.settled > 0;
     if (!run.ok)
         std::fprintf(stderr, "bench_window: the program did not settle within %.0f s\n", kSettleTimeoutMs / 1000);
@@ -312,8 +314,8 @@ int main(int argc, char** argv) {
 
     const auto report = [](const char* what, const Run& r) {
         std::printf("%s: window mapped %.0f ms, idle at %.0f ms, longest silence %.1f ms (%d pings), "
-                    "RSS %.1f MiB at the window, %.1f MiB idle (peak %.1f)\n",
-                    what, r.mapped, r.settled, r.silence, r.pings, r.rssMapped, r.rss, r.hwm);
+                    "RSS %.1f MiB at the window, %.1f MiB idle (%.1f of it anonymous, peak %.1f)\n",
+                    what, r.mapped, r.settled, r.silence, r.pings, r.rssMapped, r.rss, r.anon, r.hwm);
         std::fflush(stdout);
     };
     const Run first = startOnce(display, folder);

@@ -36,6 +36,8 @@
 namespace {
 
 const char* kFullList = "SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC";
+const char* kFirmCount = "SELECT COUNT(*), '', '' FROM FIRM";
+const char* kFirstScreen = "SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC LIMIT 40";
 const char* kSearch = "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
                       "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
                       "Order by FIRM.name asc";
@@ -141,7 +143,25 @@ int main(int argc, char** argv) {
         },
         [&] { return bareLoop(bare, kFullList, {}, &bareRows); });
     std::printf("full list: %d rows (bare %zu)\n", rows, bareRows);
-    vg::bench::printPaired("full list", full);
+    vg::bench::printPaired("full list against reading all its rows", full);
+    // What the first showing needs at least: the count for the header and one screen of rows.
+    const Paired screen = vg::bench::measurePaired(
+        7,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            tab.openList();
+            return ms(t);
+        },
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            std::size_t count = 0, shown = 0;
+            bareLoop(bare, kFirmCount, {}, &count);
+            bareLoop(bare, kFirstScreen, {}, &shown);
+            return ms(t);
+        });
+    vg::bench::printPaired("full list against the bare first screen (count and 40 rows)", screen);
 
     // Quick search for the first four letters of the middle firm's name, until its result is
     // in the grid; the cancel back to the full list is not timed.
