@@ -15,6 +15,8 @@
 #include "app/vgapplication.h"
 #include "browse/firmstab.h"
 #include "browse/listgrid.h"
+#include "data/cp1251.h"
+#include "support/barelike.h"
 #include "support/benchkit.h"
 #include "support/display.h"
 
@@ -210,6 +212,8 @@ int main(int argc, char** argv) {
     sqlite3* bare = nullptr;
     sqlite3_open_v2(QDir(folder).filePath(QStringLiteral("Data.dat")).toUtf8().constData(), &bare,
                     SQLITE_OPEN_READONLY, nullptr);
+    vg::bench::registerBareLike(bare);
+    vg::bench::tuneBare(bare, QDir(folder).filePath(QStringLiteral("Data.dat")));
     const int firms = int(scalar(bare, "SELECT COUNT(*) FROM FIRM"));
     std::printf("installation %s: %d firms; platform %s; cores %d\n", qPrintable(installation), firms,
                 qPrintable(QGuiApplication::platformName()), QThread::idealThreadCount());
@@ -255,12 +259,20 @@ int main(int argc, char** argv) {
                                      middle.startsWith(QStringLiteral("МАСТ")));
          ++part)
         middle = grid->nameAt(std::max(1, grid->rowCount() / part)).left(4);
+    // Each search alternates with the bare LIKE scan of the same statement (A B B A ...).
     Series searchAll, cancelAll;
+    std::vector<double> ratios;
     for (const QString& fragment :
          {QStringLiteral("СТРОЙ"), QStringLiteral("МАСТ"), middle, QStringLiteral("ЪЪЫЫЩ")}) {
         Series search, cancel;
+        std::vector<double> scans, pairRatios;
         int found = -1;
+        std::size_t bareRows = 0;
+        const QByteArray pattern = vg::data::toCp1251(u'%' + fragment + u'%');
+        const auto scan = [&] { scans.push_back(vg::bench::bareList(bare, vg::bench::kQuickSearchSql, pattern, &bareRows)); };
         for (int run = 0; run < kRuns; ++run) {
+            if (run % 2)
+                scan();
             const Watch::Outcome s = watch.act(
                 [&] {
                     edit->setFocus();
@@ -270,11 +282,20 @@ int main(int argc, char** argv) {
                 [&] { return !edit->isEnabled(); }); // found or not, the box is shut on a result
             search.add(s);
             found = headerCount(grid);
+            if (run % 2 == 0)
+                scan();
+            pairRatios.push_back(s.painted / std::max(scans.back(), 1e-6));
             cancel.add(watch.act([&] { button->click(); }, [&] { return edit->isEnabled() && fullListShown(); }));
         }
-        printSeries(qPrintable(QStringLiteral("quick search \"%1\" (%2 found), Enter").arg(fragment).arg(found)),
+        printSeries(qPrintable(QStringLiteral("quick search \"%1\" (%2 found, bare %3), Enter")
+                                   .arg(fragment)
+                                   .arg(found)
+                                   .arg(bareRows)),
                     search);
+        std::printf("  bare LIKE scan median %.1f ms; Enter to painted / bare scan, median of pairs %.2f\n",
+                    median(scans), median(pairRatios));
         printSeries("  its cancel to the full list", cancel);
+        ratios.push_back(median(pairRatios));
         for (double v : search.painted)
             searchAll.painted.push_back(v);
         for (double v : search.silence)
@@ -384,8 +405,11 @@ int main(int argc, char** argv) {
     vg::bench::printGoal("longest GUI silence: scrolling top to end", std::max(scroll.worstSilence(), jumps.worstSilence()),
                          "ms", kSilenceGoalMs);
     vg::bench::printGoal("longest GUI silence: type-ahead", typeAhead.worstSilence(), "ms", kSilenceGoalMs);
-    std::printf("     (start: see bench_window; Enter to the search result painted, median %.1f ms)\n",
-                median(searchAll.painted));
+    std::printf("     quick search, Enter to painted over the bare LIKE scan: %.2f (worst fragment's median "
+                "ratio; goal <= 0.20 with the substring index, <= 1.10 without; the statement's own ratio in "
+                "bench_query)\n",
+                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("     (start to window and its silence: bench_window)\n");
     sqlite3_close(bare);
     return 0;
 }
