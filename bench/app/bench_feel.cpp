@@ -19,6 +19,7 @@
 #include "support/barelike.h"
 #include "support/benchkit.h"
 #include "support/display.h"
+#include "support/programfolder.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -180,20 +181,6 @@ void typeInto(QWidget* w, const QString& letters) {
     }
 }
 
-bool makeFolder(const QString& installation, const QString& folder) {
-    QDir().mkpath(folder);
-    for (const QFileInfo& entry :
-         QDir(installation).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString lower = entry.fileName().toLower();
-        const QString target = QDir(folder).filePath(entry.fileName());
-        const bool copy = lower == QLatin1String("data.dat") || lower == QLatin1String("user.dat") ||
-                          lower == QLatin1String("vestgrad.ini");
-        if (copy ? !QFile::copy(entry.absoluteFilePath(), target) : !QFile::link(entry.absoluteFilePath(), target))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -205,7 +192,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     const QString installation = vg::bench::installationFor(app.arguments(), work, 200000);
     const QString folder = work.filePath(QStringLiteral("program"));
-    if (!makeFolder(installation, folder)) {
+    if (!vg::bench::makeProgramFolder(installation, folder)) {
         std::fprintf(stderr, "bench_feel: cannot copy %s\n", qPrintable(installation));
         return 2;
     }

@@ -16,6 +16,7 @@
 
 #include "support/benchkit.h"
 #include "support/display.h"
+#include "support/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -264,25 +265,6 @@ Run startOnce(Display& display, const QString& folder) {
     return run;
 }
 
-// The program's folder as the package's launcher makes it.
-bool makeFolder(const QString& installation, const QString& program, const QString& folder) {
-    QDir().mkpath(folder);
-    const QDir from(installation);
-    for (const QFileInfo& entry : from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString name = entry.fileName();
-        const QString lower = name.toLower();
-        const QString target = QDir(folder).filePath(name);
-        if (lower == QLatin1String("vestgrad"))
-            continue;
-        const bool copy = lower == QLatin1String("data.dat") || lower == QLatin1String("user.dat") ||
-                          lower == QLatin1String("vestgrad.ini");
-        if (copy ? !QFile::copy(entry.absoluteFilePath(), target)
-                 : !QFile::link(entry.absoluteFilePath(), target))
-            return false;
-    }
-    return QFile::copy(program, QDir(folder).filePath(QStringLiteral("vestgrad")));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -298,7 +280,7 @@ int main(int argc, char** argv) {
     const QString installation = vg::bench::installationFor(args, work, 200000);
     const QString program = qEnvironmentVariable("VG_PROGRAM", QStringLiteral(VG_PROGRAM));
     const QString folder = work.filePath(QStringLiteral("program"));
-    if (!makeFolder(installation, program, folder)) {
+    if (!vg::bench::makeProgramFolder(installation, folder, program)) {
         std::fprintf(stderr, "bench_window: cannot make the program's folder from %s and %s\n",
                      qPrintable(installation), qPrintable(program));
         return 2;

@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <sqlite3.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vg::bench {
@@ -49,9 +51,10 @@ inline constexpr const char* kQuickSearchSql =
     "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
     "Order by FIRM.name asc";
 
-// A list read the cheapest correct way: prepare, bind :NAME (1251 bytes) when given, step and
-// copy the three columns out. Its milliseconds; the rows it read in `rows`.
-inline double bareList(sqlite3* db, const char* sql, const QByteArray& pattern, std::size_t* rows) {
+// A list read the cheapest correct way: prepare, bind the named values (":NAME" and its 1251
+// bytes), step and copy the three columns out. Its milliseconds; the rows it read in `rows`.
+using BareParams = std::vector<std::pair<QByteArray, QByteArray>>;
+inline double bareList(sqlite3* db, const QByteArray& sql, const BareParams& params, std::size_t* rows) {
     struct Row {
         long long id;
         std::string name;
@@ -60,10 +63,14 @@ inline double bareList(sqlite3* db, const char* sql, const QByteArray& pattern, 
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (!pattern.isNull())
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":NAME"), pattern.constData(), int(pattern.size()),
-                          SQLITE_TRANSIENT);
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
+        *rows = 0;
+        return 0;
+    }
+    for (const auto& [name, value] : params)
+        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, name.constData()), value.constData(),
+                          int(value.size()), SQLITE_TRANSIENT);
     std::vector<Row> out;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -73,6 +80,14 @@ inline double bareList(sqlite3* db, const char* sql, const QByteArray& pattern, 
     sqlite3_finalize(st);
     *rows = out.size();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The same with one pattern bound to :NAME, when given.
+inline double bareList(sqlite3* db, const char* sql, const QByteArray& pattern, std::size_t* rows) {
+    BareParams params;
+    if (!pattern.isNull())
+        params.emplace_back(":NAME", pattern);
+    return bareList(db, QByteArray(sql), params, rows);
 }
 
 } // namespace vg::bench
