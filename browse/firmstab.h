@@ -23,6 +23,7 @@ class QTextBrowser;
 namespace vg::data {
 class BackgroundQuery;
 class Connection;
+class SubstringIndex;
 }
 
 namespace vg::browse {
@@ -111,6 +112,7 @@ public:
     ListGrid* grid() const { return grid_; }
     ListModel* model() const { return model_; }
     vg::data::Query& queryMain() { return queryMain_; }
+    vg::data::SubstringIndex& substringIndex() { return *substrings_; }
     CardTree* infoTree() const { return info_; }
     CardTree* rubricTree() const { return rubrics_; }
     SearchBar* searchBar() const { return searchBar_; }
@@ -174,6 +176,7 @@ private:
     vg::data::Query queryMain_;
     std::unique_ptr<vg::data::Query::Result> fullList_;
     std::unique_ptr<vg::data::BackgroundQuery> worker_;
+    std::unique_ptr<vg::data::SubstringIndex> substrings_; // narrows the quick search once built
     QString runningText_;
     std::function<void(vg::data::Query::Result&&)> advancedArrived_; // set while the advanced search runs
     CardBuilder builder_;
