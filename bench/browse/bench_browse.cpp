@@ -44,6 +44,7 @@ constexpr qint64 kCardFirm = 900000001;
 using vg::bench::Figures;
 using vg::bench::measure;
 using vg::bench::ms;
+using vg::bench::Paired;
 
 struct Row {
     long long id;
@@ -129,37 +130,43 @@ int main(int argc, char** argv) {
     // Full list: the query, the model's reset, the grid's first row and the header.
     int rows = 0;
     std::size_t bareRows = 0;
-    const Figures ourFull = measure(5, [&] {
-        QElapsedTimer t;
-        t.start();
-        tab.openList();
-        rows = tab.grid()->rowCount();
-        return ms(t);
-    });
-    const Figures bareFull = measure(5, [&] { return bareLoop(bare, kFullList, {}, &bareRows); });
-    std::printf("full list: %d rows (bare %zu); bare loop %.1f ms, list %.1f ms (median %.1f), ratio %.2f\n",
-                rows, bareRows, bareFull.best, ourFull.best, ourFull.median, ourFull.best / bareFull.best);
+    const Paired full = vg::bench::measurePaired(
+        7,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            tab.openList();
+            rows = tab.grid()->rowCount();
+            return ms(t);
+        },
+        [&] { return bareLoop(bare, kFullList, {}, &bareRows); });
+    std::printf("full list: %d rows (bare %zu)\n", rows, bareRows);
+    vg::bench::printPaired("full list", full);
 
-    // Quick search for the first four letters of the middle firm's name.
+    // Quick search for the first four letters of the middle firm's name, until its result is
+    // in the grid; the cancel back to the full list is not timed.
     const QString fragment = tab.grid()->nameAt(rows / 2).left(4);
-    const Figures ourSearch = measure(5, [&] {
-        QElapsedTimer t;
-        t.start();
-        tab.searchBar()->edit()->setText(fragment);
-        tab.runSearch();
-        while (tab.searchRunning()) // the statement runs on the worker: until its result is shown
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        rows = tab.grid()->rowCount();
-        const double elapsed = ms(t);
-        tab.cancelSearch();
-        return elapsed;
-    });
     const QByteArray pattern = vg::data::toCp1251(u'%' + fragment + u'%');
-    const Figures bareSearch = measure(5, [&] { return bareLoop(bare, kSearch, pattern, &bareRows); });
-    std::printf("quick search \"%s\": %d rows (bare %zu); bare loop %.1f ms, search %.1f ms (median %.1f), "
-                "ratio %.2f\n",
-                qPrintable(fragment), rows, bareRows, bareSearch.best, ourSearch.best, ourSearch.median,
-                ourSearch.best / bareSearch.best);
+    const Paired search = vg::bench::measurePaired(
+        7,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            tab.searchBar()->edit()->setText(fragment);
+            tab.runSearch();
+            while (tab.searchRunning()) // the statement may run on a worker
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            rows = tab.grid()->rowCount();
+            const double elapsed = ms(t);
+            tab.cancelSearch();
+            while (tab.searchRunning())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            return elapsed;
+        },
+        [&] { return bareLoop(bare, kSearch, pattern, &bareRows); });
+    std::printf("quick search \"%s\": %d rows (bare %zu)\n", qPrintable(fragment), rows, bareRows);
+    vg::bench::printPaired("quick search", search);
+    tab.openList();
 
     // Type-ahead over the whole list: a letter that leads nowhere scans every row.
     tab.grid()->setCurrentRow(1, false);

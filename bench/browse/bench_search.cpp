@@ -36,8 +36,6 @@
 
 namespace {
 
-using vg::bench::Figures;
-using vg::bench::measure;
 using vg::bench::ms;
 
 struct Row {
@@ -157,31 +155,31 @@ int main(int argc, char** argv) {
         const vg::browse::SearchStatement statement = vg::browse::buildSearchStatement(form.criteria());
         int rows = 0;
         std::size_t bareRows = 0;
-        // The two sides take turns, so a busy machine weighs on both alike. The search starts
-        // by dropping the full list it replaces; that is timed apart, as the bare loop holds
-        // no list before it.
-        std::vector<double> bareTimes, dropTimes;
-        const Figures ours = measure(7, [&] {
-            bareTimes.push_back(bareLoop(bare, statement, &bareRows));
-            QElapsedTimer t;
-            t.start();
-            tab.queryMain().close();
-            dropTimes.push_back(ms(t));
-            t.restart();
-            form.Search_ButtonClick();
-            rows = tab.grid()->rowCount();
-            const double elapsed = ms(t);
-            tab.cancelSearch();
-            return elapsed;
-        });
-        std::size_t turn = 0;
-        const Figures bareFig = measure(7, [&] { return bareTimes[turn++]; });
-        turn = 0;
-        const Figures drop = measure(7, [&] { return dropTimes[turn++]; });
-        std::printf("%s: %d rows (bare %zu); bare loop %.1f ms, search %.1f ms (median %.1f), ratio %.2f; "
-                    "dropping the full list before it %.1f ms\n",
-                    c.title, rows, bareRows, bareFig.best, ours.best, ours.median, ours.best / bareFig.best,
-                    drop.best);
+        // The search starts by dropping the full list it replaces; that is timed apart, as
+        // the bare loop holds no list before it.
+        std::vector<double> dropTimes;
+        const vg::bench::Paired p = vg::bench::measurePaired(
+            7,
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                tab.queryMain().close();
+                dropTimes.push_back(ms(t));
+                t.restart();
+                form.Search_ButtonClick();
+                while (tab.searchRunning()) // the statement may run on a worker
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                rows = tab.grid()->rowCount();
+                const double elapsed = ms(t);
+                tab.cancelSearch();
+                while (tab.searchRunning())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                return elapsed;
+            },
+            [&] { return bareLoop(bare, statement, &bareRows); });
+        std::printf("%s: %d rows (bare %zu); dropping the full list before it %.1f ms (median)\n", c.title,
+                    rows, bareRows, vg::bench::median(dropTimes));
+        vg::bench::printPaired(c.title, p);
     }
     std::printf("(fragment \"%s\", rubric %lld, street %lld, house %lld)\n", qPrintable(fragment), rubric,
                 street, house);

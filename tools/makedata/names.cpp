@@ -360,7 +360,9 @@ QString sentenceCase(const QString& text) {
         if (ch.isLetter()) {
             if (start)
                 ch = ch.toUpper();
-            else if (wordStart) {
+            else if (wordStart && i >= 7 && out.mid(i - 7, 7).compare(QStringLiteral("братья "), Qt::CaseInsensitive) == 0) {
+                ch = ch.toUpper(); // a surname: "Братья Калинины"
+            } else if (wordStart) {
                 for (const QString& p : proper) {
                     if (out.mid(i, p.size()).compare(p, Qt::CaseInsensitive) == 0) {
                         ch = ch.toUpper();
