@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -12,7 +14,10 @@
 #include <charconv>
 #include <chrono>
 #include <string>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vg::data {
 namespace {
@@ -39,35 +44,48 @@ bool SubstringIndex::eventFilter(QObject* watched, QEvent* event) {
 }
 
 SubstringIndex::FileKey SubstringIndex::keyOf(const QString& path) {
-    // The file's identity, not its time: the banner counters are written to it all the while,
-    // and an update puts a new file in its place.
     FileKey key;
     key.path = path;
+    if (path.isEmpty())
+        return key;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return key;
     struct stat st {};
-    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        key.size = st.st_size;
-        key.device = quint64(st.st_dev);
-        key.inode = quint64(st.st_ino);
-    }
+    unsigned char header[100];
+    const bool read = ::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 0) == sizeof header;
+    ::close(fd);
+    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return key;
+    key.device = quint64(st.st_dev);
+    key.inode = quint64(st.st_ino);
+    key.changes = (quint32(header[24]) << 24) | (quint32(header[25]) << 16) | (quint32(header[26]) << 8) |
+                  quint32(header[27]);
+    // A file in WAL mode keeps its latest commits beside it, where an immutable reader
+    // would not look; its counter does not move either.
+    key.usable = header[18] == 1 && header[19] == 1;
     return key;
 }
 
 bool SubstringIndex::isReady() const {
     const FileKey now = keyOf(base_.databaseFile());
     std::lock_guard lock(mutex_);
-    return index_ && indexKey_ == now;
+    return index_ && now.usable && indexKey_ == now;
 }
 
 void SubstringIndex::start() {
     const FileKey key = keyOf(base_.databaseFile());
-    if (key.size < 0)
-        return; // no file yet: the list's own error says so
+    if (!key.usable)
+        return; // no file, not SQLite, or in WAL mode: the plain statement does
     if (building_.load() && buildingKey_ == key)
         return;
+    std::shared_ptr<const TrigramIndex> known;
     {
         std::lock_guard lock(mutex_);
-        if (index_ && indexKey_ == key)
+        if ((index_ && indexKey_ == key) || failedKey_ == key)
             return;
+        if (index_ && indexKey_.sameFile(key))
+            known = index_;
     }
     std::shared_ptr<const Engine> engine;
     try {
@@ -80,7 +98,7 @@ void SubstringIndex::start() {
     cancel_ = false;
     building_ = true;
     buildingKey_ = key;
-    thread_ = std::thread([this, key, engine] { build(key, engine); });
+    thread_ = std::thread([this, key, engine, known] { run(key, engine, known); });
 }
 
 void SubstringIndex::stopBuild() {
@@ -100,50 +118,83 @@ void SubstringIndex::stopBuild() {
     thread_.join();
 }
 
-void SubstringIndex::build(FileKey key, std::shared_ptr<const Engine> engine) {
+namespace {
+
+// A read-only handle that takes no lock and maps the file for the scan.
+sqlite3* openImmutable(const Engine& e, const QString& path) {
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
+                           QByteArrayLiteral("?immutable=1");
+    sqlite3* db = nullptr;
+    if (e.open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        const QString why = db ? fromCp1251(e.errmsg(db)) : QStringLiteral("out of memory");
+        if (db)
+            e.close_v2(db);
+        throw DbError(why);
+    }
+    return db;
+}
+
+} // namespace
+
+void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
+                         std::shared_ptr<const TrigramIndex> known) {
     if (beforeBuild)
         beforeBuild();
     QElapsedTimer timer;
     timer.start();
+    const Engine& e = *engine;
     std::unique_ptr<TrigramIndex> index;
-    {
-        Connection own(QStringLiteral("SubstringIndex"));
-        own.setReadOnly(true);
-        own.setDatabaseFile(key.path);
-        own.setEngine(engine);
-        try {
-            sqlite3* db = own.handle();
-            engine->busy_timeout(db, 2000); // a banner counter being written holds the file briefly
-            {
-                std::lock_guard lock(mutex_);
-                db_ = db;
-                engine_ = engine.get();
-            }
-            const char* why = nullptr;
-            if (!cancel_.load())
-                index = TrigramIndex::build(own, cancel_, &why);
-            if (why)
-                qCInfo(lcIndex) << "no substring index:" << why;
-        } catch (const DbError& e) {
-            if (!cancel_.load())
-                qCWarning(lcIndex).noquote() << "substring index not built:" << e.message();
-        } catch (const std::bad_alloc&) {
-            qCWarning(lcIndex) << "substring index not built: out of memory";
+    bool confirmed = false;
+    const char* why = nullptr;
+    sqlite3* db = nullptr;
+    try {
+        db = openImmutable(e, key.path);
+        {
+            std::lock_guard lock(mutex_);
+            db_ = db;
+            engine_ = engine.get();
         }
+        if (known && !cancel_.load()) {
+            const auto fingerprint = TrigramIndex::fingerprint(e, db, cancel_);
+            confirmed = fingerprint && *fingerprint == known->fingerprint();
+        }
+        if (!confirmed && !cancel_.load())
+            index = TrigramIndex::build(e, db, cancel_, &why);
+    } catch (const DbError& err) {
+        if (!cancel_.load())
+            qCWarning(lcIndex).noquote() << "substring index not built:" << err.message();
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcIndex) << "substring index not built: out of memory";
+    }
+    {
         std::lock_guard lock(mutex_);
         db_ = nullptr;
-    } // the connection and its mapping of the file go now
-    if (index && !cancel_.load()) {
-        qCDebug(lcIndex).nospace() << "substring index of " << index->firmCount() << " firms, "
-                                  << index->memoryBytes() / 1024 << " KiB, " << timer.elapsed()
-                                  << " ms";
-        std::lock_guard lock(mutex_);
-        index_ = std::move(index);
-        indexKey_ = key;
     }
-    const bool built = !cancel_.load() && index_ != nullptr;
+    if (db)
+        e.close_v2(db);
+    const bool cancelled = cancel_.load();
+    bool ready = false;
+    if (!cancelled) {
+        std::lock_guard lock(mutex_);
+        if (confirmed && index_ == known) {
+            indexKey_ = key; // the commits since touched neither table
+            ready = true;
+        } else if (index) {
+            qCDebug(lcIndex).nospace() << "substring index of " << index->firmCount() << " firms, "
+                                       << index->memoryBytes() / 1024 << " KiB, " << timer.elapsed()
+                                       << " ms";
+            index_ = std::move(index);
+            indexKey_ = key;
+            ready = true;
+        } else if (!confirmed) {
+            if (why)
+                qCInfo(lcIndex) << "no substring index:" << why;
+            index_.reset();
+            failedKey_ = key;
+        }
+    }
     building_ = false;
-    if (built)
+    if (ready)
         QMetaObject::invokeMethod(this, &SubstringIndex::ready, Qt::QueuedConnection);
 }
 
@@ -155,10 +206,8 @@ QString SubstringIndex::firmFilter(const QString& pattern) {
         index = index_;
         key = indexKey_;
     }
-    if (!index)
-        return {};
-    if (keyOf(base_.databaseFile()) != key) {
-        start(); // another file now: build its index for the searches to come
+    if (!index || !(keyOf(base_.databaseFile()) == key)) {
+        start(); // checked or built for the searches to come
         return {};
     }
     const auto ids = index->candidates(toCp1251(pattern), candidateLimit(index->firmCount()));

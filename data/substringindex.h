@@ -14,9 +14,12 @@
 namespace vg::data {
 
 // The trigram index of the firm names and notes, built in memory on a thread of its own over
-// a read-only connection to the base's file through the same engine. A search never waits
-// for it: until it is ready, and whenever the file is no longer the one it was built from,
-// the caller runs its statement unnarrowed.
+// a read-only handle to the base's file through the same engine. A search never waits for
+// it: until it is ready, and whenever the file has changed since (another file in its place,
+// or any commit), the caller runs its statement unnarrowed while the index is checked
+// against the tables again (rebuilt when they differ). The handle is opened as immutable, so
+// it takes no lock: the program's own writes to the file (banner counters, settings) never
+// find it busy.
 class SubstringIndex : public QObject {
     Q_OBJECT
 public:
@@ -43,16 +46,22 @@ signals:
     void ready();
 
 private:
+    // The file and its change counter, which every commit moves (the banner counters too).
     struct FileKey {
         QString path;
-        qint64 size = -1;
         quint64 device = 0, inode = 0;
+        quint32 changes = 0;
+        bool usable = false; // an SQLite file in rollback mode, read whole
+        bool sameFile(const FileKey& o) const {
+            return path == o.path && device == o.device && inode == o.inode;
+        }
         bool operator==(const FileKey&) const = default;
     };
     static FileKey keyOf(const QString& path);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void stopBuild();
-    void build(FileKey key, std::shared_ptr<const Engine> engine);
+    // Confirms `known` by its fingerprint when given, else (or when it differs) builds anew.
+    void run(FileKey key, std::shared_ptr<const Engine> engine, std::shared_ptr<const TrigramIndex> known);
 
     Connection& base_;
     std::thread thread_;
@@ -62,7 +71,8 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<const TrigramIndex> index_;
-    FileKey indexKey_;
+    FileKey indexKey_;  // the state of the file the index is known to hold
+    FileKey failedKey_; // not tried again
     sqlite3* db_ = nullptr; // the builder's handle while it reads
     const Engine* engine_ = nullptr;
 };

@@ -1,7 +1,8 @@
 #include "trigramindex.h"
 
-#include "connection.h"
+#include "cp1251.h"
 #include "dberror.h"
+#include "engine.h"
 #include "like1251.h"
 
 #include <algorithm>
@@ -35,10 +36,11 @@ template <typename F> void forEachTrigram(const unsigned char* text, std::size_t
 
 struct Statement {
     const Engine& e;
+    sqlite3* db;
     sqlite3_stmt* stmt = nullptr;
-    Statement(Connection& c, const char* sql) : e(c.engine()) {
-        if (e.prepare_v2(c.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw DbError(c.lastError());
+    Statement(const Engine& engine, sqlite3* handle, const char* sql) : e(engine), db(handle) {
+        if (e.prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw DbError(fromCp1251(e.errmsg(db)));
     }
     ~Statement() {
         if (stmt)
@@ -47,13 +49,13 @@ struct Statement {
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     // A row, or false at the end; throws on an error (an interrupt among them).
-    bool step(Connection& c) {
+    bool step() {
         const int rc = e.step(stmt);
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DbError(c.lastError());
+        throw DbError(fromCp1251(e.errmsg(db)));
     }
     bool isNull(int column) const { return e.column_type(stmt, column) == SQLITE_NULL; }
     bool isInteger(int column) const { return e.column_type(stmt, column) == SQLITE_INTEGER; }
@@ -65,24 +67,57 @@ struct Statement {
     }
 };
 
-void exec(Connection& c, const char* sql) {
-    Statement s(c, sql);
-    while (s.step(c)) {
-    }
-}
+struct Unsupported {
+    const char* why;
+};
 
-// Both passes must read the same snapshot: one read transaction around them.
-struct ReadTransaction {
-    Connection& c;
-    explicit ReadTransaction(Connection& connection) : c(connection) { exec(c, "BEGIN"); }
-    ~ReadTransaction() {
-        try {
-            exec(c, "COMMIT");
-        } catch (const DbError&) {
-            // a read transaction has nothing to lose
-        }
+// FNV-1a over everything the index is made of.
+struct Hash {
+    std::uint64_t h = 14695981039346656037ull;
+    void add(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void add(qint64 v) { add(&v, sizeof v); }
+    void add(std::pair<const unsigned char*, std::size_t> text) {
+        add(qint64(text.first ? qint64(text.second) : -1));
+        add(text.first, text.second);
     }
 };
+
+// The rows the index is made of, in ID order. noteRow(id, text) for each NOTE row with an
+// integer ID; firmRow(id, name, noteId) for each FIRM row with the ID of the note the
+// search's own join gives it (-1 none). False when cancelled.
+template <typename N, typename F>
+bool scanRows(const Engine& e, sqlite3* db, const std::atomic<bool>& cancel, N&& noteRow, F&& firmRow) {
+    const auto cancelled = [&] { return cancel.load(std::memory_order_relaxed); };
+    {
+        Statement s(e, db, "SELECT ID, NAME FROM NOTE ORDER BY ID");
+        while (s.step())
+            if (s.isInteger(0)) // another ID is matched by no firm's integer NOTE_ID; the join checks
+                noteRow(s.integer(0), s.text(1));
+    }
+    if (cancelled())
+        return false;
+    Statement s(e, db, "SELECT FIRM.ID, FIRM.NAME, NOTE.ID FROM FIRM LEFT OUTER JOIN NOTE ON "
+                       "(FIRM.NOTE_ID=NOTE.id) ORDER BY FIRM.ID");
+    std::size_t rows = 0;
+    while (s.step()) {
+        if ((++rows & 4095) == 0 && cancelled())
+            return false;
+        if (!s.isInteger(0))
+            throw Unsupported{"a firm ID that is not an integer"};
+        qint64 note = -1;
+        if (!s.isNull(2)) {
+            if (!s.isInteger(2) || s.integer(2) < 0)
+                throw Unsupported{"a note ID that is not a whole number"};
+            note = s.integer(2);
+        }
+        firmRow(s.integer(0), s.text(1), note);
+    }
+    return !cancelled();
+}
 
 struct Inconsistent {};
 
@@ -230,115 +265,120 @@ std::size_t Postings::memoryBytes() const {
     return entries_.capacity() * sizeof(Entry) + bytes_.capacity();
 }
 
-std::unique_ptr<TrigramIndex> TrigramIndex::build(Connection& c, const std::atomic<bool>& cancel,
-                                                  const char** why) {
+std::optional<std::uint64_t> TrigramIndex::fingerprint(const Engine& e, sqlite3* db,
+                                                      const std::atomic<bool>& cancel) {
+    Hash hash;
+    try {
+        if (!scanRows(
+                e, db, cancel,
+                [&](qint64 id, auto text) {
+                    hash.add(id);
+                    hash.add(text);
+                },
+                [&](qint64 id, auto text, qint64 note) {
+                    hash.add(id);
+                    hash.add(text);
+                    hash.add(note);
+                }))
+            return std::nullopt;
+    } catch (const Unsupported&) {
+        return std::nullopt;
+    }
+    return hash.h;
+}
+
+std::unique_ptr<TrigramIndex> TrigramIndex::build(const Engine& e, sqlite3* db,
+                                                  const std::atomic<bool>& cancel, const char** why) {
     auto index = std::make_unique<TrigramIndex>();
+    auto& ids = index->ids_;
     std::vector<qint64> noteIds; // note ordinal -> NOTE.ID
     PostingsBuilder notes, names, noteFirms;
-    const auto give = [&](const char* reason) {
-        if (why)
-            *why = reason;
-        return nullptr;
-    };
-    const auto cancelled = [&] { return cancel.load(std::memory_order_relaxed); };
-
-    ReadTransaction transaction(c);
+    Hash hash;
     try {
-        // Notes by ID; the rows of one ID (a file without the key may repeat it) share a list.
+        // Two passes: the first sizes the lists (and takes the fingerprint), the second fills
+        // them; rows of one ID (a file without the key may repeat it) share an ordinal.
         for (const bool fill : {false, true}) {
-            Statement s(c, "SELECT ID, NAME FROM NOTE ORDER BY ID");
-            std::size_t ordinal = 0;
-            bool any = false;
-            while (s.step(c)) {
-                if (!s.isInteger(0))
-                    continue; // matched by no firm's integer NOTE_ID; the firm pass checks
-                const qint64 id = s.integer(0);
+            std::size_t note = 0, firm = 0;
+            bool anyNote = false, anyFirm = false;
+            const auto noteRow = [&](qint64 id, std::pair<const unsigned char*, std::size_t> text) {
                 if (!fill) {
                     if (noteIds.empty() || noteIds.back() != id)
                         noteIds.push_back(id);
                     if (noteIds.size() >= kKeyLimit)
-                        return give("too many notes");
-                    ordinal = noteIds.size() - 1;
+                        throw Unsupported{"too many notes"};
+                    note = noteIds.size() - 1;
+                    hash.add(id);
+                    hash.add(text);
+                    forEachTrigram(text.first, text.second,
+                                   [&](std::uint32_t k) { notes.count(k, std::uint32_t(note + 1)); });
                 } else {
-                    if (any && noteIds[ordinal] != id)
-                        ++ordinal;
-                    if (ordinal >= noteIds.size() || noteIds[ordinal] != id)
+                    if (anyNote && noteIds[note] != id)
+                        ++note;
+                    if (note >= noteIds.size() || noteIds[note] != id)
                         throw Inconsistent{};
+                    forEachTrigram(text.first, text.second,
+                                   [&](std::uint32_t k) { notes.put(k, std::uint32_t(note + 1)); });
                 }
-                any = true;
-                const auto [text, size] = s.text(1);
-                const auto value = std::uint32_t(ordinal + 1);
-                if (fill)
-                    forEachTrigram(text, size, [&](std::uint32_t k) { notes.put(k, value); });
-                else
-                    forEachTrigram(text, size, [&](std::uint32_t k) { notes.count(k, value); });
-            }
-            if (cancelled())
-                return nullptr;
-            if (!fill)
-                notes.allocate();
-        }
-        index->notes_ = notes.finish();
-
-        // Firms by ID with the note the search's own join gives each.
-        for (const bool fill : {false, true}) {
-            Statement s(c, "SELECT FIRM.ID, FIRM.NAME, NOTE.ID FROM FIRM LEFT OUTER JOIN NOTE ON "
-                           "(FIRM.NOTE_ID=NOTE.id) ORDER BY FIRM.ID");
-            std::size_t ordinal = 0;
-            std::size_t rows = 0;
-            while (s.step(c)) {
-                if ((++rows & 4095) == 0 && cancelled())
-                    return nullptr;
-                if (!s.isInteger(0))
-                    return give("a firm ID that is not an integer");
-                const qint64 id = s.integer(0);
-                auto& ids = index->ids_;
+                anyNote = true;
+            };
+            const auto firmRow = [&](qint64 id, std::pair<const unsigned char*, std::size_t> text,
+                                     qint64 noteId) {
                 if (!fill) {
                     if (ids.empty() || ids.back() != id)
                         ids.push_back(id);
-                    if (ids.size() >= 0xFFFFFFFFu)
-                        return give("too many firms");
-                    ordinal = ids.size() - 1;
+                    if (ids.size() >= 0xFFFFFFF0u)
+                        throw Unsupported{"too many firms"};
+                    firm = ids.size() - 1;
+                    hash.add(id);
+                    hash.add(text);
+                    hash.add(noteId);
                 } else {
-                    if (rows > 1 && ids[ordinal] != id)
-                        ++ordinal;
-                    if (ordinal >= ids.size() || ids[ordinal] != id)
+                    if (anyFirm && ids[firm] != id)
+                        ++firm;
+                    if (firm >= ids.size() || ids[firm] != id)
                         throw Inconsistent{};
                 }
-                const auto value = std::uint32_t(ordinal + 1);
-                const auto [text, size] = s.text(1);
+                anyFirm = true;
+                const auto value = std::uint32_t(firm + 1);
                 if (fill)
-                    forEachTrigram(text, size, [&](std::uint32_t k) { names.put(k, value); });
+                    forEachTrigram(text.first, text.second, [&](std::uint32_t k) { names.put(k, value); });
                 else
-                    forEachTrigram(text, size, [&](std::uint32_t k) { names.count(k, value); });
-                if (s.isNull(2))
-                    continue;
-                if (!s.isInteger(2))
-                    return give("a note ID that is not an integer");
-                const auto note = std::lower_bound(noteIds.begin(), noteIds.end(), s.integer(2));
-                if (note == noteIds.end() || *note != s.integer(2))
+                    forEachTrigram(text.first, text.second, [&](std::uint32_t k) { names.count(k, value); });
+                if (noteId < 0)
+                    return;
+                const auto found = std::lower_bound(noteIds.begin(), noteIds.end(), noteId);
+                if (found == noteIds.end() || *found != noteId)
                     throw Inconsistent{};
-                const auto noteOrdinal = std::uint32_t(note - noteIds.begin());
+                const auto key = std::uint32_t(found - noteIds.begin());
                 if (fill)
-                    noteFirms.put(noteOrdinal, value);
+                    noteFirms.put(key, value);
                 else
-                    noteFirms.count(noteOrdinal, value);
-            }
-            if (cancelled())
+                    noteFirms.count(key, value);
+            };
+            if (!scanRows(e, db, cancel, noteRow, firmRow))
                 return nullptr;
+            if (fill && anyFirm && firm + 1 != ids.size())
+                throw Inconsistent{};
             if (!fill) {
+                notes.allocate();
                 names.allocate();
                 noteFirms.allocate();
-            } else if (ordinal + 1 != index->ids_.size() && !index->ids_.empty()) {
-                throw Inconsistent{};
             }
         }
+        index->notes_ = notes.finish();
         index->names_ = names.finish();
         index->noteFirms_ = noteFirms.finish();
+    } catch (const Unsupported& u) {
+        if (why)
+            *why = u.why;
+        return nullptr;
     } catch (const Inconsistent&) {
-        return give("the tables changed while they were read");
+        if (why)
+            *why = "the tables changed while they were read";
+        return nullptr;
     }
-    index->ids_.shrink_to_fit();
+    ids.shrink_to_fit();
+    index->fingerprint_ = hash.h;
     return index;
 }
 

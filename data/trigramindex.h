@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 #include <vector>
 
 namespace vg::data {
 
-class Connection;
+struct Engine;
 
 // Sorted lists of small numbers under 24-bit keys, each list delta-coded as varints in one
 // buffer.
@@ -38,11 +39,16 @@ private:
 // run on: every firm whose name or note matches a pattern is among its candidates.
 class TrigramIndex {
 public:
-    // Reads FIRM and NOTE on an open connection inside one read transaction. Throws DbError;
-    // returns null when `cancel` became true, or when the tables hold IDs the index cannot
-    // stand for (not integers), in which case `why` says so.
-    static std::unique_ptr<TrigramIndex> build(Connection& connection, const std::atomic<bool>& cancel,
-                                               const char** why = nullptr);
+    // Reads FIRM and NOTE twice on an open handle. Throws DbError; returns null when `cancel`
+    // became true, or when the tables hold IDs the index cannot stand for or changed between
+    // the passes, in which case `why` says so.
+    static std::unique_ptr<TrigramIndex> build(const Engine& engine, sqlite3* db,
+                                               const std::atomic<bool>& cancel, const char** why = nullptr);
+    // A hash of every row the index is made of, read again; none when cancelled or unsupported.
+    // Throws DbError.
+    static std::optional<std::uint64_t> fingerprint(const Engine& engine, sqlite3* db,
+                                                    const std::atomic<bool>& cancel);
+    std::uint64_t fingerprint() const { return fingerprint_; }
 
     // The IDs, ascending, of the firms that may match a LIKE pattern in 1251 bytes (no escape)
     // by name or by note; none when the pattern holds no run of three literal bytes or more
@@ -57,6 +63,7 @@ private:
     Postings names_;                 // trigram -> firm ordinals
     Postings notes_;                 // trigram -> note ordinals
     Postings noteFirms_;             // note ordinal -> firm ordinals
+    std::uint64_t fingerprint_ = 0;
 };
 
 } // namespace vg::data

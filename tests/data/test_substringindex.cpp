@@ -183,19 +183,37 @@ void TestSubstringIndex::changedDatabaseIsIndexedAgain() {
     Directory d;
     d.fill();
     const QString pattern = QStringLiteral("%ТЕЛЕКОМ%");
+    bool narrowed = false;
     {
         SubstringIndex first(d.conn);
         QVERIFY(waitReady(first));
         QCOMPARE(search(d.conn, first, pattern).size(), 0);
+
+        // A commit to another table (a banner counter): checked, and the index stays.
+        d.exec(QStringLiteral("CREATE TABLE Banners_Tab (COUNTER INTEGER); INSERT INTO Banners_Tab VALUES (1)"));
+        QVERIFY(!first.isReady());
+        QCOMPARE(search(d.conn, first, pattern, &narrowed).size(), 0);
+        QVERIFY(!narrowed);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isReady(), 30000);
+
+        // The firms changed while the program runs: never a stale answer, then a new index.
+        d.firm(20, QStringLiteral("ДАЛЬТЕЛЕКОМ"));
+        QCOMPARE(search(d.conn, first, pattern, &narrowed), (Rows{{20, QStringLiteral("ДАЛЬТЕЛЕКОМ")}}));
+        QVERIFY(!narrowed);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isReady(), 30000);
+        QCOMPARE(search(d.conn, first, pattern, &narrowed), (Rows{{20, QStringLiteral("ДАЛЬТЕЛЕКОМ")}}));
+        QVERIFY(narrowed);
     }
     // Changed between two starts: the next start's index holds the new names.
-    d.firm(20, QStringLiteral("ДАЛЬТЕЛЕКОМ"));
-    d.exec(QStringLiteral("UPDATE FIRM SET NAME = 'x' WHERE ID = 1"));
+    d.exec(QStringLiteral("UPDATE FIRM SET NAME = 'ТЕЛЕКОМ-СЕРВИС' WHERE ID = 1"));
+    d.exec(QStringLiteral("UPDATE NOTE SET NAME = 'телекоммуникации' WHERE ID = 3"));
     SubstringIndex second(d.conn);
     QVERIFY(waitReady(second));
-    bool narrowed = false;
-    QCOMPARE(search(d.conn, second, pattern, &narrowed), (Rows{{20, QStringLiteral("ДАЛЬТЕЛЕКОМ")}}));
+    const Rows expected{{11, QStringLiteral("АЛЬФА")}, {20, QStringLiteral("ДАЛЬТЕЛЕКОМ")},
+                        {1, QStringLiteral("ТЕЛЕКОМ-СЕРВИС")}};
+    QCOMPARE(search(d.conn, second, pattern, &narrowed), expected);
     QVERIFY(narrowed);
+    QCOMPARE(search(d.conn, second, pattern), run(d.conn, kPlain, pattern));
     QCOMPARE(search(d.conn, second, QStringLiteral("%стройм%")).size(), 0);
 
     // An update puts another file in place while the program runs: the index of the old one
