@@ -16,6 +16,7 @@
 
 #include "support/benchkit.h"
 #include "support/display.h"
+#include "support/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,6 +166,7 @@ struct Run {
     double rssMapped = 0;
     double rss = 0;      // at settled
     double hwm = 0;
+    double anon = 0;     // of rss: the process's own memory; the rest is mapped files
     int pings = 0;
 };
 
@@ -254,31 +256,13 @@ Run startOnce(Display& display, const QString& folder) {
     }
     run.rss = statusMiB(pid, "VmRSS:");
     run.hwm = statusMiB(pid, "VmHWM:");
+    run.anon = statusMiB(pid, "RssAnon:");
     run.ok = run.settled > 0;
     if (!run.ok)
         std::fprintf(stderr, "bench_window: the program did not settle within %.0f s\n", kSettleTimeoutMs / 1000);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     return run;
-}
-
-// The program's folder as the package's launcher makes it.
-bool makeFolder(const QString& installation, const QString& program, const QString& folder) {
-    QDir().mkpath(folder);
-    const QDir from(installation);
-    for (const QFileInfo& entry : from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString name = entry.fileName();
-        const QString lower = name.toLower();
-        const QString target = QDir(folder).filePath(name);
-        if (lower == QLatin1String("vestgrad"))
-            continue;
-        const bool copy = lower == QLatin1String("data.dat") || lower == QLatin1String("user.dat") ||
-                          lower == QLatin1String("vestgrad.ini");
-        if (copy ? !QFile::copy(entry.absoluteFilePath(), target)
-                 : !QFile::link(entry.absoluteFilePath(), target))
-            return false;
-    }
-    return QFile::copy(program, QDir(folder).filePath(QStringLiteral("vestgrad")));
 }
 
 } // namespace
@@ -296,7 +280,7 @@ int main(int argc, char** argv) {
     const QString installation = vg::bench::installationFor(args, work, 200000);
     const QString program = qEnvironmentVariable("VG_PROGRAM", QStringLiteral(VG_PROGRAM));
     const QString folder = work.filePath(QStringLiteral("program"));
-    if (!makeFolder(installation, program, folder)) {
+    if (!vg::bench::makeProgramFolder(installation, folder, program)) {
         std::fprintf(stderr, "bench_window: cannot make the program's folder from %s and %s\n",
                      qPrintable(installation), qPrintable(program));
         return 2;
@@ -312,8 +296,8 @@ int main(int argc, char** argv) {
 
     const auto report = [](const char* what, const Run& r) {
         std::printf("%s: window mapped %.0f ms, idle at %.0f ms, longest silence %.1f ms (%d pings), "
-                    "RSS %.1f MiB at the window, %.1f MiB idle (peak %.1f)\n",
-                    what, r.mapped, r.settled, r.silence, r.pings, r.rssMapped, r.rss, r.hwm);
+                    "RSS %.1f MiB at the window, %.1f MiB idle (%.1f of it anonymous, peak %.1f)\n",
+                    what, r.mapped, r.settled, r.silence, r.pings, r.rssMapped, r.rss, r.anon, r.hwm);
         std::fflush(stdout);
     };
     const Run first = startOnce(display, folder);

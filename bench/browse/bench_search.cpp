@@ -38,37 +38,12 @@ namespace {
 
 using vg::bench::ms;
 
-struct Row {
-    long long id;
-    std::string name;
-    std::string html;
-};
-
-// Prepare, bind by name, step and copy the three columns out, on an open connection.
+// The statement with its values bound by name, read by the bare loop.
 double bareLoop(sqlite3* db, const vg::browse::SearchStatement& s, std::size_t* rows) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = s.sql.toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
-        return 0;
-    }
-    for (const auto& [name, value] : s.params) {
-        const QByteArray key = ":" + name.toLatin1();
-        const QByteArray bytes = vg::data::toCp1251(value);
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, key.constData()), bytes.constData(),
-                          int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    std::vector<Row> out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        const auto* h = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        out.push_back({sqlite3_column_int64(st, 0), n ? n : "", h ? h : ""});
-    }
-    sqlite3_finalize(st);
-    *rows = out.size();
-    return ms(t);
+    vg::bench::BareParams params;
+    for (const auto& [name, value] : s.params)
+        params.emplace_back(":" + name.toLatin1(), vg::data::toCp1251(value));
+    return vg::bench::bareList(db, s.sql.toUtf8(), params, rows);
 }
 
 qint64 integer(vg::data::Connection& base, const QString& sql) {
