@@ -74,7 +74,11 @@ int main(int argc, char** argv) {
     std::printf("installation %s: %d firms; goal: the GUI thread silent at most %.0f ms\n",
                 qPrintable(source), firms, kGoalMs);
 
-    const QString middle = tab.grid()->nameAt(firms / 2).left(4);
+    QString middle; // a fragment from the list itself, other than the fixed ones
+    for (int part = 2; part < 20 && (middle.isEmpty() || middle.startsWith(QStringLiteral("СТРОЙ")) ||
+                                     middle.startsWith(QStringLiteral("МАСТ")));
+         ++part)
+        middle = tab.grid()->nameAt(std::max(1, firms / part)).left(4);
     for (const QString& fragment : {QStringLiteral("СТРОЙ"), QStringLiteral("МАСТ"), middle,
                                     QStringLiteral("ЪЪЫЫЩ")}) {
         std::vector<double> search, cancel, blocking;
