@@ -72,6 +72,7 @@ public:
     Outcome act(const std::function<void()>& action, const std::function<bool()>& done,
                 double timeoutMs = 120000) {
         done_ = done;
+        ++actions_;
         doneAt_ = -1;
         paintedAt_ = -1;
         longest_ = 0;
@@ -101,9 +102,12 @@ protected:
         // The window's repaint, run here so that its end is known; it is the same work.
         if (watched != window_ || event->type() != QEvent::UpdateRequest)
             return false;
+        const bool showsOutcome = loop_ && paintedAt_ < 0 && (doneAt_ >= 0 || (done_ && done_()));
+        if (showsOutcome && doneAt_ < 0)
+            doneAt_ = now();
         static_cast<QObject*>(window_)->event(event);
         beat();
-        if (loop_ && doneAt_ >= 0 && paintedAt_ < 0) {
+        if (showsOutcome) {
             paintedAt_ = now();
             loop_->quit();
         }
@@ -118,13 +122,20 @@ private:
         if (!loop_ || doneAt_ >= 0 || !done_ || !done_())
             return;
         doneAt_ = t;
-        window_->update(); // an outcome that changes nothing on screen still ends with a paint
+        // An outcome that leaves the screen as it was needs no paint.
+        QTimer::singleShot(100, this, [this, action = actions_] {
+            if (loop_ && actions_ == action && paintedAt_ < 0) {
+                paintedAt_ = doneAt_;
+                loop_->quit();
+            }
+        });
     }
 
     QWidget* window_;
     QElapsedTimer clock_;
     QTimer ping_;
     QEventLoop* loop_ = nullptr;
+    int actions_ = 0; // which act() a delayed check belongs to
     std::function<bool()> done_;
     double doneAt_ = -1, paintedAt_ = -1, last_ = 0, longest_ = 0;
 };
