@@ -19,6 +19,7 @@
 #include "support/barelike.h"
 #include "support/benchkit.h"
 #include "support/display.h"
+#include "support/firmlist.h"
 #include "support/programfolder.h"
 
 #include <QAbstractButton>
@@ -236,6 +237,9 @@ int main(int argc, char** argv) {
                 "after show (%.0f ms in all); longest silence after show %.1f ms%s\n",
                 created, start.painted, created + start.painted, start.silence, start.ok ? "" : " (TIMED OUT)");
     std::fflush(stdout);
+    vg::browse::FirmsTab& firmsTab = *window.firmsTab();
+    vg::bench::waitForList(firmsTab);
+    std::printf("  the whole list read %.0f ms after show\n", vg::bench::ms(startClock) - created);
     QTest::qWait(1000); // what the start defers runs out before the actions are timed
 
     auto* tabs = child<QTabWidget>(&window, "Main_Page_Control");
@@ -244,10 +248,15 @@ int main(int argc, char** argv) {
     Series silenceAll;
 
     // The first screen of the full list, as the firm list asks for it at start.
-    Series firstScreen;
-    for (int run = 0; run < kRuns; ++run)
-        firstScreen.add(watch.act([&] { window.firmsTab()->openList(); }, fullListShown));
-    printSeries("full list opened", firstScreen);
+    Series firstScreen, wholeList;
+    for (int run = 0; run < kRuns; ++run) {
+        firstScreen.add(watch.act([&] { firmsTab.openList(); }, fullListShown));
+        vg::bench::waitForList(firmsTab);
+        wholeList.add(watch.act([&] { firmsTab.openList(); },
+                                [&] { return fullListShown() && !firmsTab.listLoading(); }));
+    }
+    printSeries("full list opened, its first screen", firstScreen);
+    printSeries("full list opened, read whole", wholeList);
 
     // Quick search: Enter in the search box to the result painted, then the button back to
     // the full list.
@@ -284,6 +293,7 @@ int main(int argc, char** argv) {
                 scan();
             pairRatios.push_back(s.painted / std::max(scans.back(), 1e-6));
             cancel.add(watch.act([&] { button->click(); }, [&] { return edit->isEnabled() && fullListShown(); }));
+            vg::bench::waitForList(firmsTab);
         }
         printSeries(qPrintable(QStringLiteral("quick search \"%1\" (%2 found, bare %3), Enter")
                                    .arg(fragment)
@@ -389,7 +399,7 @@ int main(int argc, char** argv) {
                 rubric);
     tabs->setCurrentIndex(0);
 
-    for (const Series* s : {&firstScreen, &searchAll, &cancelAll, &scroll, &jumps, &typeAhead, &rubric})
+    for (const Series* s : {&firstScreen, &wholeList, &searchAll, &cancelAll, &scroll, &jumps, &typeAhead, &rubric})
         for (double v : s->silence)
             silenceAll.silence.push_back(v);
 
@@ -397,6 +407,8 @@ int main(int argc, char** argv) {
     vg::bench::printGoal("first screen of the full list, request to painted", median(firstScreen.painted), "ms",
                          kFirstScreenGoalMs);
     std::printf("     (the header's count correct when it shows: %s)\n", firstScreen.ok ? "yes" : "NO");
+    vg::bench::printGoal("longest GUI silence: full list opened, read whole", wholeList.worstSilence(), "ms",
+                         kSilenceGoalMs);
     vg::bench::printGoal("longest GUI silence: quick search", searchAll.worstSilence(), "ms", kSilenceGoalMs);
     vg::bench::printGoal("longest GUI silence: cancel", cancelAll.worstSilence(), "ms", kSilenceGoalMs);
     vg::bench::printGoal("longest GUI silence: rubric change", rubric.worstSilence(), "ms", kSilenceGoalMs);

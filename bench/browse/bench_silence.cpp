@@ -12,6 +12,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "support/benchkit.h"
+#include "support/firmlist.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     tab.resize(900, 600);
     tab.show();
     tab.openList();
+    vg::bench::waitForList(tab);
     const int firms = tab.grid()->rowCount();
     std::printf("installation %s: %d firms; goal: the GUI thread silent at most %.0f ms\n",
                 qPrintable(source), firms, kGoalMs);
@@ -102,8 +104,9 @@ int main(int argc, char** argv) {
                     tab.runSearch();
                 },
                 [&] { return !tab.searchRunning(); }));
+            vg::bench::waitForList(tab);
             rows = tab.firmSearchEmpty() ? 0 : tab.grid()->rowCount();
-            cancel.push_back(longestSilence([&] { tab.cancelSearch(); }, [] { return true; }));
+            cancel.push_back(longestSilence([&] { tab.cancelSearch(); }, [&] { return !tab.listLoading(); }));
         }
         std::sort(search.begin(), search.end());
         std::sort(cancel.begin(), cancel.end());
