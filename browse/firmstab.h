@@ -25,6 +25,7 @@ class QTextBrowser;
 namespace vg::data {
 class BackgroundQuery;
 class Connection;
+class SubstringIndex;
 }
 
 namespace vg::browse {
@@ -120,6 +121,7 @@ public:
     ListGrid* grid() const { return grid_; }
     ListModel* model() const { return model_; }
     vg::data::Query& queryMain() { return queryMain_; }
+    vg::data::SubstringIndex& substringIndex() { return *substrings_; }
     CardTree* infoTree() const { return info_; }
     CardTree* rubricTree() const { return rubrics_; }
     SearchBar* searchBar() const { return searchBar_; }
@@ -201,6 +203,7 @@ private:
     std::unique_ptr<vg::data::Query::Result> fullList_;
     std::unique_ptr<vg::data::BackgroundQuery> worker_;
     std::unique_ptr<vg::data::BackgroundQuery> loader_; // the rest of the full list
+    std::unique_ptr<vg::data::SubstringIndex> substrings_; // narrows the quick search once built
     enum class Opening { Other, FirstScreen, Rest };
     Opening opening_ = Opening::Other;
     int totalRows_ = 0;
