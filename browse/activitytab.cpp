@@ -6,8 +6,10 @@
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
 #include "browse/searchbar.h"
-#include "data/timers.h"
 #include "browse/typeahead.h"
+#include "data/backgroundquery.h"
+#include "data/dberror.h"
+#include "data/timers.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -63,7 +65,9 @@ QString ActivityTab::rubricHeader(int rows) { return QStringLiteral("Виды д
 
 ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent)
     : QWidget(parent), rubricQuery_(base, QStringLiteral("Query_Main_ACTIVITY")),
-      firmQuery_(base, QStringLiteral("Query_Activity_Firms")), builder_(base) {
+      firmQuery_(base, QStringLiteral("Query_Activity_Firms")),
+      searchWorker_(std::make_unique<vg::data::BackgroundQuery>(base)),
+      firmWorker_(std::make_unique<vg::data::BackgroundQuery>(base)), builder_(base) {
     setObjectName(QStringLiteral("Activity_Tab"));
     rubricQuery_.setSql(QStringList{QStringLiteral("SELECT ID, NAME, PARENT_ID"), QStringLiteral("FROM ACTIVITY"),
                                     QStringLiteral("ORDER BY NAME ASC")});
@@ -76,7 +80,11 @@ ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, 
     timerActivity_.setObjectName(QStringLiteral("Timer_Activity"));
     timerActivity_.setInterval(kRubricInterval);
     timerActivity_.setSingleShot(true);
-    connect(&timerActivity_, &QTimer::timeout, this, &ActivityTab::readActivity);
+    connect(&timerActivity_, &QTimer::timeout, this, &ActivityTab::readActivityLater);
+    searchWorker_->onResult = [this](vg::data::Query::Result&& r) { searchArrived(std::move(r)); };
+    searchWorker_->onError = [this](const QString& message) { searchFailed(message); };
+    firmWorker_->onResult = [this](vg::data::Query::Result&& r) { firmsArrived(std::move(r)); };
+    firmWorker_->onError = [this](const QString& message) { firmsFailed(message); };
 
     buildLayout();
     rubricTypeAhead_ = new TypeAhead(*rubricGrid_, typeAhead,
@@ -93,6 +101,9 @@ ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, 
 }
 
 ActivityTab::~ActivityTab() {
+    // Joined first: no result arrives once the tab is going.
+    searchWorker_.reset();
+    firmWorker_.reset();
     rubricGrid_->clearHooks();
     firmGrid_->clearHooks();
     for (QObject* child : findChildren<QObject*>())
@@ -184,6 +195,25 @@ void ActivityTab::connectControls() {
     firmGrid_->onExit = [this] { firmTypeAhead_->exitReset(); };
     firmGrid_->onMouseActivate = [this] { firmTypeAhead_->clickReset(); };
     connect(copy_, &QAction::triggered, this, &ActivityTab::copyRequested);
+    searchBar_->edit()->installEventFilter(this);
+}
+
+bool ActivityTab::eventFilter(QObject* watched, QEvent* event) {
+    // While a search runs, Esc in the box stops it and Enter on another text starts the
+    // newer one in its place (Enter on the same text is the button's: it stops).
+    if (watched == searchBar_->edit() && event->type() == QEvent::KeyPress && searchRunning()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            stopSearch();
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && searchBar_->hasText() &&
+            searchBar_->edit()->text() != runningText_) {
+            runSearch();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ActivityTab::openLists() {
@@ -203,13 +233,14 @@ void ActivityTab::switchOnRubricTimer() { vg::data::switchOn(timerActivity_); }
 
 void ActivityTab::clearCard() { info_->clear(); }
 
-void ActivityTab::readActivity() {
+void ActivityTab::readActivityLater() {
     timerActivity_.stop();
     // An empty list still stands on its one blank row, which reads as rubric 0.
     const bool empty = rubricGrid_->rowCount() == 0;
     const int row = empty ? 1 : rubricGrid_->currentRow();
     if (row == lastActivityRow_) {
-        firmSelectionChanged(); // rebuilds a card a key emptied without moving the row
+        if (!firmsLoading())
+            firmSelectionChanged(); // rebuilds a card a key emptied without moving the row
         return;
     }
     lastActivityRow_ = row;
@@ -218,10 +249,26 @@ void ActivityTab::readActivity() {
     showRubricFirms(rubricId);
 }
 
+void ActivityTab::readActivity() {
+    readActivityLater();
+    finishFirms();
+}
+
 void ActivityTab::showRubricFirms(qint64 rubricId) {
+    // The firms shown stay live until the rubric's arrive; a newer rubric supersedes.
+    loadingRubric_ = rubricId;
+    firmWorker_->start(firmQuery_.sql(), {{QStringLiteral("ACTIVITY"), QString::number(rubricId)}},
+                       firmQuery_.rowLimit());
+}
+
+bool ActivityTab::firmsLoading() const { return firmWorker_->isRunning(); }
+
+void ActivityTab::finishFirms() { firmWorker_->finish(); }
+
+void ActivityTab::firmsArrived(vg::data::Query::Result&& result) {
     firmQuery_.close();
-    firmQuery_.setParam(QStringLiteral("ACTIVITY"), rubricId);
-    firmModel_->runQuery();
+    firmQuery_.setParam(QStringLiteral("ACTIVITY"), loadingRubric_);
+    firmQuery_.adoptResult(std::move(result));
     const int rows = firmQuery_.rowCount();
     if (rows > 0) {
         lastActivityFirmRow_ = 0;
@@ -238,6 +285,16 @@ void ActivityTab::showRubricFirms(qint64 rubricId) {
         showOverlayLabel(labelNoFirms_);
     }
     emit listChanged();
+}
+
+void ActivityTab::firmsFailed(const QString& message) {
+    // As a failed statement leaves a list: closed, none of its rows shown; the message takes
+    // the way of a handler's error.
+    firmQuery_.close();
+    firmModel_->reload();
+    clearCard();
+    emit listChanged();
+    throw vg::data::DbError(message);
 }
 
 void ActivityTab::firmSelectionChanged() {
@@ -260,25 +317,50 @@ void ActivityTab::activateList() {
     labelNothing_->hide();
 }
 
-void ActivityTab::runRubrics(const QString& sql, const QString& pattern) {
-    rubricQuery_.close();
-    rubricQuery_.setSql(sql);
-    rubricQuery_.clearParams();
-    if (!pattern.isNull())
-        rubricQuery_.setParam(QStringLiteral("NAME"), pattern);
-    rubricModel_->runQuery();
-}
-
 void ActivityTab::searchButtonClick() {
-    if (searchBar_->face() == SearchBar::Face::Search)
+    if (searchRunning())
+        stopSearch();
+    else if (searchBar_->face() == SearchBar::Face::Search)
         runSearch();
     else
         cancelSearch();
 }
 
 void ActivityTab::runSearch() {
-    // Bound, not spliced: "%" and "_" keep their LIKE meaning and a quote matches itself.
-    runRubrics(kRubricSearch, u'%' + searchBar_->edit()->text() + u'%');
+    // Bound, not spliced: "%" and "_" keep their LIKE meaning and a quote matches itself. The
+    // full list stays shown and live until the result arrives; the cancel face stops it.
+    runningText_ = searchBar_->edit()->text();
+    searchBar_->setFace(SearchBar::Face::Cancel);
+    searchWorker_->start(kRubricSearch, {{QStringLiteral("NAME"), u'%' + runningText_ + u'%'}},
+                         rubricQuery_.rowLimit());
+}
+
+bool ActivityTab::searchRunning() const { return searchWorker_->isRunning(); }
+
+void ActivityTab::stopSearch() {
+    if (!searchRunning())
+        return;
+    searchWorker_->stop();
+    searchBar_->setFace(SearchBar::Face::Search);
+    searchBar_->updateButton();
+}
+
+void ActivityTab::searchFailed(const QString& message) {
+    // The list was never replaced: it stays, and the message takes the way of a handler's error.
+    searchBar_->setFace(SearchBar::Face::Search);
+    searchBar_->updateButton();
+    throw vg::data::DbError(message);
+}
+
+void ActivityTab::searchArrived(vg::data::Query::Result&& result) {
+    // The full list is put aside for the cancel; a search starts only from it.
+    if (!allRubrics_ && rubricQuery_.isOpen() && !activitySearchActive_ && !activitySearchEmpty_)
+        allRubrics_ = std::make_unique<vg::data::Query::Result>(rubricQuery_.takeResult());
+    rubricQuery_.close();
+    rubricQuery_.setSql(kRubricSearch);
+    rubricQuery_.clearParams();
+    rubricQuery_.setParam(QStringLiteral("NAME"), u'%' + runningText_ + u'%');
+    rubricQuery_.adoptResult(std::move(result));
     activateList();
     searchBar_->setFace(SearchBar::Face::Cancel);
     searchBar_->clearButton()->setEnabled(false);
@@ -290,7 +372,7 @@ void ActivityTab::runSearch() {
         timerActivity_.stop();
         lastActivityRow_ = 0;
         emit listChanged();
-        readActivity();
+        readActivityLater();
     } else {
         rubricModel_->setNameHeader(rubricHeader(0));
         rubricGrid_->setEnabled(false);
@@ -302,11 +384,24 @@ void ActivityTab::runSearch() {
     }
 }
 
+void ActivityTab::showFullRubricList() {
+    rubricQuery_.close();
+    rubricQuery_.clearParams();
+    if (allRubrics_) {
+        rubricQuery_.adoptResult(std::move(*allRubrics_));
+        allRubrics_.reset();
+        return;
+    }
+    rubricQuery_.setSql(kAllRubrics);
+    rubricModel_->runQuery();
+}
+
 void ActivityTab::cancelSearch() {
+    stopSearch();
     searchBar_->setFace(SearchBar::Face::Search);
     labelNothing_->hide();
     searchBar_->clearButton()->setEnabled(true);
-    runRubrics(kAllRubrics);
+    showFullRubricList();
     activateList();
     searchBar_->edit()->setEnabled(true);
     activitySearchActive_ = false;
@@ -315,7 +410,7 @@ void ActivityTab::cancelSearch() {
     lastActivityRow_ = 0;
     emit listChanged();
     rubricModel_->setNameHeader(rubricHeader(rubricQuery_.rowCount()));
-    readActivity();
+    readActivityLater();
     if (activitySearchEmpty_) {
         activitySearchEmpty_ = false;
         searchBar_->edit()->setFocus(Qt::OtherFocusReason);
@@ -332,7 +427,9 @@ bool ActivityTab::rubricKeyDown(QKeyEvent* event) {
         return true;
     }
     if (key == Qt::Key_Escape) {
-        if (activitySearchActive_)
+        if (searchRunning())
+            stopSearch();
+        else if (activitySearchActive_)
             cancelSearch();
         return false;
     }

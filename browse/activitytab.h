@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -13,6 +14,7 @@ class QMenu;
 class QSplitter;
 
 namespace vg::data {
+class BackgroundQuery;
 class Connection;
 }
 
@@ -26,7 +28,9 @@ struct TypeAheadState;
 
 // The rubric tab: the rubric list with its search on the left; the firms of the chosen
 // rubric and the reduced card of the chosen firm on the right. The firm list follows the
-// rubric list through a 200 ms timer; the card follows the firm list at once.
+// rubric list through a 200 ms timer; the card follows the firm list at once. The rubric
+// search and the firms of a rubric are read on workers of the tab's own: the lists stay
+// shown and live until the result arrives, a newer one supersedes the older.
 class ActivityTab : public QWidget {
     Q_OBJECT
 public:
@@ -40,16 +44,27 @@ public:
 
     // Grid_ActivitySelectionChanged: switch the rubric timer on (never restarting it).
     void switchOnRubricTimer();
-    // Timer_Read_Activity: shows the firms of the current rubric unless they are shown.
+    // Timer_Read_Activity: reads the firms of the current rubric unless they are shown; they
+    // are shown when they arrive.
+    void readActivityLater();
+    // The same, for a caller that reads the firm list right after: waits for it.
     void readActivity();
-    // Shows the firms of a rubric and builds the card of the first one.
+    // Reads the firms of a rubric; once they arrive, shows them and builds the first card.
     void showRubricFirms(qint64 rubricId);
+    bool firmsLoading() const;
+    // Waits for the firms being read and shows them now.
+    void finishFirms();
     // Grid_Firms_ActivitySelectionChanged: builds the card of the current firm at once.
     void firmSelectionChanged();
     void ensureCardCurrent() { firmSelectionChanged(); }
 
+    // The button: stop a running search, else search or cancel by its face.
     void searchButtonClick();
+    // Starts the rubric search on the worker; its states are reached when the result arrives.
     void runSearch();
+    bool searchRunning() const;
+    // Stops a running search: the list stays as it is.
+    void stopSearch();
     void cancelSearch();
     // Grid_ACTIVITY_ACTIVATION.
     void activateList();
@@ -86,15 +101,25 @@ signals:
     void cardBuilt(qint64 firmId);
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void searchArrived(vg::data::Query::Result&& result);
+    void searchFailed(const QString& message);
+    void firmsArrived(vg::data::Query::Result&& result);
+    void firmsFailed(const QString& message);
+    void showFullRubricList();
     void buildLayout();
     void connectControls();
     bool rubricKeyDown(QKeyEvent* event);
     bool firmKeyDown(QKeyEvent* event);
-    void runRubrics(const QString& sql, const QString& pattern = {});
     void placeOverlay(QLabel* label);
 
     vg::data::Query rubricQuery_;
     vg::data::Query firmQuery_;
+    std::unique_ptr<vg::data::BackgroundQuery> searchWorker_;
+    std::unique_ptr<vg::data::BackgroundQuery> firmWorker_;
+    std::unique_ptr<vg::data::Query::Result> allRubrics_; // the full list while a search shows
+    QString runningText_;
+    qint64 loadingRubric_ = 0;
     CardBuilder builder_;
     QTimer timerActivity_;
 

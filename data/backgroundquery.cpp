@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <algorithm>
 #include <chrono>
 
 namespace vg::data {
@@ -15,7 +16,39 @@ bool interrupted(const QString& message) {
     return message.contains(QLatin1String("interrupt"), Qt::CaseInsensitive);
 }
 
+// Virtual machine steps between two looks at the counters: a look costs far less than the
+// rows stepped meanwhile.
+constexpr int kProgressSteps = 2000;
+constexpr double kProgressStep = 0.01;
+
 } // namespace
+
+struct BackgroundQuery::Scan {
+    BackgroundQuery* self = nullptr;
+    quint64 ticket = 0;
+    const Engine* engine = nullptr;
+    sqlite3* db = nullptr;
+    double rows = 1;
+    double posted = 0;
+};
+
+int BackgroundQuery::onProgressStep(void* context) {
+    auto* scan = static_cast<Scan*>(context);
+    const Engine& e = *scan->engine;
+    // The connection runs nothing but this statement (and, in a batch, its neighbours).
+    double stepped = 0;
+    for (sqlite3_stmt* s = e.next_stmt(scan->db, nullptr); s; s = e.next_stmt(scan->db, s))
+        stepped += e.stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+    const double share = std::min(1.0, stepped / scan->rows);
+    if (share >= scan->posted + kProgressStep) {
+        scan->posted = share;
+        QMetaObject::invokeMethod(
+            scan->self,
+            [self = scan->self, ticket = scan->ticket, share] { self->deliverProgress(ticket, share); },
+            Qt::QueuedConnection);
+    }
+    return 0;
+}
 
 BackgroundQuery::BackgroundQuery(Connection& base, QObject* parent)
     : QObject(parent), base_(base) {
@@ -49,13 +82,17 @@ void BackgroundQuery::interruptRunning() {
         engine_->interrupt(runningDb_);
 }
 
-void BackgroundQuery::start(const QString& sql, const Params& params, int rowLimit) {
+void BackgroundQuery::start(const QString& sql, const Params& params, int rowLimit, QueryProgress progress) {
     wanted_ = ++next_;
+    report_ = progress ? std::move(progress.report) : std::function<void(double)>{};
+    reported_ = 0;
     {
         std::lock_guard lock(mutex_);
         latest_ = wanted_;
+        done_.reset();
         // The file and engine as the base has them now: a search runs where the list was read.
-        pending_ = Job{wanted_, sql, params, rowLimit, base_.databaseFile(), base_.sharedEngine()};
+        pending_ = Job{wanted_, sql, params, rowLimit, base_.databaseFile(), base_.sharedEngine(),
+                       report_ ? progress.sizeSql : QString()};
         interruptRunning();
     }
     wake_.notify_all();
@@ -63,10 +100,60 @@ void BackgroundQuery::start(const QString& sql, const Params& params, int rowLim
 
 void BackgroundQuery::stop() {
     wanted_ = 0;
+    report_ = {};
     std::lock_guard lock(mutex_);
     latest_ = 0;
     pending_.reset();
+    done_.reset();
     interruptRunning();
+}
+
+void BackgroundQuery::finish() {
+    const quint64 ticket = wanted_;
+    if (ticket == 0)
+        return;
+    {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return done_ && done_->ticket == ticket; });
+    }
+    deliver(ticket); // the queued delivery finds it handed over and does nothing
+}
+
+void BackgroundQuery::run(Connection& own, const Job& job, Outcome& outcome) {
+    sqlite3* db = own.handle();
+    {
+        std::lock_guard lock(mutex_);
+        if (latest_ != job.ticket)
+            return;
+        engine_ = &own.engine();
+        runningDb_ = db;
+    }
+    const Engine& e = own.engine();
+    Scan scan{this, job.ticket, &e, db};
+    const bool measured = !job.sizeSql.isEmpty() && e.progress_handler && e.next_stmt && e.stmt_status;
+    if (measured) {
+        Query size(own, QStringLiteral("Query_Background_Size"));
+        size.setSql(job.sizeSql);
+        size.run();
+        scan.rows = std::max<double>(1, size.rowCount() > 0 ? double(size.integerAt(1, 0)) : 0);
+        e.progress_handler(db, kProgressSteps, &BackgroundQuery::onProgressStep, &scan);
+    }
+    struct Unhook {
+        const Engine& e;
+        sqlite3* db;
+        bool on;
+        ~Unhook() {
+            if (on)
+                e.progress_handler(db, 0, nullptr, nullptr);
+        }
+    } unhook{e, db, measured};
+    Query q(own, QStringLiteral("Query_Background"));
+    q.setSql(job.sql);
+    q.setRowLimit(job.rowLimit);
+    for (const auto& [name, value] : job.params)
+        q.setParam(name, value);
+    q.run();
+    outcome.result = q.takeResult();
 }
 
 void BackgroundQuery::loop() {
@@ -88,40 +175,26 @@ void BackgroundQuery::loop() {
             pending_.reset();
             running_ = job.ticket;
         }
-        auto result = std::make_shared<Query::Result>();
-        QString error;
+        Outcome outcome;
+        outcome.ticket = job.ticket;
         // An interrupt meant for the statement before may still hit this one: run it again.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            error.clear();
+            outcome.error.clear();
             try {
                 if (own.databaseFile() != job.file || ownEngine != job.engine) {
                     own.setDatabaseFile(job.file);
                     own.setEngine(job.engine);
                     ownEngine = job.engine;
                 }
-                sqlite3* db = own.handle();
-                {
-                    std::lock_guard lock(mutex_);
-                    if (latest_ != job.ticket)
-                        break;
-                    engine_ = &own.engine();
-                    runningDb_ = db;
-                }
-                Query q(own, QStringLiteral("Query_Background"));
-                q.setSql(job.sql);
-                q.setRowLimit(job.rowLimit);
-                for (const auto& [name, value] : job.params)
-                    q.setParam(name, value);
-                q.run();
-                *result = q.takeResult();
+                run(own, job, outcome);
             } catch (const DbError& e) {
-                error = e.message();
+                outcome.error = e.message();
             } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
+                outcome.error = QString::fromUtf8(e.what());
             }
             std::lock_guard lock(mutex_);
             runningDb_ = nullptr;
-            if (error.isEmpty() || !interrupted(error) || latest_ != job.ticket)
+            if (outcome.error.isEmpty() || !interrupted(outcome.error) || latest_ != job.ticket)
                 break;
             qCDebug(lcBackground) << "statement interrupted by an earlier stop, run again";
         }
@@ -130,24 +203,41 @@ void BackgroundQuery::loop() {
             running_ = 0;
             if (latest_ != job.ticket)
                 continue;
+            done_ = std::move(outcome);
         }
-        QMetaObject::invokeMethod(
-            this, [this, ticket = job.ticket, result, error] { deliver(ticket, result, error); },
-            Qt::QueuedConnection);
+        finished_.notify_all();
+        QMetaObject::invokeMethod(this, [this, ticket = job.ticket] { deliver(ticket); }, Qt::QueuedConnection);
     }
 }
 
-void BackgroundQuery::deliver(quint64 ticket, std::shared_ptr<Query::Result> result,
-                              const QString& error) {
+void BackgroundQuery::deliver(quint64 ticket) {
     if (ticket != wanted_)
-        return; // superseded or stopped after the worker finished it
-    wanted_ = 0;
-    if (!error.isEmpty()) {
-        if (onError)
-            onError(error);
-    } else if (onResult) {
-        onResult(std::move(*result));
+        return; // superseded or stopped after the worker finished it, or handed over already
+    std::optional<Outcome> outcome;
+    {
+        std::lock_guard lock(mutex_);
+        if (!done_ || done_->ticket != ticket)
+            return;
+        outcome = std::move(done_);
+        done_.reset();
     }
+    wanted_ = 0;
+    report_ = {};
+    if (!outcome->error.isEmpty()) {
+        if (onError)
+            onError(outcome->error);
+    } else if (onResult) {
+        onResult(std::move(outcome->result));
+    }
+}
+
+void BackgroundQuery::deliverProgress(quint64 ticket, double share) {
+    if (ticket != wanted_ || !report_ || share <= reported_)
+        return;
+    reported_ = share;
+    // A copy: the report may start another statement, which replaces report_.
+    const std::function<void(double)> report = report_;
+    report(share);
 }
 
 } // namespace vg::data

@@ -17,6 +17,15 @@
 
 namespace vg::data {
 
+// How far a running statement has got: the rows its full scans have stepped over, against
+// the count sizeSql returns (run on the worker just before the statement). Reported as a
+// share from 0 to 1 on the owner's thread, rising, in steps of at least a hundredth.
+struct QueryProgress {
+    QString sizeSql;
+    std::function<void(double share)> report;
+    explicit operator bool() const { return !sizeSql.isEmpty() && report; }
+};
+
 // Runs one statement at a time on a thread of its own, over a read-only connection to the
 // same file through the same engine, so that the window keeps painting while a list is read.
 // A newer start supersedes the running statement (it is interrupted); stop() interrupts it
@@ -30,8 +39,11 @@ public:
     explicit BackgroundQuery(Connection& base, QObject* parent = nullptr);
     ~BackgroundQuery() override;
 
-    void start(const QString& sql, const Params& params, int rowLimit = 0);
+    void start(const QString& sql, const Params& params, int rowLimit = 0, QueryProgress progress = {});
     void stop();
+    // Waits for the running statement and hands its outcome over now, as its arrival would,
+    // for a caller that reads the list right after. Nothing when none runs.
+    void finish();
     // Started and not yet reported or stopped.
     bool isRunning() const { return wanted_ != 0; }
 
@@ -46,18 +58,32 @@ private:
         int rowLimit = 0;
         QString file;
         std::shared_ptr<const Engine> engine;
+        QString sizeSql; // empty: no progress
     };
+    struct Outcome {
+        quint64 ticket = 0;
+        Query::Result result;
+        QString error;
+    };
+    struct Scan; // the progress handler's state
+    static int onProgressStep(void* scan);
     void loop();
+    void run(Connection& own, const Job& job, Outcome& outcome);
     void interruptRunning(); // under mutex_
-    void deliver(quint64 ticket, std::shared_ptr<Query::Result> result, const QString& error);
+    void deliver(quint64 ticket);
+    void deliverProgress(quint64 ticket, double share);
 
     Connection& base_;
     quint64 next_ = 0;
     quint64 wanted_ = 0; // owner's thread only
+    std::function<void(double)> report_; // owner's thread: the wanted statement's progress
+    double reported_ = 0;
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable finished_;
     std::optional<Job> pending_;
+    std::optional<Outcome> done_; // the latest outcome, until handed over
     bool quit_ = false;
     std::atomic<bool> exited_{false}; // the worker has left its loop
     quint64 running_ = 0;            // the ticket on the worker now, 0 when idle

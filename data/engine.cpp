@@ -73,6 +73,9 @@ std::shared_ptr<const Engine> Engine::load(const QString& libraryPath) {
     resolve(*lib, e->result_error, "sqlite3_result_error");
     resolve(*lib, e->user_data, "sqlite3_user_data");
     resolve(*lib, e->interrupt, "sqlite3_interrupt");
+    e->progress_handler = reinterpret_cast<decltype(e->progress_handler)>(lib->resolve("sqlite3_progress_handler"));
+    e->next_stmt = reinterpret_cast<decltype(e->next_stmt)>(lib->resolve("sqlite3_next_stmt"));
+    e->stmt_status = reinterpret_cast<decltype(e->stmt_status)>(lib->resolve("sqlite3_stmt_status"));
     loaded.insert(key, e);
     return e;
 }

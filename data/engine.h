@@ -45,6 +45,11 @@ struct Engine {
     void (*result_error)(sqlite3_context*, const char*, int);
     void* (*user_data)(sqlite3_context*);
     void (*interrupt)(sqlite3*); // safe from another thread while the connection is open
+    // Optional (null when the library lacks them): only the progress of a running statement
+    // depends on them.
+    void (*progress_handler)(sqlite3*, int, int (*)(void*), void*) = nullptr;
+    sqlite3_stmt* (*next_stmt)(sqlite3*, sqlite3_stmt*) = nullptr;
+    int (*stmt_status)(sqlite3_stmt*, int, int) = nullptr;
 
     // Loads the library at a full path once per process; throws DbError with the loader's
     // message when the file is missing, not a library, or lacks a function.

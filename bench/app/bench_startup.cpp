@@ -1,19 +1,21 @@
 // From the application object to the main window shown and the first firm card's timer
-// armed, on an installation folder.
+// armed, on an installation folder, in this one process: where the start's time goes. What
+// the user waits for, exec to the window mapped in a fresh process, is bench_window's.
 //
-//   bench_startup [DIR]            an installation (the program's folder)
-//   bench_startup --firms N        a generated installation of N firms (default 3000)
+//   bench_startup DIR              an installation (the program's folder)
+//   bench_startup --firms N        a generated installation of N firms (default 200000)
 
 #include "app/mainwindow.h"
 #include "app/vgapplication.h"
 
-#include "tools/makedata/generator.h"
+#include "support/benchkit.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv) {
     QElapsedTimer clock;
@@ -21,25 +23,13 @@ int main(int argc, char** argv) {
     vg::app::VgApplication app(argc, argv);
     const double appMs = double(clock.nsecsElapsed()) / 1e6;
 
-    QString dir;
     QTemporaryDir temp;
-    int firms = 3000;
-    const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
-        firms = args[2].toInt();
-    else if (args.size() >= 2)
-        dir = args[1];
-    if (dir.isEmpty()) {
-        dir = temp.path();
-        vg::makedata::Options o;
-        o.firms = firms;
-        vg::makedata::generate(dir, o);
-    }
+    const QString dir = vg::bench::installationFor(app.arguments(), temp, 200000);
 
     // Each run starts the program afresh on the same files (the page cache is warm, as it
     // is for a user's second start).
-    double best = 1e18;
-    for (int run = 0; run < 3; ++run) {
+    std::vector<double> runs;
+    for (int run = 0; run < 5; ++run) {
         clock.restart();
         vg::app::MainWindow window(dir);
         window.setDialogs({[](QWidget*, const QString& d) { std::fprintf(stderr, "%s\n", qPrintable(d)); },
@@ -51,10 +41,11 @@ int main(int argc, char** argv) {
         window.show();
         while (!shown)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        best = std::min(best, double(clock.nsecsElapsed()) / 1e6);
+        runs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
+    const vg::bench::Figures f = vg::bench::figuresOf(runs);
     std::printf("cores: %d\napplication object: %.1f ms\nstart to window shown with the first card armed: "
-                "%.1f ms (best of 3)\n",
-                QThread::idealThreadCount(), appMs, best);
+                "median %.1f ms, best %.1f ms (5 runs in one process)\n",
+                QThread::idealThreadCount(), appMs, f.median, f.best);
     return 0;
 }

@@ -36,40 +36,15 @@
 namespace {
 
 const char* kFullList = "SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC";
-const char* kSearch = "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
-                      "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
-                      "Order by FIRM.name asc";
+const char* kFirmCount = "SELECT COUNT(*), '', '' FROM FIRM";
+const char* kFirstScreen = "SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC LIMIT 40";
+const char* kSearch = vg::bench::kQuickSearchSql;
 constexpr qint64 kCardFirm = 900000001;
 
 using vg::bench::Figures;
 using vg::bench::measure;
 using vg::bench::ms;
-
-struct Row {
-    long long id;
-    std::string name;
-    std::string html;
-};
-
-// Prepare, bind, step and copy the three columns out, on an open connection.
-double bareLoop(sqlite3* db, const char* sql, const QByteArray& pattern, std::size_t* rows) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (!pattern.isNull())
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":NAME"), pattern.constData(),
-                          int(pattern.size()), SQLITE_TRANSIENT);
-    std::vector<Row> out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        const auto* h = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        out.push_back({sqlite3_column_int64(st, 0), n ? n : "", h ? h : ""});
-    }
-    sqlite3_finalize(st);
-    *rows = out.size();
-    return ms(t);
-}
+using vg::bench::Paired;
 
 void addCardFirm(vg::data::Connection& base) {
     QString sql = QStringLiteral("INSERT INTO FIRM (ID, NAME, HTML_BOOL, HTML_PATH, PRIVATE_ID, NOTE_ID) "
@@ -129,37 +104,61 @@ int main(int argc, char** argv) {
     // Full list: the query, the model's reset, the grid's first row and the header.
     int rows = 0;
     std::size_t bareRows = 0;
-    const Figures ourFull = measure(5, [&] {
-        QElapsedTimer t;
-        t.start();
-        tab.openList();
-        rows = tab.grid()->rowCount();
-        return ms(t);
-    });
-    const Figures bareFull = measure(5, [&] { return bareLoop(bare, kFullList, {}, &bareRows); });
-    std::printf("full list: %d rows (bare %zu); bare loop %.1f ms, list %.1f ms (median %.1f), ratio %.2f\n",
-                rows, bareRows, bareFull.best, ourFull.best, ourFull.median, ourFull.best / bareFull.best);
+    const Paired full = vg::bench::measurePaired(
+        7,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            tab.openList();
+            rows = tab.grid()->rowCount();
+            return ms(t);
+        },
+        [&] { return vg::bench::bareList(bare, kFullList, {}, &bareRows); });
+    std::printf("full list: %d rows (bare %zu)\n", rows, bareRows);
+    vg::bench::printPaired("full list against reading all its rows", full);
+    // What the first showing needs at least: the count for the header and one screen of rows.
+    const Paired screen = vg::bench::measurePaired(
+        7,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            tab.openList();
+            return ms(t);
+        },
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            std::size_t count = 0, shown = 0;
+            vg::bench::bareList(bare, kFirmCount, {}, &count);
+            vg::bench::bareList(bare, kFirstScreen, {}, &shown);
+            return ms(t);
+        });
+    vg::bench::printPaired("full list against the bare first screen (count and 40 rows)", screen);
 
-    // Quick search for the first four letters of the middle firm's name.
+    // Quick search for the first four letters of the middle firm's name, until its result is
+    // in the grid; the cancel back to the full list is not timed.
     const QString fragment = tab.grid()->nameAt(rows / 2).left(4);
-    const Figures ourSearch = measure(5, [&] {
-        QElapsedTimer t;
-        t.start();
-        tab.searchBar()->edit()->setText(fragment);
-        tab.runSearch();
-        while (tab.searchRunning()) // the statement runs on the worker: until its result is shown
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        rows = tab.grid()->rowCount();
-        const double elapsed = ms(t);
-        tab.cancelSearch();
-        return elapsed;
-    });
     const QByteArray pattern = vg::data::toCp1251(u'%' + fragment + u'%');
-    const Figures bareSearch = measure(5, [&] { return bareLoop(bare, kSearch, pattern, &bareRows); });
-    std::printf("quick search \"%s\": %d rows (bare %zu); bare loop %.1f ms, search %.1f ms (median %.1f), "
-                "ratio %.2f\n",
-                qPrintable(fragment), rows, bareRows, bareSearch.best, ourSearch.best, ourSearch.median,
-                ourSearch.best / bareSearch.best);
+    const Paired search = vg::bench::measurePaired(
+        7,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            tab.searchBar()->edit()->setText(fragment);
+            tab.runSearch();
+            while (tab.searchRunning()) // the statement may run on a worker
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            rows = tab.grid()->rowCount();
+            const double elapsed = ms(t);
+            tab.cancelSearch();
+            while (tab.searchRunning())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            return elapsed;
+        },
+        [&] { return vg::bench::bareList(bare, kSearch, pattern, &bareRows); });
+    std::printf("quick search \"%s\": %d rows (bare %zu)\n", qPrintable(fragment), rows, bareRows);
+    vg::bench::printPaired("quick search", search);
+    tab.openList();
 
     // Type-ahead over the whole list: a letter that leads nowhere scans every row.
     tab.grid()->setCurrentRow(1, false);

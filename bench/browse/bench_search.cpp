@@ -36,41 +36,14 @@
 
 namespace {
 
-using vg::bench::Figures;
-using vg::bench::measure;
 using vg::bench::ms;
 
-struct Row {
-    long long id;
-    std::string name;
-    std::string html;
-};
-
-// Prepare, bind by name, step and copy the three columns out, on an open connection.
+// The statement with its values bound by name, read by the bare loop.
 double bareLoop(sqlite3* db, const vg::browse::SearchStatement& s, std::size_t* rows) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = s.sql.toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
-        return 0;
-    }
-    for (const auto& [name, value] : s.params) {
-        const QByteArray key = ":" + name.toLatin1();
-        const QByteArray bytes = vg::data::toCp1251(value);
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, key.constData()), bytes.constData(),
-                          int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    std::vector<Row> out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        const auto* h = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        out.push_back({sqlite3_column_int64(st, 0), n ? n : "", h ? h : ""});
-    }
-    sqlite3_finalize(st);
-    *rows = out.size();
-    return ms(t);
+    vg::bench::BareParams params;
+    for (const auto& [name, value] : s.params)
+        params.emplace_back(":" + name.toLatin1(), vg::data::toCp1251(value));
+    return vg::bench::bareList(db, s.sql.toUtf8(), params, rows);
 }
 
 qint64 integer(vg::data::Connection& base, const QString& sql) {
@@ -157,31 +130,31 @@ int main(int argc, char** argv) {
         const vg::browse::SearchStatement statement = vg::browse::buildSearchStatement(form.criteria());
         int rows = 0;
         std::size_t bareRows = 0;
-        // The two sides take turns, so a busy machine weighs on both alike. The search starts
-        // by dropping the full list it replaces; that is timed apart, as the bare loop holds
-        // no list before it.
-        std::vector<double> bareTimes, dropTimes;
-        const Figures ours = measure(7, [&] {
-            bareTimes.push_back(bareLoop(bare, statement, &bareRows));
-            QElapsedTimer t;
-            t.start();
-            tab.queryMain().close();
-            dropTimes.push_back(ms(t));
-            t.restart();
-            form.Search_ButtonClick();
-            rows = tab.grid()->rowCount();
-            const double elapsed = ms(t);
-            tab.cancelSearch();
-            return elapsed;
-        });
-        std::size_t turn = 0;
-        const Figures bareFig = measure(7, [&] { return bareTimes[turn++]; });
-        turn = 0;
-        const Figures drop = measure(7, [&] { return dropTimes[turn++]; });
-        std::printf("%s: %d rows (bare %zu); bare loop %.1f ms, search %.1f ms (median %.1f), ratio %.2f; "
-                    "dropping the full list before it %.1f ms\n",
-                    c.title, rows, bareRows, bareFig.best, ours.best, ours.median, ours.best / bareFig.best,
-                    drop.best);
+        // The search starts by dropping the full list it replaces; that is timed apart, as
+        // the bare loop holds no list before it.
+        std::vector<double> dropTimes;
+        const vg::bench::Paired p = vg::bench::measurePaired(
+            7,
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                tab.queryMain().close();
+                dropTimes.push_back(ms(t));
+                t.restart();
+                form.Search_ButtonClick();
+                while (tab.searchRunning()) // the statement may run on a worker
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                rows = tab.grid()->rowCount();
+                const double elapsed = ms(t);
+                tab.cancelSearch();
+                while (tab.searchRunning())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                return elapsed;
+            },
+            [&] { return bareLoop(bare, statement, &bareRows); });
+        std::printf("%s: %d rows (bare %zu); dropping the full list before it %.1f ms (median)\n", c.title,
+                    rows, bareRows, vg::bench::median(dropTimes));
+        vg::bench::printPaired(c.title, p);
     }
     std::printf("(fragment \"%s\", rubric %lld, street %lld, house %lld)\n", qPrintable(fragment), rubric,
                 street, house);

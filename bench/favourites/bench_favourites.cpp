@@ -41,9 +41,8 @@ constexpr int kBookmarkFirms = 5000;
 constexpr qint64 kAddBookmark = 901;
 constexpr qint64 kRemoveBookmark = 902;
 
-using vg::bench::Figures;
-using vg::bench::measure;
 using vg::bench::ms;
+using vg::bench::Paired;
 
 void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
@@ -161,21 +160,24 @@ int main(int argc, char** argv) {
     sqlite3_open_v2(userPath.toUtf8().constData(), &bareUser, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_open_v2(dataPath.toUtf8().constData(), &bareData, SQLITE_OPEN_READONLY, nullptr);
 
-    const Figures ourAdd = measure(5, [&] {
-        fav.store().clearBookmark(kAddBookmark);
-        QElapsedTimer t;
-        t.start();
-        fav.adder().AllMenuItemClick(kAddBookmark, QStringLiteral("Добавление"));
-        return ms(t);
-    });
-    const int added = fav.tab()->grid()->rowCount();
-    const Figures bareAddFig = measure(5, [&] {
-        fav.store().clearBookmark(kAddBookmark);
-        return bareAdd(bareUser, ids, kAddBookmark);
-    });
-    std::printf("add all %zu listed firms: %d in the bookmark; bare transaction %.1f ms, add %.1f ms (median "
-                "%.1f, with the tab's refresh), ratio %.2f\n",
-                ids.size(), added, bareAddFig.best, ourAdd.best, ourAdd.median, ourAdd.best / bareAddFig.best);
+    int added = 0;
+    const Paired add = vg::bench::measurePaired(
+        7,
+        [&] {
+            fav.store().clearBookmark(kAddBookmark);
+            QElapsedTimer t;
+            t.start();
+            fav.adder().AllMenuItemClick(kAddBookmark, QStringLiteral("Добавление"));
+            const double elapsed = ms(t);
+            added = fav.tab()->grid()->rowCount();
+            return elapsed;
+        },
+        [&] {
+            fav.store().clearBookmark(kAddBookmark);
+            return bareAdd(bareUser, ids, kAddBookmark);
+        });
+    std::printf("add all %zu listed firms (with the tab's refresh): %d in the bookmark\n", ids.size(), added);
+    vg::bench::printPaired("add all listed firms", add);
 
     // Removing a middle firm of a bookmark of 5,000 firms and showing the rest.
     fav.store().addFirms(
@@ -185,29 +187,30 @@ int main(int argc, char** argv) {
     vg::browse::ListGrid* favGrid = fav.tab()->grid();
     const int middle = favGrid->rowCount() / 2;
     int left = 0;
-    const Figures ourRemove = measure(9, [&] {
-        favGrid->setCurrentRow(middle, false);
-        const qint64 firm = favGrid->keyAt(middle);
-        QElapsedTimer t;
-        t.start();
-        fav.tab()->Menu_Delete_FavoreClick();
-        const double elapsed = ms(t);
-        left = favGrid->rowCount();
-        fav.store().insert(firm, kRemoveBookmark);
-        fav.tab()->Favore_Grid_Refresh(kRemoveBookmark, QStringLiteral("Удаление"));
-        return elapsed;
-    });
     std::size_t bareRows = 0;
-    const Figures bareRemoveFig = measure(9, [&] {
-        const qint64 firm = ids[std::size_t(middle)];
-        const double elapsed = bareRemove(bareUser, bareData, firm, kRemoveBookmark, &bareRows);
-        fav.store().insert(firm, kRemoveBookmark);
-        return elapsed;
-    });
-    std::printf("remove 1 of %d bookmarked firms and refresh: %d left (bare %zu); bare loop %.1f ms, removal "
-                "%.1f ms (median %.1f), ratio %.2f\n",
-                kBookmarkFirms, left, bareRows, bareRemoveFig.best, ourRemove.best, ourRemove.median,
-                ourRemove.best / bareRemoveFig.best);
+    const Paired remove = vg::bench::measurePaired(
+        9,
+        [&] {
+            favGrid->setCurrentRow(middle, false);
+            const qint64 firm = favGrid->keyAt(middle);
+            QElapsedTimer t;
+            t.start();
+            fav.tab()->Menu_Delete_FavoreClick();
+            const double elapsed = ms(t);
+            left = favGrid->rowCount();
+            fav.store().insert(firm, kRemoveBookmark);
+            fav.tab()->Favore_Grid_Refresh(kRemoveBookmark, QStringLiteral("Удаление"));
+            return elapsed;
+        },
+        [&] {
+            const qint64 firm = ids[std::size_t(middle)];
+            const double elapsed = bareRemove(bareUser, bareData, firm, kRemoveBookmark, &bareRows);
+            fav.store().insert(firm, kRemoveBookmark);
+            return elapsed;
+        });
+    std::printf("remove 1 of %d bookmarked firms and refresh: %d left (bare %zu)\n", kBookmarkFirms, left,
+                bareRows);
+    vg::bench::printPaired("remove one bookmarked firm", remove);
 
     sqlite3_close(bareUser);
     sqlite3_close(bareData);

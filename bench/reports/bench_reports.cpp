@@ -39,15 +39,7 @@ using namespace vg;
 
 namespace {
 
-using vg::bench::Figures;
-using vg::bench::measure;
 using vg::bench::ms;
-
-void line(const char* what, const Figures& lib, const Figures& bare) {
-    std::printf("%-34s library %9.1f ms (median %9.1f)   bare %9.1f ms (median %9.1f)   ratio %.2f\n", what,
-                lib.best, lib.median, bare.best, bare.median, lib.best / std::max(bare.best, 0.001));
-    std::fflush(stdout);
-}
 
 // The same block built by hand: every statement prepared once and bound per firm; towns,
 // streets and phone notes looked up once each.
@@ -218,28 +210,30 @@ int main(int argc, char** argv) {
     progress.show();
     progress.startBlinking();
     reports::ReportRecords records;
-    const Figures libRecords = measure(3, [&] {
-        QElapsedTimer t;
-        t.start();
-        records = reports::buildRecords(firstFirms(5000), block,
-                                        [&](int i, int n) { progress.setProgress(i, n); });
-        return ms(t);
-    });
-    progress.hide();
     BareBlock bareBlock(bare);
     const reports::ReportFirmList ids = firstFirms(5000);
     bool same = true;
-    const Figures bareRecords = measure(3, [&] {
-        QElapsedTimer t;
-        t.start();
-        QStringList texts;
-        for (int i = 1; i <= ids.count; ++i)
-            texts << bareBlock.text(ids.at(i).id);
-        const double took = ms(t);
-        same = texts == records.texts;
-        return took;
-    });
-    line("records of 5000 firms", libRecords, bareRecords);
+    const vg::bench::Paired recordsFig = vg::bench::measurePaired(
+        5,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            records = reports::buildRecords(firstFirms(5000), block,
+                                            [&](int i, int n) { progress.setProgress(i, n); });
+            return ms(t);
+        },
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            QStringList texts;
+            for (int i = 1; i <= ids.count; ++i)
+                texts << bareBlock.text(ids.at(i).id);
+            const double took = ms(t);
+            same = same && texts == records.texts;
+            return took;
+        });
+    progress.hide();
+    vg::bench::printPaired("records of 5000 firms", recordsFig);
     std::printf("  the two give the same blocks: %s\n", same ? "yes" : "NO");
 
     // Their PDF.
@@ -249,56 +243,60 @@ int main(int argc, char** argv) {
     int pages = 0;
     qint64 size = 0;
     const QString pdf = work.filePath(QStringLiteral("report.pdf"));
-    const Figures libPdf = measure(3, [&] {
-        QElapsedTimer t;
-        t.start();
-        reports::ReportLayout layout(content);
-        layout.paginate();
-        QString error;
-        reports::writePdf(layout, pdf, &error);
-        pages = layout.pageCount();
-        return ms(t);
-    });
+    const vg::bench::Paired pdfFig = vg::bench::measurePaired(
+        5,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            reports::ReportLayout layout(content);
+            layout.paginate();
+            QString error;
+            reports::writePdf(layout, pdf, &error);
+            pages = layout.pageCount();
+            return ms(t);
+        },
+        [&] { return barePdf(records, work.filePath(QStringLiteral("bare.pdf"))); });
     size = QFileInfo(pdf).size();
-    const Figures barePdfFig = measure(3, [&] { return barePdf(records, work.filePath(QStringLiteral("bare.pdf"))); });
-    line("PDF of 5000 firms", libPdf, barePdfFig);
+    vg::bench::printPaired("PDF of 5000 firms", pdfFig);
     std::printf("  %d pages, %lld bytes\n", pages, size);
 
     // Preview of 500 firms: the records, then the window open with its pages.
     reports::ReportPreview preview;
     reports::ReportContent small;
     int previewPages = 0;
-    const Figures libPreview = measure(3, [&] {
-        QElapsedTimer t;
-        t.start();
-        small.title = content.title;
-        small.records = reports::buildRecords(firstFirms(500), block);
-        preview.setReport(small);
-        preview.show();
-        QCoreApplication::processEvents();
-        const double took = ms(t);
-        previewPages = preview.pageCount();
-        preview.hide();
-        preview.clearReport();
-        return took;
-    });
-    // Bare: the same pages painted into pictures, as a preview holds them, with no window.
-    const Figures barePreview = measure(3, [&] {
-        QElapsedTimer t;
-        t.start();
-        QStringList texts;
-        for (int i = 1; i <= 500; ++i)
-            texts << bareBlock.text(ids.at(i).id);
-        reports::ReportLayout layout(small);
-        layout.paginate();
-        std::vector<QPicture> pictures(std::size_t(layout.pageCount()));
-        for (int p = 0; p < layout.pageCount(); ++p) {
-            QPainter painter(&pictures[std::size_t(p)]);
-            layout.paintPage(painter, p);
-        }
-        return ms(t);
-    });
-    line("preview of 500 firms", libPreview, barePreview);
+    const vg::bench::Paired previewFig = vg::bench::measurePaired(
+        5,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            small.title = content.title;
+            small.records = reports::buildRecords(firstFirms(500), block);
+            preview.setReport(small);
+            preview.show();
+            QCoreApplication::processEvents();
+            const double took = ms(t);
+            previewPages = preview.pageCount();
+            preview.hide();
+            preview.clearReport();
+            return took;
+        },
+        // Bare: the same pages painted into pictures, as a preview holds them, with no window.
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            QStringList texts;
+            for (int i = 1; i <= 500; ++i)
+                texts << bareBlock.text(ids.at(i).id);
+            reports::ReportLayout layout(small);
+            layout.paginate();
+            std::vector<QPicture> pictures(std::size_t(layout.pageCount()));
+            for (int p = 0; p < layout.pageCount(); ++p) {
+                QPainter painter(&pictures[std::size_t(p)]);
+                layout.paintPage(painter, p);
+            }
+            return ms(t);
+        });
+    vg::bench::printPaired("preview of 500 firms", previewFig);
     std::printf("  %d pages in the preview\n", previewPages);
     sqlite3_close(bare);
     return same ? 0 : 1;

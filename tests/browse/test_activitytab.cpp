@@ -14,9 +14,27 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace vg::browse;
+
+namespace {
+
+// While held, statements stepped off the GUI thread (the workers') wait.
+std::atomic<bool> workerHeld{false};
+int (*engineStep)(sqlite3_stmt*) = nullptr;
+int heldStep(sqlite3_stmt* statement) {
+    while (workerHeld && QThread::currentThread() != QCoreApplication::instance()->thread())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return engineStep(statement);
+}
+
+} // namespace
 
 // The rubric tab: the rubric list and its search, the firms of the chosen rubric and their
 // reduced card.
@@ -29,6 +47,10 @@ private slots:
     void rubricFirmsAndEmptyRubric();
     void searchStates();
     void emptySearchAndCancel();
+    void searchStoppedOrSuperseded();
+    void searchMatchesTheStatement_data();
+    void searchMatchesTheStatement();
+    void windowLiveWhileTheWorkersRun();
     void reducedCard();
     void keys();
     void firmsGetTheWidthTheRubricsDoNotNeed();
@@ -44,6 +66,15 @@ private:
     void chooseRubric(int row) {
         tab_->rubricGrid()->setCurrentRow(row);
         tab_->readActivity();
+    }
+    // Until the search and the firms it brings have arrived.
+    void settle() {
+        QTRY_VERIFY_WITH_TIMEOUT(!tab_->searchRunning() && !tab_->firmsLoading(), 30000);
+    }
+    void search(const QString& text) {
+        tab_->searchBar()->edit()->setText(text);
+        tab_->searchButtonClick();
+        settle();
     }
 
     std::unique_ptr<TestDirectory> dir_;
@@ -122,8 +153,7 @@ void TestActivityTab::rubricFirmsAndEmptyRubric() {
 void TestActivityTab::searchStates() {
     chooseRubric(1);
     QSignalSpy chosen(tab_.get(), &ActivityTab::rubricChosen);
-    tab_->searchBar()->edit()->setText(QStringLiteral("АН"));
-    tab_->searchButtonClick();
+    search(QStringLiteral("АН"));
     QCOMPARE(tab_->rubricGrid()->rowCount(), 1);
     QCOMPARE(tab_->rubricGrid()->nameAt(1), QStringLiteral("БАНКИ"));
     QCOMPARE(tab_->rubricModel()->nameHeader(), QStringLiteral("Виды деятельности (1)"));
@@ -138,6 +168,7 @@ void TestActivityTab::searchStates() {
     // Esc in the list cancels: the full list, the text kept, the firms reloaded for row 1
     // although row 1 was loaded before.
     QTest::keyClick(tab_->rubricGrid(), Qt::Key_Escape);
+    settle();
     QCOMPARE(tab_->rubricGrid()->rowCount(), 4);
     QCOMPARE(tab_->rubricModel()->nameHeader(), QStringLiteral("Виды деятельности (4)"));
     QCOMPARE(tab_->searchBar()->edit()->text(), QStringLiteral("АН"));
@@ -151,24 +182,22 @@ void TestActivityTab::searchStates() {
     QCOMPARE(chosen.size(), 2);
 
     // A quote matches itself, "_" is a wildcard.
-    tab_->searchBar()->edit()->setText(QStringLiteral("К_ФЕ"));
-    tab_->searchButtonClick();
+    search(QStringLiteral("К_ФЕ"));
     QCOMPARE(tab_->rubricGrid()->nameAt(1), QStringLiteral("КАФЕ"));
     tab_->searchButtonClick(); // cancel
+    settle();
 
     // A quote finds the rubric that holds it and no other; letters of any case match.
     dir_->rubric(6, QStringLiteral("Товары д'ома"));
     dir_->rubric(7, QStringLiteral("ТОВАРЫ ДОМА"));
-    tab_->searchBar()->edit()->setText(QStringLiteral("Д'О"));
-    tab_->searchButtonClick();
+    search(QStringLiteral("Д'О"));
     QCOMPARE(tab_->rubricGrid()->rowCount(), 1);
     QCOMPARE(tab_->rubricGrid()->nameAt(1), QStringLiteral("Товары д'ома"));
 }
 
 void TestActivityTab::emptySearchAndCancel() {
     chooseRubric(1);
-    tab_->searchBar()->edit()->setText(QStringLiteral("ЯЯ'"));
-    tab_->searchButtonClick();
+    search(QStringLiteral("ЯЯ'"));
     QVERIFY(!tab_->rubricGrid()->isEnabled());
     QVERIFY(label("Label_Nothing_Activity")->isVisible());
     QCOMPARE(tab_->rubricModel()->nameHeader(), QStringLiteral("Виды деятельности (0)"));
@@ -183,11 +212,138 @@ void TestActivityTab::emptySearchAndCancel() {
 
     tab_->searchBar()->button()->setFocus();
     QTest::keyClick(tab_->searchBar()->button(), Qt::Key_Escape);
+    settle();
     QVERIFY(tab_->rubricGrid()->isEnabled());
     QVERIFY(!label("Label_Nothing_Activity")->isVisible());
     QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
     QVERIFY(tab_->searchBar()->edit()->hasFocus());
     QVERIFY(!tab_->activitySearchEmpty());
+}
+
+void TestActivityTab::searchStoppedOrSuperseded() {
+    chooseRubric(1);
+    SearchBar* bar = tab_->searchBar();
+    QSignalSpy chosen(tab_.get(), &ActivityTab::rubricChosen);
+    // Stopped before its result is shown: Esc in the box, Esc in the list, the button's
+    // cancel face. The full list stays, ready for the next search.
+    const auto stops = std::vector<std::function<void()>>{
+        [&] { QTest::keyClick(bar->edit(), Qt::Key_Escape); },
+        [&] { QTest::keyClick(tab_->rubricGrid(), Qt::Key_Escape); },
+        [&] { bar->button()->click(); }};
+    for (const auto& stop : stops) {
+        bar->edit()->setFocus();
+        bar->edit()->setText(QStringLiteral("АН"));
+        tab_->runSearch();
+        QVERIFY(tab_->searchRunning());
+        QCOMPARE(bar->button()->text(), QStringLiteral("Отменить"));
+        stop();
+        QVERIFY(!tab_->searchRunning());
+        settle();
+        QCOMPARE(tab_->rubricGrid()->rowCount(), 4);
+        QCOMPARE(tab_->rubricModel()->nameHeader(), QStringLiteral("Виды деятельности (4)"));
+        QCOMPARE(bar->button()->text(), QStringLiteral("Искать"));
+        QVERIFY(bar->button()->isEnabled());
+        QVERIFY(bar->edit()->isEnabled());
+        QVERIFY(tab_->rubricGrid()->isEnabled());
+        QVERIFY(!tab_->activitySearchActive());
+        QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
+    }
+    QCOMPARE(chosen.size(), 0);
+
+    // Superseded: Enter on a newer text while the first runs; only the newer one is shown.
+    bar->edit()->setFocus();
+    bar->edit()->setText(QStringLiteral("АН"));
+    tab_->runSearch();
+    bar->edit()->setText(QStringLiteral("К_ФЕ"));
+    QTest::keyClick(bar->edit(), Qt::Key_Return);
+    settle();
+    QCOMPARE(tab_->rubricGrid()->rowCount(), 1);
+    QCOMPARE(tab_->rubricGrid()->nameAt(1), QStringLiteral("КАФЕ"));
+    QVERIFY(tab_->activitySearchActive());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(firmNames(), QStringList{"АЛЬФА"});
+    // The cancel shows the full list the search put aside.
+    tab_->cancelSearch();
+    settle();
+    QCOMPARE(tab_->rubricGrid()->rowCount(), 4);
+    QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
+
+    // A rubric change superseded by a newer one: only the newer rubric's firms are shown.
+    QSignalSpy changed(tab_.get(), &ActivityTab::listChanged);
+    tab_->rubricGrid()->setCurrentRow(2);
+    tab_->readActivityLater();
+    tab_->rubricGrid()->setCurrentRow(3);
+    tab_->readActivityLater();
+    settle();
+    QCOMPARE(firmNames(), QStringList{"АЛЬФА"});
+    QCOMPARE(changed.size(), 1);
+}
+
+void TestActivityTab::searchMatchesTheStatement_data() {
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"АН", "А", "а", "К_ФЕ", "%", "_", "'", "Д'О", "Ё", "ЁЛ", "ЯЯЯ"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+void TestActivityTab::searchMatchesTheStatement() {
+    // The list shows what the statement on the tab's own connection returns, in its order.
+    QFETCH(QString, text);
+    dir_->rubric(6, QStringLiteral("Товары д'ома"));
+    dir_->rubric(7, QStringLiteral("ЁЛКИ"));
+    dir_->rubric(8, QStringLiteral("ШКОЛЫ 100%"));
+    vg::data::Query reference(dir_->base());
+    reference.setSql(QStringLiteral("SELECT ID, NAME, PARENT_ID FROM ACTIVITY Where name like :NAME Order by name asc"));
+    reference.setParam(QStringLiteral("NAME"), u'%' + text + u'%');
+    reference.run();
+    QList<qint64> expected, shown;
+    for (int row = 1; row <= reference.rowCount(); ++row)
+        expected << reference.integerAt(row, 0);
+    search(text);
+    if (!tab_->activitySearchEmpty())
+        for (int row = 1; row <= tab_->rubricGrid()->rowCount(); ++row)
+            shown << tab_->rubricGrid()->keyAt(row);
+    QCOMPARE(shown, expected);
+    QCOMPARE(tab_->rubricModel()->nameHeader(), ActivityTab::rubricHeader(int(expected.size())));
+}
+
+void TestActivityTab::windowLiveWhileTheWorkersRun() {
+    chooseRubric(1);
+    auto held = std::make_shared<vg::data::Engine>(*dir_->base().sharedEngine());
+    engineStep = held->step;
+    held->step = heldStep;
+    dir_->base().setEngine(held);
+    workerHeld = true;
+    const auto release = qScopeGuard([] { workerHeld = false; });
+
+    SearchBar* bar = tab_->searchBar();
+    bar->edit()->setText(QStringLiteral("АН"));
+    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    bool fired = false;
+    QTimer::singleShot(20, this, [&] { fired = true; });
+    QTRY_VERIFY(fired); // the event loop runs while the statement is held
+    QVERIFY(tab_->searchRunning());
+    QCOMPARE(tab_->rubricGrid()->rowCount(), 4); // the list stays as it was meanwhile
+    QVERIFY(tab_->rubricGrid()->isEnabled());
+    // The cancel face stops it.
+    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    QVERIFY(!tab_->searchRunning());
+    QCOMPARE(bar->button()->text(), QStringLiteral("Искать"));
+
+    // A rubric change: the firms shown stay until the new rubric's arrive.
+    tab_->rubricGrid()->setCurrentRow(2);
+    tab_->readActivityLater();
+    QTimer::singleShot(20, this, [&] { fired = false; });
+    QTRY_VERIFY(!fired);
+    QVERIFY(tab_->firmsLoading());
+    QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
+    QVERIFY(tab_->firmGrid()->isEnabled());
+
+    workerHeld = false;
+    settle();
+    QCOMPARE(firmNames(), (QStringList{"100% КАЧЕСТВО", "АЛЬФА"}));
+    QCOMPARE(tab_->firmModel()->nameHeader(), QStringLiteral("Наименование предприятия (2)"));
+    QCOMPARE(tab_->rubricGrid()->rowCount(), 4); // the stopped search never arrives
+    QVERIFY(tab_->infoTree()->topLevelItemCount() > 0);
 }
 
 void TestActivityTab::reducedCard() {

@@ -2,8 +2,10 @@
 // card and the street search look up, what the map reads.
 #include "support/fixture.h"
 
+#include "tools/makedata/adverts.h"
 #include "tools/makedata/error.h"
 #include "tools/makedata/generator.h"
+#include "tools/makedata/kinds.h"
 #include "tools/makedata/names.h"
 #include "tools/makedata/rubrics.h"
 #include "tools/makedata/streetnames.h"
@@ -176,7 +178,10 @@ private slots:
     void personsInTheGenitive();
     void brandsInFullNames_data();
     void brandsInFullNames();
+    void bannerHeadlines_data();
+    void bannerHeadlines();
     void contactsAreWholeAndOwn();
+    void formsAndLinesFitTheKind();
     void streetsSpeltOnce();
     void bodiesOfTheCity();
     void referencePagesFromTheDirectory();
@@ -808,11 +813,35 @@ void TestMakedata::brandsInFullNames_data() {
     QTest::newRow("the city") << "ВЕСТГРАДСКИЕ ВЕДОМОСТИ" << "Вестградские ведомости";
     QTest::newRow("a river inside") << "ЗОЛОТОЙ АМУР" << "Золотой Амур";
     QTest::newRow("partners") << "ФЁДОРОВ И ПАРТНЁРЫ" << "Фёдоров и партнёры";
+    QTest::newRow("brothers") << "БРАТЬЯ КАЛИНИНЫ" << "Братья Калинины";
 }
 
 void TestMakedata::brandsInFullNames() {
     QFETCH(QString, brand);
     QTEST(md::names::sentenceCase(brand), "written");
+}
+
+void TestMakedata::bannerHeadlines_data() {
+    QTest::addColumn<QString>("firm");
+    QTest::addColumn<QString>("rubric");
+    QTest::addColumn<QString>("kicker");
+    QTest::addColumn<QString>("title");
+    // An advertisement names the trade and the brand, never the legal form.
+    QTest::newRow("company") << "ООО \"АМУР-СТРОЙ\"" << "СТРОИТЕЛЬНЫЕ КОМПАНИИ" << "СТРОИТЕЛЬНАЯ КОМПАНИЯ"
+                             << "«АМУР-СТРОЙ»";
+    QTest::newRow("goods rubric") << "ЗАО \"ДЕТАЛЬ\"" << "АВТОЗАПЧАСТИ" << "АВТОЗАПЧАСТИ" << "«ДЕТАЛЬ»";
+    QTest::newRow("noun of the kind") << "САЛОН ОКОН И ДВЕРЕЙ \"ПРОФИЛЬ\"" << "ОКНА, ДВЕРИ"
+                                      << "САЛОН ОКОН И ДВЕРЕЙ" << "«ПРОФИЛЬ»";
+    QTest::newRow("person") << "ИП ИВАНОВ И.П." << "АВТОСЕРВИСЫ" << "ИП Иванов И.П." << "АВТОСЕРВИС";
+    QTest::newRow("whole name") << "КФХ ПОПОВА Р.В." << "ФЕРМЕРСКИЕ ХОЗЯЙСТВА" << "" << "КФХ ПОПОВА Р.В.";
+}
+
+void TestMakedata::bannerHeadlines() {
+    QFETCH(QString, firm);
+    QFETCH(QString, rubric);
+    const md::Headline h = md::headlineOf(firm, rubric);
+    QTEST(h.kicker, "kicker");
+    QTEST(h.title, "title");
 }
 
 void TestMakedata::contactsAreWholeAndOwn() {
@@ -854,6 +883,62 @@ void TestMakedata::contactsAreWholeAndOwn() {
     state.run();
     for (state.first(); !state.eof(); state.next())
         QCOMPARE(state.text(u"NAME", 0), QStringLiteral("http://www.admvestgrad.ru"));
+}
+
+void TestMakedata::formsAndLinesFitTheKind() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    QHash<QString, int> rubricIndex;
+    for (std::size_t i = 0; i < md::names::rubrics().size(); ++i)
+        rubricIndex.insert(md::names::rubrics()[i].name, int(i));
+    Db db(f);
+    Query q(db.conn);
+    // Every phone with its address and the firm's own rubric (the first of its first address).
+    q.setSql(QStringLiteral(
+        "SELECT FIRM.ID AS FIRM_ID, FIRM.NAME AS FIRM_NAME, ADDRESS.ID AS ADDRESS_ID, ADDRESS.CITY_ID AS CITY, "
+        "ADDRESS.OFFICE AS OFFICE, Phone.NAME AS PHONE, Phone.NOTE_ID AS REMARK, "
+        "(SELECT ACTIVITY.NAME FROM ADDRESS A JOIN ADDRESS_ACTIVITY AA ON AA.ADDRESS_ID = A.ID "
+        " JOIN ACTIVITY ON ACTIVITY.ID = AA.ACTIVITY_ID WHERE A.FIRM_ID = FIRM.ID "
+        " ORDER BY A.ID, AA.rowid LIMIT 1) AS RUBRIC "
+        "FROM FIRM JOIN ADDRESS ON ADDRESS.FIRM_ID = FIRM.ID LEFT JOIN Phone ON Phone.ADDRESS_ID = ADDRESS.ID"));
+    q.run();
+    QHash<qint64, QSet<qint64>> personAddresses, personTowns;
+    QHash<qint64, int> personLines;
+    int jointStock = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString name = q.text(u"FIRM_NAME", 100);
+        const QString rubric = q.text(u"RUBRIC", 80);
+        QVERIFY2(rubricIndex.contains(rubric), qPrintable(name));
+        const md::names::Profile& kind = md::names::profileOf(rubricIndex.value(rubric));
+        const md::names::RubricDef& def = md::names::rubrics()[std::size_t(rubricIndex.value(rubric))];
+        const QString phone = q.text(u"PHONE", 40);
+        const bool mobile = phone.startsWith(QStringLiteral("8-9"));
+        const QString what = name + QStringLiteral(" / ") + rubric + QStringLiteral(" / ") + phone;
+        // An ОАО is an old large enterprise, never a café, a salon or a small shop.
+        if (name.startsWith(QStringLiteral("ОАО "))) {
+            QVERIFY2(kind.jointStock && !def.small, qPrintable(what));
+            ++jointStock;
+        }
+        // Bodies of the city and the state answer on city lines; a mobile is nobody's desk.
+        QVERIFY2(!(mobile && kind.publicBody), qPrintable(what));
+        QVERIFY2(!(mobile && q.integer(u"REMARK") != 0), qPrintable(what));
+        // Office numbers belong to firms in office blocks, not to a pub or a school.
+        QVERIFY2(q.text(u"OFFICE", 20).isEmpty() || kind.office, qPrintable(what));
+        if (name.startsWith(QStringLiteral("ИП "))) {
+            const qint64 firm = q.integer(u"FIRM_ID");
+            personAddresses[firm].insert(q.integer(u"ADDRESS_ID"));
+            personTowns[firm].insert(q.integer(u"CITY"));
+            ++personLines[firm];
+        }
+    }
+    QVERIFY(jointStock > 0);
+    // A person in business keeps a shop or two in one town, with a line or two each.
+    QVERIFY(personAddresses.size() > 50);
+    for (auto it = personAddresses.cbegin(); it != personAddresses.cend(); ++it) {
+        QVERIFY(it.value().size() <= 2);
+        QCOMPARE(personTowns.value(it.key()).size(), 1);
+        QVERIFY(personLines.value(it.key()) <= 2 * int(it.value().size()));
+    }
 }
 
 void TestMakedata::streetsSpeltOnce() {

@@ -103,7 +103,8 @@ private:
     void address(Firm& f, int city, bool chain);
     void cityAddress(Address& a, const Profile& p);
     void townAddress(Address& a, const Profile& p);
-    QString phone(int city);
+    QString phone(int city, bool mobile);
+    static bool isPerson(const Firm& f) { return f.name.startsWith(QStringLiteral("ИП ")); }
     void rubricsOf(Address& a, const Firm& f);
     void contacts(const Firm& f);
     bool addMail(const Firm& f, const QString& mail);
@@ -198,11 +199,11 @@ int Builder::anyKind() {
     return kinds[std::size_t(std::min<std::ptrdiff_t>(it - kindWeight.begin(), std::ptrdiff_t(kinds.size()) - 1))];
 }
 
-QString Builder::phone(int cityId) {
+QString Builder::phone(int cityId, bool mobile) {
     // One number, one line: a number never belongs to two firms or two lines.
     for (;;) {
         QString number;
-        if (rng_.chance(0.12)) {
+        if (mobile) {
             const QStringList& m = names::mobileCodes();
             number = QStringLiteral("8-%1-%2-%3-%4")
                          .arg(m[rng_.range(0, int(m.size()) - 1)], digits(rng_, 3), digits(rng_, 2),
@@ -252,7 +253,7 @@ void Builder::rubricsOf(Address& a, const Firm& f) {
     const bool single = profile(f).reach == Reach::Single;
     std::vector<int> ids{f.rubric};
     const double x = rng_.uniform();
-    const int extra = single ? (x < 0.85 ? 0 : 1) : x < 0.55 ? 0 : x < 0.85 ? 1 : 2;
+    const int extra = single ? (x < 0.85 ? 0 : 1) : x < 0.6 ? 0 : x < 0.9 ? 1 : 2;
     for (int e = 0; e < extra; ++e) {
         const int id = kind.related.empty() || rng_.chance(0.12) ? kind.parent + 1
                                                                   : rng_.pick(kind.related) + 1;
@@ -266,6 +267,7 @@ void Builder::rubricsOf(Address& a, const Firm& f) {
 
 void Builder::address(Firm& f, int cityId, bool chain) {
     const Profile& p = profile(f);
+    const bool person = isPerson(f);
     Address a;
     a.id = qint64(d_.addresses.size()) + 1;
     a.firmId = f.id;
@@ -274,27 +276,35 @@ void Builder::address(Firm& f, int cityId, bool chain) {
         cityAddress(a, p);
     else
         townAddress(a, p);
-    const bool office = p.key == u"business" || p.key == u"insurance" || p.key == u"travel" ||
-                        p.key == u"advocate" || p.key == u"media" || p.key == u"courses";
-    if (office && rng_.chance(0.45))
-        a.office = QString::number(rng_.range(1, 520));
-    else if (!office && p.reach != Reach::Single && rng_.chance(0.05))
-        a.office = QString::number(rng_.range(1, 40));
-    if (!p.addressNotes.isEmpty() && rng_.chance(0.12))
-        a.note = any(p.addressNotes);
+    // Offices are numbered in the city's office blocks; a town's house has a few rooms.
+    if (p.office && a.number > 0 && rng_.chance(0.45))
+        a.office = QString::number(cityId == 1 && rng_.chance(0.4) ? rng_.range(1, 9) * 100 + rng_.range(1, 30)
+                                                                    : rng_.range(1, cityId == 1 ? 60 : 20));
+    if (!p.addressNotes.isEmpty() && rng_.chance(0.12)) {
+        const QString& note = any(p.addressNotes);
+        // An office number already tells the floor.
+        if (a.office.isEmpty() || !note.contains(QStringLiteral("этаж")))
+            a.note = note;
+    }
     rubricsOf(a, f);
 
     a.firstPhone = int(d_.phones.size());
     const double x = rng_.uniform();
-    const int phones = chain ? 1 : p.reach == Reach::Single ? (x < 0.3 ? 1 : x < 0.75 ? 2 : 3)
-                                                            : x < 0.5 ? 1 : x < 0.8 ? 2 : x < 0.95 ? 3 : 4;
+    int phones = chain ? 1 : p.reach == Reach::Single ? (x < 0.3 ? 1 : x < 0.75 ? 2 : 3)
+                                                      : x < 0.5 ? 1 : x < 0.8 ? 2 : x < 0.95 ? 3 : 4;
+    // A person in business or a farmer answers one or two lines.
+    if (person || p.key == u"farm")
+        phones = std::min(phones, 2);
     QStringList said; // two lines of one address are not both "приёмная"
     for (int n = 0; n < phones; ++n) {
         Phone ph;
         ph.addressId = a.id;
-        ph.name = phone(cityId);
-        if (!p.remarks.isEmpty() && (phones > 1 || rng_.chance(0.3)) && rng_.chance(0.7)) {
-            const QString& remark = any(p.remarks);
+        const bool mobile = !p.publicBody && rng_.chance(person || p.key == u"farm" ? 0.35 : 0.1);
+        ph.name = phone(cityId, mobile);
+        // A mobile is somebody's own; the lines of a person's business are its own, unnamed.
+        const double remarked = mobile ? 0 : person ? 0.15 : (phones > 1 || rng_.chance(0.3)) ? 0.7 : 0;
+        if (!p.remarks.isEmpty() && rng_.chance(remarked)) {
+            const QString remark = person ? QStringLiteral("тел./факс") : any(p.remarks);
             if (!said.contains(remark)) {
                 said << remark;
                 ph.noteId = idOf(d_.phoneNotes, remark);
@@ -314,8 +324,11 @@ void Builder::addresses(Firm& f, bool chain) {
     const int towns = int(d_.cities.size());
     int count = 1;
     const double x = rng_.uniform();
-    switch (p.reach) {
+    switch (isPerson(f) ? Reach::Single : p.reach) {
     case Reach::Single:
+        // A person in business keeps a shop or two, in one place.
+        if (isPerson(f) && x < 0.15)
+            count = 2;
         break;
     case Reach::Local:
         count = x < 0.82 ? 1 : x < 0.96 ? 2 : 3;
@@ -330,9 +343,15 @@ void Builder::addresses(Firm& f, bool chain) {
     if (chain)
         count = 81;
     for (int k = 0; k < count; ++k) {
+        if (!chain && isPerson(f) && k > 0) {
+            address(f, d_.addresses.back().cityId, chain); // the second shop in the same town
+            continue;
+        }
         bool inCity = true;
         if (!chain && p.inTowns)
             inCity = rng_.chance(0.15);
+        else if (!chain && isPerson(f))
+            inCity = rng_.chance(0.9);
         else if (!chain && p.towns)
             inCity = k == 0 ? rng_.chance(0.92) : rng_.chance(0.6);
         address(f, inCity ? 1 : rng_.range(2, towns), chain);
@@ -341,6 +360,17 @@ void Builder::addresses(Firm& f, bool chain) {
 
 // The firm's own word in Latin letters, short enough for an address ("amur-stroy").
 QString Builder::domainStem(const Firm& f) const {
+    // A numbered body goes by its short name and number: "school12", "ds7", "gkb2".
+    static const QRegularExpression numbered(QStringLiteral("№\\s*(\\d+)"));
+    if (const QRegularExpressionMatch m = numbered.match(f.brand); m.hasMatch()) {
+        static const char* const shorts[][2] = {
+            {"ДЕТСКИЙ САД", "ds"}, {"ШКОЛА", "school"}, {"ГИМНАЗИЯ", "gymnasium"}, {"ЛИЦЕЙ", "lyceum"},
+            {"КЛИНИЧЕСКАЯ БОЛЬНИЦА", "gkb"}, {"БОЛЬНИЦА", "gb"}, {"ДЕТСКАЯ ПОЛИКЛИНИКА", "dgp"},
+            {"ПОЛИКЛИНИКА", "gp"}, {"ЖЭУ", "zheu"}, {"УЧИЛИЩЕ", "pu"}};
+        for (const auto& s : shorts)
+            if (f.brand.contains(QString::fromUtf8(s[0])))
+                return QString::fromLatin1(s[1]) + m.captured(1);
+    }
     QString stem = names::transliterate(f.brand);
     if (stem.size() > 18) {
         // A long name goes by its initials, as "ДАЛЬНЕВОСТОЧНАЯ СТРОИТЕЛЬНАЯ КОМПАНИЯ" -> "dsk".
@@ -384,9 +414,14 @@ void Builder::contacts(const Firm& f) {
     // somebody else's site.
     QString site;
     if (rng_.chance(p.web)) {
-        for (const QString& candidate : {stem + QStringLiteral("-vg.ru"), stem + QStringLiteral("27.ru"),
-                                         QStringLiteral("vg-") + stem + QStringLiteral(".ru"),
-                                         stem + QStringLiteral("-dv.ru")}) {
+        // A name that tells the city or the region already is its own mark.
+        const bool marked = stem.contains(QStringLiteral("vestgrad")) || stem.endsWith(QStringLiteral("-dv")) ||
+                            stem.endsWith(QStringLiteral("-vg"));
+        QStringList candidates{stem + QStringLiteral("-vg.ru"), stem + QStringLiteral("27.ru"),
+                               QStringLiteral("vg-") + stem + QStringLiteral(".ru"), stem + QStringLiteral("-dv.ru")};
+        if (marked)
+            candidates = {stem + QStringLiteral(".ru"), stem + QStringLiteral("27.ru")};
+        for (const QString& candidate : std::as_const(candidates)) {
             if (!sitesUsed.contains(candidate) && candidate.size() <= 38) {
                 site = candidate;
                 break;
@@ -410,7 +445,9 @@ void Builder::contacts(const Firm& f) {
     // A short word alone is long taken at those services.
     QStringList boxes{stem + QStringLiteral("-vg"), stem + QStringLiteral(".vestgrad"), stem + QStringLiteral("27"),
                       stem + QStringLiteral("_dv")};
-    if (stem.size() >= 9)
+    if (stem.back().isDigit()) // "school1227" would read as school 1227
+        boxes = {stem + QStringLiteral("_vestgrad"), QStringLiteral("vestgrad-") + stem, stem + QStringLiteral("-vg")};
+    if (stem.size() >= 9 || stem.contains(QStringLiteral("vestgrad")))
         boxes.prepend(stem);
     for (const QString& box : std::as_const(boxes)) {
         if (addMail(f, box + u'@' + QString::fromLatin1(rng_.pick(kMailHosts))))

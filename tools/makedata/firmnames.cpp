@@ -51,11 +51,7 @@ QString quoted(const QString& s) {
 // A brand as a full name quotes it.
 QString titled(const QString& brand) { return u'«' + names::sentenceCase(brand) + u'»'; }
 
-// Firms whose brands may be trade words ("-ОПТ", "-ТРЕЙД", "...СНАБ").
-bool trades(const names::Profile& p) {
-    return p.key == u"shop" || p.key == u"business" || p.key == u"industry" || p.key == u"grocery" ||
-           p.key == u"fuel";
-}
+bool trades(const names::Profile& p) { return p.trades; }
 
 // The ownership a body's full name tells.
 int ownershipOf(const QString& full, const names::Profile& p) {
@@ -225,8 +221,10 @@ void FirmNamer::compose(Rng& rng, int rubric, int attempt, Draft& d) {
         n.fullName = QStringLiteral("Муниципальное унитарное предприятие ") + titled(n.brand);
         n.privateId = 2;
     } else {
+        // An ОАО is an old large enterprise (a plant, a carrier, a builder), never a café; small
+        // trades are ООО, a few ЗАО.
         const double x = rng.uniform();
-        const double ooo = r.small ? 0.8 : 0.66, zao = r.small ? 0.95 : 0.88;
+        const double ooo = r.small ? 0.9 : 0.72, zao = r.small || !p.jointStock ? 1.0 : 0.9;
         if (x < ooo) {
             n.name = QStringLiteral("ООО ") + quoted(n.brand);
             n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + titled(n.brand);
@@ -292,7 +290,8 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     const names::Profile& profile = names::profileOf(rubric);
     const Kind& k = kinds_[std::size_t(rubric)];
     const QStringList& roots = names::brandRoots();
-    const bool trade = trades(profile);
+    // Shops trade, but "-СНАБ", "-ИНВЕСТ" or "-ТРЕЙД" is a supplier's or a company's word.
+    const bool trade = trades(profile) && profile.key != u"shop" && profile.key != u"grocery";
     enum Way { KindWord, Root, Phrase, StemTail, RootStem, RootSuffix, RootRoot, People, Company, Numbered };
     struct Option {
         Way way;
@@ -309,7 +308,7 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
         {RootStem, k.trail.isEmpty() ? 0.0 : 0.14},
         {RootSuffix, 0.1},
         {RootRoot, legal && trade ? 0.03 : 0.0},
-        {People, legal ? 0.03 : 0.0},
+        {People, legal && (profile.office || profile.key == u"wholesale") ? 0.03 : 0.0},
         {Company, legal && trade && !r.trade.isEmpty() ? 0.03 : 0.0},
         {Numbered, trade ? 0.01 : 0.0},
     };

@@ -27,6 +27,10 @@ struct Profile {
     bool inTowns = false;  // lives mostly outside the city (a farm)
     QString about;        // a paragraph of its extra page; {rubric}, {town}, {year}
     double weight = 0.6;  // share of the directory
+    bool office = false;   // rents an office: its addresses carry office numbers
+    bool trades = false;   // its brands may be trade words ("-ОПТ", "-ТРЕЙД", "...СНАБ")
+    bool jointStock = false; // an old large enterprise may be an ОАО
+    bool publicBody = false; // a body of the city or the state: city lines only, no mobiles
 };
 
 // The profile of a rubric (index into rubrics()); groups have none.

@@ -1,0 +1,327 @@
+// The real program started as the user starts it: from exec to its main window mapped on the
+// X display, the longest silence of its GUI thread from then until the start-up work is done,
+// and its resident memory then. Each run is a fresh process; the figures are medians.
+//
+//   bench_window DIR [RUNS]          an installation (vestgrad-makedata DIR --firms 500000)
+//   bench_window --firms N [RUNS]    a sample installation of N firms made here (default 200000)
+//
+// The program finds its installation beside its executable, so it runs from a folder made as
+// the package's launcher makes one: the executable, the databases and the settings copied,
+// the rest linked. The first start on that folder is reported apart (it may build what later
+// starts reuse). Without a display the benchmark starts itself under xvfb-run.
+//
+// The GUI thread's silence is measured as a window manager measures it: _NET_WM_PING messages
+// sent to the main window one after another, each answered by the program's event loop; the
+// longest wait for an answer is the longest time the window could not react.
+
+#include "support/benchkit.h"
+#include "support/display.h"
+#include "support/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr double kWindowGoalMs = 1000;
+constexpr double kSilenceGoalMs = 100;
+constexpr double kRssGoalMiB = 150;
+constexpr double kMapTimeoutMs = 60000;
+constexpr double kSettleTimeoutMs = 30000;
+const char* const kTitle = "Вестград 2008";
+
+double now() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+class Display {
+public:
+    Display() {
+        int screen = 0;
+        c_ = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(c_))
+            return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+        for (; it.rem && screen > 0; --screen)
+            xcb_screen_next(&it);
+        root_ = it.data->root;
+        // Maps of top-level windows; ping answers come to the root with StructureNotify.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        protocols_ = atom("WM_PROTOCOLS");
+        ping_ = atom("_NET_WM_PING");
+        pid_ = atom("_NET_WM_PID");
+        name_ = atom("_NET_WM_NAME");
+        xcb_flush(c_);
+    }
+    ~Display() { xcb_disconnect(c_); }
+    bool ok() const { return !xcb_connection_has_error(c_); }
+
+    // The next event, or null after `timeoutMs`.
+    xcb_generic_event_t* next(double timeoutMs) {
+        if (xcb_generic_event_t* e = xcb_poll_for_event(c_))
+            return e;
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        if (poll(&p, 1, int(std::max(0.0, timeoutMs))) <= 0)
+            return nullptr;
+        return xcb_poll_for_event(c_);
+    }
+
+    // A top-level window of process `pid` with the main window's title.
+    bool isMainWindow(xcb_window_t w, pid_t pid) {
+        const std::string p = property(w, pid_);
+        if (p.size() < 4 || *reinterpret_cast<const uint32_t*>(p.data()) != uint32_t(pid))
+            return false;
+        return property(w, name_) == kTitle;
+    }
+
+    void sendPing(xcb_window_t w, uint32_t serial) {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = protocols_;
+        ev.data.data32[0] = ping_;
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        ev.data.data32[2] = w;
+        ev.data.data32[3] = serial;
+        xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+        xcb_flush(c_);
+    }
+
+    // The serial of a ping answer, or 0.
+    uint32_t pingAnswer(const xcb_generic_event_t* e) const {
+        if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return 0;
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        return m->type == protocols_ && m->data.data32[0] == ping_ ? m->data.data32[3] : 0;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+    std::string property(xcb_window_t w, xcb_atom_t a) {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        std::string v;
+        if (r)
+            v.assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(xcb_get_property_value_length(r)));
+        free(r);
+        return v;
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_atom_t protocols_ = 0, ping_ = 0, pid_ = 0, name_ = 0;
+};
+
+// CPU time of a process (all its threads), in clock ticks.
+long cpuTicks(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1; // utime, stime
+}
+
+// A "VmRSS:" style line of /proc/PID/status, in MiB.
+double statusMiB(pid_t pid, const char* key) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+struct Run {
+    bool ok = false;
+    double mapped = 0;   // exec to main window mapped
+    double settled = 0;  // exec to the process idle
+    double silence = 0;  // longest unanswered ping from mapped to settled
+    double rssMapped = 0;
+    double rss = 0;      // at settled
+    double hwm = 0;
+    double anon = 0;     // of rss: the process's own memory; the rest is mapped files
+    int pings = 0;
+};
+
+Run startOnce(Display& display, const QString& folder) {
+    Run run;
+    const QByteArray program = QDir(folder).filePath(QStringLiteral("vestgrad")).toLocal8Bit();
+    const QByteArray log = QDir(folder).filePath(QStringLiteral("program.log")).toLocal8Bit();
+    const QByteArray dir = folder.toLocal8Bit();
+    const double start = now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        if (chdir(dir.constData()) != 0)
+            _exit(127);
+        const int fd = open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        execl(program.constData(), program.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    // Until the main window is mapped.
+    xcb_window_t window = 0;
+    while (!window && now() - start < kMapTimeoutMs) {
+        xcb_generic_event_t* e = display.next(50);
+        if (!e) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                std::fprintf(stderr, "bench_window: the program ended before its window showed; see %s\n",
+                             log.constData());
+                return run;
+            }
+            continue;
+        }
+        if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+            if (display.isMainWindow(m->window, pid)) {
+                run.mapped = now() - start;
+                window = m->window;
+            }
+        }
+        free(e);
+    }
+    if (!window) {
+        std::fprintf(stderr, "bench_window: no main window within %.0f s; see %s\n", kMapTimeoutMs / 1000,
+                     log.constData());
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return run;
+    }
+    run.rssMapped = statusMiB(pid, "VmRSS:");
+
+    // Pings one after another until the process has been idle for half a second.
+    const long tick = sysconf(_SC_CLK_TCK);
+    const double idleWindow = 500;
+    const long idleTicks = std::max(1L, long(0.05 * idleWindow / 1000 * double(tick))); // under 5% of one core
+    double windowStart = now();
+    long windowTicks = cpuTicks(pid);
+    uint32_t serial = 0;
+    while (now() - start < kSettleTimeoutMs) {
+        const double sent = now();
+        display.sendPing(window, ++serial);
+        bool answered = false;
+        while (!answered && now() - start < kSettleTimeoutMs) {
+            xcb_generic_event_t* e = display.next(20);
+            if (e) {
+                answered = display.pingAnswer(e) == serial;
+                free(e);
+            }
+        }
+        if (!answered)
+            break;
+        run.silence = std::max(run.silence, now() - sent);
+        ++run.pings;
+        usleep(2000);
+        if (now() - windowStart >= idleWindow) {
+            const long ticks = cpuTicks(pid);
+            if (ticks - windowTicks <= idleTicks) {
+                run.settled = windowStart - start; // idle since the window began
+                break;
+            }
+            windowStart = now();
+            windowTicks = ticks;
+        }
+    }
+    run.rss = statusMiB(pid, "VmRSS:");
+    run.hwm = statusMiB(pid, "VmHWM:");
+    run.anon = statusMiB(pid, "RssAnon:");
+    run.ok = run.settled > 0;
+    if (!run.ok)
+        std::fprintf(stderr, "bench_window: the program did not settle within %.0f s\n", kSettleTimeoutMs / 1000);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vg::bench::reexecUnderXvfb(argc, argv);
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    int runs = 7;
+    if ((args.size() == 3 && args[1] != QLatin1String("--firms")) || args.size() == 4) {
+        runs = std::max(1, args.last().toInt());
+        args.removeLast();
+    }
+    QTemporaryDir work;
+    const QString installation = vg::bench::installationFor(args, work, 200000);
+    const QString program = qEnvironmentVariable("VG_PROGRAM", QStringLiteral(VG_PROGRAM));
+    const QString folder = work.filePath(QStringLiteral("program"));
+    if (!vg::bench::makeProgramFolder(installation, folder, program)) {
+        std::fprintf(stderr, "bench_window: cannot make the program's folder from %s and %s\n",
+                     qPrintable(installation), qPrintable(program));
+        return 2;
+    }
+    Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "bench_window: no X display\n");
+        return 2;
+    }
+    const double dataMiB = double(QFileInfo(QDir(installation).filePath(QStringLiteral("Data.dat"))).size()) / 1048576;
+    std::printf("installation %s (Data.dat %.0f MiB); program %s; cores %d; %d fresh starts after a first one\n",
+                qPrintable(installation), dataMiB, qPrintable(program), QThread::idealThreadCount(), runs);
+
+    const auto report = [](const char* what, const Run& r) {
+        std::printf("%s: window mapped %.0f ms, idle at %.0f ms, longest silence %.1f ms (%d pings), "
+                    "RSS %.1f MiB at the window, %.1f MiB idle (%.1f of it anonymous, peak %.1f)\n",
+                    what, r.mapped, r.settled, r.silence, r.pings, r.rssMapped, r.rss, r.anon, r.hwm);
+        std::fflush(stdout);
+    };
+    const Run first = startOnce(display, folder);
+    report("first start", first);
+    if (!first.ok)
+        return 1;
+    std::vector<double> mapped, settled, silence, rss;
+    for (int i = 0; i < runs; ++i) {
+        const Run r = startOnce(display, folder);
+        report(qPrintable(QStringLiteral("start %1").arg(i + 1)), r);
+        if (!r.ok)
+            return 1;
+        mapped.push_back(r.mapped);
+        settled.push_back(r.settled);
+        silence.push_back(r.silence);
+        rss.push_back(r.rss);
+    }
+    using vg::bench::median;
+    std::printf("medians of %d starts (start to idle %.0f ms):\n", runs, median(settled));
+    vg::bench::printGoal("exec to main window mapped", median(mapped), "ms", kWindowGoalMs, false);
+    vg::bench::printGoal("longest GUI silence, window mapped to idle", median(silence), "ms", kSilenceGoalMs);
+    vg::bench::printGoal("resident memory after start (VmRSS)", median(rss), "MiB", kRssGoalMiB, false);
+    std::printf("worst of %d starts: window %.0f ms, silence %.1f ms, RSS %.1f MiB\n", runs,
+                *std::max_element(mapped.begin(), mapped.end()), *std::max_element(silence.begin(), silence.end()),
+                *std::max_element(rss.begin(), rss.end()));
+    return 0;
+}
