@@ -8,6 +8,8 @@
 #include "browse/searchbar.h"
 #include "browse/typeahead.h"
 #include "data/backgroundquery.h"
+#include "data/dberror.h"
+#include "data/substringindex.h"
 #include "data/timers.h"
 #include "map/gisviewer.h"
 
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,13 +34,24 @@
 namespace vg::browse {
 namespace {
 
+Q_LOGGING_CATEGORY(lcFirms, "vg.browse.firms")
+
 const QString kFullList = QStringLiteral("SELECT ID, NAME, HTML_BOOL From FIRM Order by name asc");
 const QString kSearch = QStringLiteral(
     "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
     "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
     "Order by FIRM.name asc");
+// The same statement over the candidates of the substring index (generated numbers only).
+const QString kSearchAmong = QStringLiteral(
+    "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
+    "(FIRM.NOTE_ID=NOTE.id) Where %1 And (FIRM.name like :NAME Or NOTE.Name Like :NAME) "
+    "Order by FIRM.name asc, FIRM.ID asc");
 
 const QString kOpenList = QStringLiteral("SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC");
+const QString kCount = QStringLiteral("SELECT COUNT(*) FROM FIRM");
+const QString kFirmName = QStringLiteral("SELECT NAME FROM FIRM WHERE ID = :ID");
+// Keys typed while the rest of the list is read wait for it, up to this many.
+constexpr std::size_t kMaxHeldKeys = 64;
 
 bool isFullList(const vg::data::Query& q) {
     return q.isOpen() && (q.sql() == kFullList || q.sql() == kOpenList);
@@ -54,7 +68,10 @@ QString FirmsTab::listHeader(int rows) {
 
 FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent)
     : QWidget(parent), queryMain_(base, QStringLiteral("Query_Main")),
-      worker_(std::make_unique<vg::data::BackgroundQuery>(base)), builder_(base) {
+      worker_(std::make_unique<vg::data::BackgroundQuery>(base)),
+      loader_(std::make_unique<vg::data::BackgroundQuery>(base)),
+      substrings_(std::make_unique<vg::data::SubstringIndex>(base)), builder_(base) {
+    substrings_->startOnFirstShow(this);
     setObjectName(QStringLiteral("Firms_Tab"));
     queryMain_.setSql(kOpenList);
     timerFirm_.setObjectName(QStringLiteral("Timer_Firm"));
@@ -84,11 +101,15 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
         else
             searchFailed(message);
     };
+    loader_->onResult = [this](vg::data::Query::Result&& r) { fullListArrived(std::move(r)); };
+    loader_->onError = [this](const QString& message) { fullListFailed(message); };
     connectControls();
 }
 
 FirmsTab::~FirmsTab() {
-    worker_.reset(); // joins the worker: no result arrives once the tab is going
+    // Joins the workers: no result arrives once the tab is going.
+    loader_.reset();
+    worker_.reset();
     // The children outlive this part of the object while QWidget deletes them; nothing they
     // report may reach the tab then.
     grid_->clearHooks();
@@ -201,7 +222,10 @@ void FirmsTab::connectControls() {
     grid_->onKeyDown = [this](QKeyEvent* e) { return gridKeyDown(e); };
     grid_->onCharTyped = [this](QChar ch) { typeAhead_->typed(ch); };
     grid_->onExit = [this] { typeAheadExit(); };
-    grid_->onMouseActivate = [this] { typeAhead_->clickReset(); };
+    grid_->onMouseActivate = [this] {
+        heldKeys_.clear(); // the click is the newer intent
+        typeAhead_->clickReset();
+    };
     grid_->onMouseMove = [this] { gridMouseMove(); };
     connect(info_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (CardTree::kindOf(item) == NodeKind::Address)
@@ -249,25 +273,17 @@ bool FirmsTab::isMapPageShown() const { return pages_->currentWidget() == mapPag
 
 void FirmsTab::setHeader(int rows) { model_->setNameHeader(listHeader(rows)); }
 
-void FirmsTab::runList(const QString& sql, const QString& pattern) {
-    queryMain_.close();
-    queryMain_.setSql(sql);
-    queryMain_.clearParams();
-    if (!pattern.isNull())
-        queryMain_.setParam(QStringLiteral("NAME"), pattern);
-    model_->runQuery();
-}
-
 void FirmsTab::keepFullList() {
     stopSearch(); // another statement takes the list: a running quick search is dropped
     // Taken only from the full list itself; a kept list stays valid while the file is the same.
-    if (!fullList_ && isFullList(queryMain_) && !firmSearchActive_ && !firmSearchEmpty_)
+    // Of a list still being read only the first screen is here: the loader keeps the whole.
+    if (!fullList_ && !partial_ && isFullList(queryMain_) && !firmSearchActive_ && !firmSearchEmpty_)
         fullList_ = std::make_unique<vg::data::Query::Result>(queryMain_.takeResult());
 }
 
 void FirmsTab::showFullList() {
     if (!fullList_) {
-        runList(kFullList);
+        loadFullList(kFullList, false);
         return;
     }
     queryMain_.clearParams();
@@ -275,12 +291,156 @@ void FirmsTab::showFullList() {
     fullList_.reset();
 }
 
+void FirmsTab::loadFullList(const QString& sql, bool restart) {
+    dropPending();
+    // A row limit set on the list holds for the full list as for a search.
+    const int limit = queryMain_.rowLimit();
+    const int screen = limit > 0 ? std::min(limit, firstScreenRows_) : firstScreenRows_;
+    vg::data::Query first(queryMain_.connection(), queryMain_.name());
+    int total = 0;
+    try {
+        first.setSql(sql);
+        first.setRowLimit(screen);
+        first.run();
+        total = first.rowCount();
+        if (total == screen && screen != limit) {
+            vg::data::Query count(queryMain_.connection(), QStringLiteral("Query_Count"));
+            count.setSql(kCount);
+            count.run();
+            total = count.rowCount() > 0 ? int(count.integerAt(1, 0)) : 0;
+            if (limit > 0)
+                total = std::min(total, limit);
+        }
+    } catch (...) {
+        // As a failed statement leaves a list: closed, and the view shows none of its rows.
+        loader_->stop();
+        queryMain_.close();
+        queryMain_.setSql(sql);
+        queryMain_.clearParams();
+        model_->reload();
+        throw;
+    }
+    const bool whole = total <= first.rowCount();
+    queryMain_.close();
+    queryMain_.clearParams();
+    totalRows_ = total;
+    opening_ = whole ? Opening::Other : Opening::FirstScreen;
+    queryMain_.adoptResult(first.takeResult());
+    opening_ = Opening::Other;
+    if (whole) {
+        loader_->stop();
+        return;
+    }
+    // A cancel during the start shows the same list the loader is reading already.
+    if (restart || !loader_->isRunning() || loaderLimit_ != limit) {
+        loaderLimit_ = limit;
+        loader_->start(sql, {}, limit);
+    }
+}
+
+void FirmsTab::listOpened() {
+    switch (opening_) {
+    case Opening::FirstScreen:
+        partial_ = true;
+        model_->reload(totalRows_);
+        break;
+    case Opening::Rest:
+        partial_ = false;
+        model_->fillIn();
+        break;
+    case Opening::Other:
+        // Another list replaces the one being read: what waited for it is dropped.
+        if (std::exchange(partial_, false))
+            dropPending();
+        model_->reload();
+        break;
+    }
+}
+
+void FirmsTab::fullListArrived(vg::data::Query::Result&& result) {
+    if (!partial_ || !queryMain_.isOpen() || !isFullList(queryMain_)) {
+        // A search shows meanwhile (or its failure closed the list): the cancel shows these rows.
+        partial_ = false;
+        dropPending();
+        if (!fullList_)
+            fullList_ = std::make_unique<vg::data::Query::Result>(std::move(result));
+        return;
+    }
+    const int shown = model_->rows();
+    opening_ = Opening::Rest;
+    queryMain_.adoptResult(std::move(result));
+    opening_ = Opening::Other;
+    if (model_->rows() != shown) {
+        // The file changed between the count and the read.
+        setHeader(model_->rows());
+        emit listChanged();
+    }
+    if (const auto firm = std::exchange(pendingFirm_, std::nullopt)) {
+        if (const int row = findFirm(*firm).row)
+            selectRow(row);
+    }
+    replayHeldKeys();
+    // The card of a row that was not read yet is built now.
+    if (grid_->currentRow() != lastFirmRow_)
+        switchOnCardTimer();
+    emit listLoaded();
+}
+
+void FirmsTab::fullListFailed(const QString& message) {
+    if (!partial_ || !queryMain_.isOpen() || !isFullList(queryMain_)) {
+        qCWarning(lcFirms).noquote() << "the full list was not read:" << message;
+        return;
+    }
+    // As a failed statement leaves a list: closed, and the view shows none of its rows.
+    queryMain_.close();
+    partial_ = false;
+    dropPending();
+    model_->reload();
+    setHeader(0);
+    emptyCardPane();
+    mapAddresses_.clear();
+    emit mapAddressesCleared();
+    emit listChanged();
+    emit searchError(message);
+}
+
+void FirmsTab::dropPending() {
+    heldKeys_.clear();
+    pendingFirm_.reset();
+}
+
+bool FirmsTab::holdKey(QKeyEvent* event) {
+    // The type-ahead looks at every row: its letters, and every key after them so that their
+    // order holds, wait for the rest of the list.
+    if (!partial_)
+        return false;
+    if (heldKeys_.empty()) {
+        const QString text = event->text();
+        if (text.isEmpty() || !TypeAhead::takesPart(text.at(0)))
+            return false;
+    }
+    if (heldKeys_.size() < kMaxHeldKeys)
+        heldKeys_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+    return true;
+}
+
+void FirmsTab::replayHeldKeys() {
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    keys.swap(heldKeys_);
+    for (const auto& key : keys) {
+        if (partial_)
+            break; // a replayed key started another list
+        key->setAccepted(false);
+        QCoreApplication::sendEvent(grid_, key.get());
+    }
+}
+
 void FirmsTab::openList() {
     stopSearch();
     fullList_.reset();
-    queryMain_.setAfterOpen([this](vg::data::Query&) { model_->reload(); });
-    model_->runQuery();
-    setHeader(queryMain_.rowCount());
+    queryMain_.setAfterOpen([this](vg::data::Query&) { listOpened(); });
+    loadFullList(kOpenList, true);
+    setHeader(model_->rows());
 }
 
 void FirmsTab::tabShown() {
@@ -332,8 +492,10 @@ void FirmsTab::runSearch() {
         stopSearch(); // its bar goes; this search's starts anew
     progress();
     searchBar_->setFace(SearchBar::Face::Cancel);
-    worker_->start(kSearch, {{QStringLiteral("NAME"), u'%' + runningText_ + u'%'}},
-                   queryMain_.rowLimit());
+    const QString pattern = u'%' + runningText_ + u'%';
+    const QString among = substrings_->firmFilter(pattern);
+    worker_->start(among.isEmpty() ? kSearch : kSearchAmong.arg(among),
+                   {{QStringLiteral("NAME"), pattern}}, queryMain_.rowLimit());
 }
 
 bool FirmsTab::searchRunning() const { return worker_->isRunning(); }
@@ -441,7 +603,7 @@ void FirmsTab::cancelSearch() {
     lastFirmRow_ = 0;
     emit listChanged();
     emit searchCancelled();
-    setHeader(queryMain_.rowCount());
+    setHeader(model_->rows());
     switchOnCardTimer();
     if (firmSearchEmpty_) {
         firmSearchEmpty_ = false;
@@ -490,34 +652,62 @@ bool FirmsTab::openFirmById(qint64 firmId) {
     // An empty result is a search result too: the firm can only be found in the full list.
     if (firmSearchActive_ || firmSearchEmpty_)
         cancelSearch();
-    const int rows = grid_->rowCount();
-    for (int row = 1; row <= rows; ++row) {
-        if (grid_->keyAt(row) == firmId) {
-            grid_->setCurrentRow(row);
-            switchOnCardTimer();
-            return true;
-        }
+    const FirmRow found = findFirm(firmId);
+    if (found.row > 0) {
+        selectRow(found.row);
+        return true;
     }
-    return false;
+    if (!partial_ || !found.exists)
+        return false;
+    pendingFirm_ = firmId; // past the read rows: selected when the rest arrives
+    return true;
 }
 
 bool FirmsTab::showFirmInList(qint64 firmId) {
     stopSearch(); // a result arriving later would take the row away again
     if (grid_->isEnabled()) {
-        for (int row = 1; row <= grid_->rowCount(); ++row) {
-            if (grid_->keyAt(row) == firmId) {
-                grid_->setCurrentRow(row);
-                switchOnCardTimer();
-                return true;
-            }
+        if (const int row = findFirm(firmId).row) {
+            selectRow(row);
+            return true;
         }
     }
     return openFirmById(firmId);
 }
 
-void FirmsTab::typeAheadExit() { typeAhead_->exitReset(); }
+void FirmsTab::selectRow(int row) {
+    grid_->setCurrentRow(row);
+    switchOnCardTimer();
+}
+
+FirmsTab::FirmRow FirmsTab::findFirm(qint64 firmId) const {
+    // The list is sorted by name: with the firm's name its row is found by halving.
+    FirmRow found;
+    QByteArray name;
+    try {
+        vg::data::Query q(queryMain_.connection(), QStringLiteral("Query_FirmName"));
+        q.setSql(kFirmName);
+        q.setParam(QStringLiteral("ID"), firmId);
+        q.run();
+        if (q.rowCount() == 0) {
+            found.exists = false;
+            return found;
+        }
+        name = q.rawAt(1, 0).toByteArray();
+    } catch (const vg::data::DbError& e) {
+        qCWarning(lcFirms).noquote() << "the firm's name was not read:" << e.message();
+    }
+    found.row = model_->rowOfKey(firmId, name);
+    return found;
+}
+
+void FirmsTab::typeAheadExit() {
+    heldKeys_.clear(); // the typing was cut off
+    typeAhead_->exitReset();
+}
 
 bool FirmsTab::gridKeyDown(QKeyEvent* event) {
+    if (holdKey(event))
+        return true;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -565,6 +755,14 @@ void FirmsTab::readFirm() {
     // A card emptied by a key that did not move the row is built again for that row.
     if (row == 0 || (row == lastFirmRow_ && info_->topLevelItemCount() > 0))
         return;
+    if (!model_->isRead(row)) {
+        // The row is still on its way: no card of another firm beside it meanwhile; the card
+        // is built when the row arrives.
+        emptyCardPane();
+        mapAddresses_.clear();
+        emit mapAddressesCleared();
+        return;
+    }
     if (pages_->currentWidget() == extraPage_)
         pages_->setCurrentWidget(infoPage_);
     emit newFirm();

@@ -10,12 +10,14 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class QLabel;
 class QMenu;
 class QAction;
+class QKeyEvent;
 class QProgressBar;
 class QSplitter;
 class QTabWidget;
@@ -24,6 +26,7 @@ class QTextBrowser;
 namespace vg::data {
 class BackgroundQuery;
 class Connection;
+class SubstringIndex;
 }
 
 namespace vg::browse {
@@ -46,8 +49,14 @@ public:
 
     // Folder of the installation, where "Html" lies.
     void setAppDir(const QString& dir) { appDir_ = dir; }
-    // Opens the full list (start-up). Throws DbError.
+    // Opens the full list (start-up). Throws DbError. Its first screen and the header's count
+    // are read at once; the rest of a long list is read on a worker and shown without moving
+    // the view when it arrives (listLoaded). Until then the rows not read show empty, the
+    // type-ahead's keys wait for them, and a firm asked for by openFirmById is shown then.
     void openList();
+    bool listLoading() const { return partial_; }
+    // Rows read at once; the rest of a longer list follows from the worker.
+    void setFirstScreenRows(int rows) { firstScreenRows_ = rows > 0 ? rows : 1; }
     // The tab became visible: the list takes the focus if it is enabled.
     void tabShown();
 
@@ -78,7 +87,8 @@ public:
     void activateList();
 
     // The banner click: leave a search result, find the firm, select its row and let the
-    // card follow. False when the firm is not in the list.
+    // card follow. False when the firm is not in the list. While the full list is still
+    // read, a firm past its read rows is selected when they arrive.
     bool openFirmById(qint64 firmId);
     // A firm chosen elsewhere (a building on the map): selected in the list as it is, or in
     // the full list when a search hid it. False when the firm is not in the full list either.
@@ -115,6 +125,7 @@ public:
     ListGrid* grid() const { return grid_; }
     ListModel* model() const { return model_; }
     vg::data::Query& queryMain() { return queryMain_; }
+    vg::data::SubstringIndex& substringIndex() { return *substrings_; }
     CardTree* infoTree() const { return info_; }
     CardTree* rubricTree() const { return rubrics_; }
     SearchBar* searchBar() const { return searchBar_; }
@@ -151,7 +162,8 @@ signals:
     void restoreMapFrame();                  // the list took the focus back from the map
     void cardBuilt(qint64 firmId);
     void searchDone();                       // a quick search reached its found / nothing-found state
-    void searchError(const QString& message); // a search failed: the message is for the log
+    void searchError(const QString& message); // a search or the list's read failed on the worker
+    void listLoaded();                        // the whole full list has arrived
     void addressDoubleClicked(); // an address node of the card: show the firm on the map
 
 private:
@@ -170,14 +182,41 @@ private:
     void emptyCardPane();
     void setHeader(int rows);
     void showNothingLabel();
-    void runList(const QString& sql, const QString& pattern = {});
     void placeProgress(bool dialogAware);
     // The kept full list, or the full-list statement when none is kept.
     void showFullList();
+    // The full list's first screen and count now, the rest on the loader; a load already on
+    // its way is kept unless restart.
+    void loadFullList(const QString& sql, bool restart);
+    void listOpened(); // queryMain_ opened a result
+    void fullListArrived(vg::data::Query::Result&& result);
+    void fullListFailed(const QString& message);
+    // The row of a firm in the list's read rows; exists is false when the directory has no
+    // such firm at all.
+    struct FirmRow {
+        int row = 0;
+        bool exists = true;
+    };
+    FirmRow findFirm(qint64 firmId) const;
+    void selectRow(int row);
+    bool holdKey(QKeyEvent* event);
+    void replayHeldKeys();
+    void dropPending();
 
     vg::data::Query queryMain_;
     std::unique_ptr<vg::data::Query::Result> fullList_;
     std::unique_ptr<vg::data::BackgroundQuery> worker_;
+    std::unique_ptr<vg::data::BackgroundQuery> loader_; // the rest of the full list
+    std::unique_ptr<vg::data::SubstringIndex> substrings_; // narrows the quick search once built
+    enum class Opening { Other, FirstScreen, Rest };
+    Opening opening_ = Opening::Other;
+    int totalRows_ = 0;
+    int loaderLimit_ = 0;
+    int firstScreenRows_ = 256;
+    bool partial_ = false; // the full list shows, its rest still on the loader
+    // What waits for the rest of the full list.
+    std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
+    std::optional<qint64> pendingFirm_;
     QString runningText_;
     std::function<void(vg::data::Query::Result&&)> advancedArrived_; // set while the advanced search runs
     CardBuilder builder_;

@@ -223,7 +223,8 @@ void ListGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ListGrid::contextMenuEvent(QContextMenuEvent* event) {
-    if (popup_ && popupAllowed_ && rowCount() > 0)
+    // A row not read yet has nothing to copy or to bookmark.
+    if (popup_ && popupAllowed_ && rowCount() > 0 && model_->isRead(currentRow()))
         popup_->popup(event->globalPos());
     event->accept();
 }

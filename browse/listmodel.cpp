@@ -4,6 +4,8 @@
 #include "data/query.h"
 
 #include <QColor>
+#include <algorithm>
+#include <cstring>
 
 namespace vg::browse {
 
@@ -16,15 +18,46 @@ const QColor& ListModel::evenRowColour() {
     return colour;
 }
 
-void ListModel::reload() {
-    beginResetModel();
-    rows_ = query_->isOpen() ? query_->rowCount() : 0;
+void ListModel::takeColumns() {
     for (std::size_t c = 0; c < columns_.size(); ++c)
         fieldOf_[c] = query_->isOpen() ? query_->fieldIndex(columns_[c].field) : -1;
     pageColumn_ = pageFlagField_.isEmpty() || !query_->isOpen()
                       ? -1
                       : query_->fieldIndex(pageFlagField_);
+}
+
+void ListModel::reload() { reload(0); }
+
+void ListModel::reload(int totalRows) {
+    beginResetModel();
+    rows_ = query_->isOpen() ? std::max(query_->rowCount(), totalRows) : 0;
+    takeColumns();
     endResetModel();
+}
+
+void ListModel::fillIn() {
+    const int rows = readRows();
+    if (rows > rows_) {
+        beginInsertRows({}, rows_, rows - 1);
+        rows_ = rows;
+        takeColumns();
+        endInsertRows();
+    } else if (rows < rows_) {
+        beginRemoveRows({}, rows, rows_ - 1);
+        rows_ = rows;
+        takeColumns();
+        endRemoveRows();
+    } else {
+        takeColumns();
+    }
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+}
+
+int ListModel::readRows() const { return query_->isOpen() ? query_->rowCount() : 0; }
+
+bool ListModel::isRead(int listRow) const {
+    return listRow >= 1 && listRow <= rows_ && listRow <= readRows();
 }
 
 void ListModel::runQuery() {
@@ -73,6 +106,44 @@ QByteArrayView ListModel::rawName(int listRow) const {
     QByteArrayView raw = query_->rawAt(listRow, fieldOf_[0]);
     const int width = columns_[0].width;
     return width > 0 && raw.size() > width ? raw.first(width) : raw;
+}
+
+namespace {
+
+int compareBytes(QByteArrayView a, QByteArrayView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    if (n > 0) {
+        if (const int c = std::memcmp(a.data(), b.data(), std::size_t(n)))
+            return c;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+} // namespace
+
+int ListModel::rowOfKey(qint64 key, QByteArrayView name, int keyColumn) const {
+    const int rows = std::min(rows_, readRows());
+    const int width = columns_.empty() ? 0 : columns_[0].width;
+    if (width > 0 && name.size() > width)
+        name = name.first(width); // rawName() is cut the same way, which keeps the order
+    int low = 1;
+    int high = rows + 1;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (compareBytes(rawName(mid), name) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (int row = low; row <= rows && compareBytes(rawName(row), name) == 0; ++row) {
+        if (cellInteger(row, keyColumn) == key)
+            return row;
+    }
+    for (int row = 1; row <= rows; ++row) {
+        if (cellInteger(row, keyColumn) == key)
+            return row;
+    }
+    return 0;
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

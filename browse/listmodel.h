@@ -27,6 +27,8 @@ struct ListColumn {
 // name, the others are key columns the grid hides but that stay readable here. Cells are read
 // from the query's result when the view asks for them, so a list of 200,000 rows opens in
 // the time the query takes. Call reload() after every run of the query (also a failed one).
+// A list may count more rows than its query holds yet (its first screen read, the rest on
+// the way): the rows not read show empty until fillIn() takes the whole result.
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -39,6 +41,11 @@ public:
 
     // Takes the query's current result; the view is reset.
     void reload();
+    // As reload(), for a list of totalRows rows of which the query holds the first ones.
+    void reload(int totalRows);
+    // The query now holds the whole list whose first rows it held: the view keeps its
+    // current row, selection and scroll; rows past a changed end come or go.
+    void fillIn();
     // Runs the query; on failure the (now closed) result is taken too before the error
     // goes on, so the view never shows rows the query no longer holds.
     void runQuery();
@@ -47,6 +54,9 @@ public:
     QString nameHeader() const { return nameHeader_; }
 
     int rows() const { return rows_; }
+    // The query holds this row (list rows past the first screen may still be on the way).
+    bool isRead(int listRow) const;
+    int readRows() const;
     // Cells by list row (from 1) and grid column; outside the result: empty / 0.
     QString cellText(int listRow, int column) const;
     qint64 cellInteger(int listRow, int column) const;
@@ -54,6 +64,11 @@ public:
     // The name as the directory stores it (1251 bytes, cut to the column width), for the
     // type-ahead scan that runs over every row.
     QByteArrayView rawName(int listRow) const;
+    // The first read row holding key in the key column, on a list sorted by its name (as the
+    // engine sorts: bytes, shorter first): name is the row's name as stored. Halving finds the
+    // name's rows; a list in another order (names stored as BLOB sort after all texts) is
+    // scanned whole. 0 when no read row holds the key.
+    int rowOfKey(qint64 key, QByteArrayView name, int keyColumn = 1) const;
 
     const std::vector<ListColumn>& columns() const { return columns_; }
 
@@ -66,6 +81,7 @@ public:
 
 private:
     bool inResult(int listRow, int column) const;
+    void takeColumns();
 
     vg::data::Query* query_;
     std::vector<ListColumn> columns_;

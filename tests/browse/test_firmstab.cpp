@@ -4,6 +4,7 @@
 #include "data/query.h"
 #include "map/gisviewer.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -12,12 +13,55 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
 
 using namespace vg::browse;
+
+namespace {
+
+constexpr int kLongList = 300;
+
+// Firms whose IDs run against their names, namesakes among them, sorted by the letter
+// that starts them; one statement, as one by one they take seconds.
+void addLongList(TestDirectory& d) {
+    const QString letters = QStringLiteral("АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЭЮЯ");
+    QStringList rows;
+    for (int i = 1; i <= kLongList; ++i) {
+        const QString name = letters[i % letters.size()] + QStringLiteral(" ФИРМА %1").arg(i % 97);
+        rows << QStringLiteral("(%1, %2, '%3')").arg(kLongList + 1 - i).arg(TestDirectory::quoted(name),
+                                                                       i % 5 == 0 ? "True" : "False");
+    }
+    d.exec(QStringLiteral("INSERT INTO FIRM (ID, NAME, HTML_BOOL) VALUES ") + rows.join(u','));
+    // An address each, so that every card has a node.
+    d.exec(QStringLiteral("INSERT INTO ADDRESS (ID, FIRM_ID, STREET_ID, BUILDING_NUMBER, CITY_ID) "
+                          "SELECT ID, ID, 0, 1, 1 FROM FIRM"));
+}
+
+// The list as the engine orders it: IDs and names.
+std::pair<QList<qint64>, QStringList> sortedFirms(TestDirectory& d, const QString& where = {}) {
+    vg::data::Query q(d.base());
+    q.setSql(QStringLiteral("SELECT ID, NAME FROM FIRM ") + where + QStringLiteral(" ORDER BY NAME"));
+    q.run();
+    std::pair<QList<qint64>, QStringList> list;
+    for (int r = 1; r <= q.rowCount(); ++r) {
+        list.first << q.integerAt(r, 0);
+        list.second << q.textAt(r, 1);
+    }
+    return list;
+}
+
+QList<qint64> shownIds(const ListGrid& grid) {
+    QList<qint64> ids;
+    for (int r = 1; r <= grid.rowCount(); ++r)
+        ids << grid.keyAt(r);
+    return ids;
+}
+
+} // namespace
 
 // The firm list and its quick search: the three states, what the search matches, the
 // controls of each state.
@@ -44,8 +88,16 @@ private slots:
     void nothingLabelFollowsTheList();
     void failingSearchKeepsTheListConsistent();
     void advancedSearchResultStates();
+    void longListShowsItsFirstScreenThenTheRest();
+    void bannerClickWhileTheListIsRead();
+    void searchAndCancelWhileTheListIsRead();
+    void tabGoesWhileTheListIsRead();
+    void readFailingPastTheFirstScreen();
 
 private:
+    // The long list, reopened so that its first five rows come at once and the rest later.
+    void openLongList();
+
     std::unique_ptr<FirmsTabFixture> f_;
 };
 
@@ -422,6 +474,172 @@ void TestFirmsTab::advancedSearchResultStates() {
     QCOMPARE(f_->grid()->rowCount(), kSampleFirms);
     QVERIFY(!f_->tab->firmSearchActive());
     QVERIFY(f_->bar()->edit()->hasFocus());
+}
+
+void TestFirmsTab::openLongList() {
+    f_ = std::make_unique<FirmsTabFixture>();
+    QVERIFY(f_->open(addLongList));
+    f_->tab->setFirstScreenRows(5);
+    f_->tab->openList(); // no event runs before the test looks: the rest is still on its way
+    QVERIFY(f_->tab->listLoading());
+}
+
+void TestFirmsTab::longListShowsItsFirstScreenThenTheRest() {
+    openLongList();
+    const auto [ids, names] = sortedFirms(f_->dir);
+    QSignalSpy loaded(f_->tab.get(), &FirmsTab::listLoaded);
+    QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
+    QSignalSpy resets(f_->tab->model(), &QAbstractItemModel::modelReset);
+    QAbstractItemModelTester tester(f_->tab->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // The count is the whole list's from the start; the rows past the first screen are empty.
+    QCOMPARE(f_->grid()->rowCount(), kLongList);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (300)"));
+    QCOMPARE(f_->grid()->nameAt(5), names[4]);
+    QVERIFY(f_->grid()->nameAt(6).isEmpty());
+    QCOMPARE(f_->grid()->keyAt(6), 0);
+    QCOMPARE(f_->grid()->currentRow(), 1);
+    // The last row is not read yet: the card of row 1 does not stay beside it.
+    f_->cardOf(1);
+    QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+    QTest::keyClick(f_->grid(), Qt::Key_End);
+    QCOMPARE(f_->grid()->currentRow(), kLongList);
+    f_->tab->readFirm();
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
+    built.clear();
+
+    // The rest arrives without a reset: the row, the scroll and the header stay.
+    const int scroll = f_->grid()->verticalScrollBar()->value();
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(f_->grid()->currentRow(), kLongList);
+    QCOMPARE(f_->grid()->verticalScrollBar()->value(), scroll);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (300)"));
+    QCOMPARE(shownIds(*f_->grid()), ids);
+    QCOMPARE(f_->grid()->nameAt(kLongList), names.last());
+    for (int row = 1; row <= kLongList; ++row) // a page for every fifth firm of the statement
+        QCOMPARE(f_->tab->model()->hasPage(row), (kLongList + 1 - ids[row - 1]) % 5 == 0);
+    // Now read, the row gets its card.
+    QTRY_VERIFY(!built.isEmpty());
+    QCOMPARE(built.last().at(0).toLongLong(), ids.last());
+    QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+}
+
+void TestFirmsTab::bannerClickWhileTheListIsRead() {
+    openLongList();
+    const QList<qint64> ids = sortedFirms(f_->dir).first;
+    QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
+    // A firm of the first screen is selected at once, one past it when the rest arrives, one
+    // that does not exist never.
+    QVERIFY(f_->tab->openFirmById(ids[2]));
+    QCOMPARE(f_->grid()->currentRow(), 3);
+    QVERIFY(!f_->tab->openFirmById(kLongList + 50));
+    QVERIFY(f_->tab->openFirmById(ids[200]));
+    QCOMPARE(f_->grid()->currentRow(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+    QCOMPARE(f_->grid()->currentRow(), 201);
+    QTRY_VERIFY(!built.isEmpty() && built.last().at(0).toLongLong() == ids[200]);
+    // The whole list read, namesakes included: each firm on its own row.
+    for (int row : {1, 2, 97, 150, 299, kLongList}) {
+        QVERIFY(f_->tab->openFirmById(ids[row - 1]));
+        QCOMPARE(f_->grid()->currentRow(), row);
+    }
+    // Names stored as BLOB sort after every text: such a list is still searched right.
+    f_->dir.exec(QStringLiteral("UPDATE FIRM SET NAME = CAST(NAME AS BLOB) WHERE ID % 7 = 0"));
+    f_->tab->openList();
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+    const QList<qint64> shown = shownIds(*f_->grid());
+    for (qint64 id : {qint64(7), qint64(8), qint64(kLongList)}) {
+        QVERIFY(f_->tab->showFirmInList(id));
+        QCOMPARE(f_->grid()->currentRow(), shown.indexOf(id) + 1);
+    }
+}
+
+void TestFirmsTab::searchAndCancelWhileTheListIsRead() {
+    // A result handed over before the rest arrived; the cancel then shows the first screen
+    // again and the rest fills in.
+    openLongList();
+    const QList<qint64> ids = sortedFirms(f_->dir).first;
+    vg::data::Query& q = f_->tab->queryMain();
+    f_->tab->keepFullList();
+    q.setSql(QStringLiteral("SELECT ID, NAME, HTML_BOOL FROM FIRM WHERE ID IN (2, 3) ORDER BY NAME"));
+    q.run();
+    f_->tab->showAdvancedSearchResult();
+    QVERIFY(!f_->tab->listLoading());
+    QCOMPARE(f_->grid()->rowCount(), 2);
+    f_->tab->cancelSearch();
+    QVERIFY(f_->tab->listLoading());
+    QCOMPARE(f_->grid()->rowCount(), kLongList);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (300)"));
+    QVERIFY(!f_->tab->firmSearchActive());
+    QVERIFY(f_->bar()->edit()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+    QCOMPARE(shownIds(*f_->grid()), ids);
+
+    // A quick search typed while the list is read reaches its states as on a read list; the
+    // cancel then shows the whole list, whichever of the two arrived first.
+    const auto withYa = sortedFirms(f_->dir, QStringLiteral("WHERE NAME LIKE '%Я%'"));
+    for (const QString& text : {QStringLiteral("Я"), QStringLiteral("ЯЯЯ")}) {
+        f_->tab->openList();
+        QVERIFY(f_->tab->listLoading());
+        f_->search(text);
+        if (text == QStringLiteral("Я")) {
+            QVERIFY(f_->tab->firmSearchActive());
+            QCOMPARE(shownIds(*f_->grid()), withYa.first);
+            QCOMPARE(f_->header(), FirmsTab::listHeader(int(withYa.first.size())));
+            QVERIFY(f_->grid()->hasFocus());
+        } else {
+            QVERIFY(f_->tab->firmSearchEmpty());
+            QVERIFY(!f_->grid()->isEnabled());
+            QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (0)"));
+            QVERIFY(f_->bar()->button()->hasFocus());
+        }
+        f_->tab->cancelSearch();
+        QCOMPARE(f_->grid()->rowCount(), kLongList);
+        QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (300)"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+        QCOMPARE(shownIds(*f_->grid()), ids);
+    }
+}
+
+void TestFirmsTab::tabGoesWhileTheListIsRead() {
+    // The workers are joined and nothing reaches the tab after it went: with the rest on its
+    // way, a search running, keys and a firm waiting for the rest.
+    for (int variant = 0; variant < 3; ++variant) {
+        openLongList();
+        if (variant >= 1) {
+            f_->bar()->edit()->setText(QStringLiteral("ФИРМА"));
+            f_->tab->runSearch();
+        }
+        if (variant == 2) {
+            typeText(f_->grid(), QStringLiteral("Я"));
+            QVERIFY(f_->tab->openFirmById(1));
+        }
+        f_.reset();
+        QTest::qWait(20);
+    }
+}
+
+void TestFirmsTab::readFailingPastTheFirstScreen() {
+    // A directory whose rows past the first ones fail to read (as a damaged file would):
+    // the first screen shows, then the list is closed as a failed statement leaves it and
+    // the engine's message goes on.
+    f_ = std::make_unique<FirmsTabFixture>();
+    QVERIFY(f_->open(addLongList));
+    f_->dir.exec(QStringLiteral("ALTER TABLE FIRM RENAME TO FIRM_ROWS"));
+    f_->dir.exec(QStringLiteral("CREATE VIEW FIRM AS SELECT ID, NAME, CASE WHEN NAME > 'Г' THEN "
+                                "abs(-9223372036854775807 - 1) ELSE HTML_BOOL END AS HTML_BOOL FROM FIRM_ROWS"));
+    QSignalSpy failed(f_->tab.get(), &FirmsTab::searchError);
+    f_->tab->setFirstScreenRows(5);
+    f_->tab->openList();
+    QVERIFY(f_->tab->listLoading());
+    QCOMPARE(f_->grid()->rowCount(), kLongList);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
+    QVERIFY(failed[0][0].toString().contains(QStringLiteral("overflow")));
+    QVERIFY(!f_->tab->listLoading());
+    QCOMPARE(f_->grid()->rowCount(), 0);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (0)"));
+    QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
 }
 
 #include "test_firmstab.moc"

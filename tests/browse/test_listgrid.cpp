@@ -1,6 +1,7 @@
 #include "browse/listgrid.h"
 #include "browse/listmodel.h"
 #include "browse/tooltip.h"
+#include "data/cp1251.h"
 #include "data/dberror.h"
 #include "data/query.h"
 #include "directory.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
+#include <QMenu>
 
 using namespace vg::browse;
 
@@ -26,6 +28,8 @@ private slots:
     void rightClickSelectsTheRowFirst();
     void wheelPartsAddUp();
     void toolTipOnlyForCutNamesAsPlainText();
+    void firstRowsThenTheWholeList();
+    void rowOfKeyOnSortedAndUnsortedLists();
 
 private:
     std::unique_ptr<TestDirectory> dir_;
@@ -218,5 +222,79 @@ void TestListGrid::toolTipOnlyForCutNamesAsPlainText() {
     QToolTip::hideText();
 }
 
-#include "test_listgrid.moc"
+
 QObject* newTestListGrid() { return new TestListGrid; }
+
+void TestListGrid::firstRowsThenTheWholeList() {
+    // A list of 60 rows shown from its first 10; the whole result then comes without a reset,
+    // also when the file changed meanwhile and the whole counts more or fewer rows.
+    ListGrid grid;
+    grid.setListModel(model_.get());
+    QMenu popup;
+    popup.addAction(QStringLiteral("Копировать в буфер"));
+    grid.setPopupMenu(&popup);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QAbstractItemModelTester tester(model_.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(model_.get(), &QAbstractItemModel::modelReset);
+    for (const int counted : {60, 70, 50}) {
+        query_->setAfterOpen([this, counted](vg::data::Query&) { model_->reload(counted); });
+        query_->setRowLimit(10);
+        query_->run();
+        QCOMPARE(grid.rowCount(), counted);
+        QVERIFY(model_->isRead(10));
+        QVERIFY(!model_->isRead(11));
+        QCOMPARE(grid.nameAt(11), QString());
+        QCOMPARE(grid.keyAt(11), 0);
+        QVERIFY(!model_->hasPage(12));
+        // Nothing to copy or bookmark on a row not read: its popup does not open.
+        for (const int row : {40, 5}) {
+            grid.setCurrentRow(row);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                   grid.viewport()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(grid.viewport(), &menu);
+            QCOMPARE(popup.isVisible(), row == 5);
+            popup.hide();
+        }
+        grid.setCurrentRow(45);
+        resets.clear();
+
+        query_->setAfterOpen([this](vg::data::Query&) { model_->fillIn(); });
+        query_->setRowLimit(0);
+        query_->run();
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(grid.rowCount(), 60);
+        QCOMPARE(grid.currentRow(), 45);
+        QVERIFY(model_->isRead(60));
+        QCOMPARE(grid.nameAt(45), QStringLiteral("ФИРМА 45"));
+        QCOMPARE(grid.keyAt(45), 45);
+        QVERIFY(model_->hasPage(45));
+    }
+}
+
+void TestListGrid::rowOfKeyOnSortedAndUnsortedLists() {
+    // Namesakes, a name longer than the column and names out of the engine's order (BLOB
+    // sorts after every text) are all found; a key not in the list is not.
+    dir_->exec(QStringLiteral("INSERT INTO FIRM (ID, NAME) VALUES (61, 'ФИРМА 07'), (62, 'ФИРМА 07'), "
+                              "(63, CAST('АААА' AS BLOB))"));
+    dir_->exec(QStringLiteral("INSERT INTO FIRM (ID, NAME) VALUES (64, '") + QString(120, u'Я') + QStringLiteral("')"));
+    query_->run();
+    auto nameOf = [this](qint64 id) {
+        vg::data::Query q(dir_->base());
+        q.setSql(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = %1").arg(id));
+        q.run();
+        return q.rawAt(1, 0).toByteArray();
+    };
+    for (const qint64 id : {1, 7, 61, 62, 60, 64, 63, 59}) {
+        int expected = 0;
+        for (int row = 1; row <= model_->rows() && !expected; ++row)
+            expected = model_->cellInteger(row, 1) == id ? row : 0;
+        QVERIFY(expected > 0);
+        QCOMPARE(model_->rowOfKey(id, nameOf(id)), expected);
+    }
+    QCOMPARE(model_->rowOfKey(99, vg::data::toCp1251(QStringLiteral("ФИРМА 07"))), 0);
+    QCOMPARE(model_->rowOfKey(7, {}), 7); // no name known: the whole list is looked at
+}
+
+#include "test_listgrid.moc"

@@ -39,6 +39,7 @@ private slots:
     void panelOpensBelowNearTheTopAndAboveFurtherDown();
     void navigationKeyHidesThePanelAndRebuildsTheCard();
     void keyThatDoesNotMoveStillRebuildsTheCard();
+    void keysWaitForTheRestOfTheList();
 
 private:
     void typeChar(QChar c) { ::typeText(f_->grid(), QString(c)); }
@@ -217,6 +218,52 @@ void TestTypeAhead::keyThatDoesNotMoveStillRebuildsTheCard() {
     QCOMPARE(f_->grid()->currentRow(), 1);
     QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
     QTRY_COMPARE(f_->tab->infoTree()->topLevelItemCount(), 1);
+}
+
+void TestTypeAhead::keysWaitForTheRestOfTheList() {
+    // The list reopened with its first three rows read: letters, and the keys after them,
+    // wait for the rest and then act in their order, as they would on the whole list. A
+    // navigation key before any letter acts at once; a click drops what waits.
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        int rowBefore;
+        int rowAfter;
+        QString label;
+        bool warned;
+    };
+    auto down = [this] { QTest::keyClick(f_->grid(), Qt::Key_Down); };
+    const Case cases[] = {
+        {"letters past the read rows", [&] { typeText(QStringLiteral("ю")); }, 1, 46, QStringLiteral("Ю"), false},
+        {"letters then a key", [&] { typeText(QStringLiteral("фи")); down(); }, 1, 7, QString(), false},
+        {"a key then letters",
+         [&] {
+             QTest::keyClick(f_->grid(), Qt::Key_End);
+             typeText(QStringLiteral("б"));
+         },
+         47, 5, QStringLiteral("Б"), false},
+        {"a letter that leads nowhere", [&] { typeText(QStringLiteral("ж")); }, 1, 1, QString(), true},
+        {"a click drops the letters",
+         [&] {
+             typeText(QStringLiteral("ю"));
+             const QRect row2 = f_->grid()->visualRect(f_->tab->model()->index(toQtRow(2), 0));
+             QTest::mouseClick(f_->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, row2.center());
+         },
+         2, 2, QString(), false},
+    };
+    for (const Case& c : cases) {
+        f_->tab->setFirstScreenRows(3);
+        f_->tab->openList();
+        QVERIFY2(f_->tab->listLoading(), c.name);
+        c.keys();
+        QVERIFY2(f_->grid()->currentRow() == c.rowBefore, c.name);
+        QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+        QVERIFY2(f_->grid()->currentRow() == c.rowAfter, c.name);
+        QVERIFY2(f_->typeAhead.text == c.label, c.name);
+        QVERIFY2(warning()->isVisible() == c.warned, c.name);
+        QVERIFY2(panel()->isVisible() == (!c.label.isEmpty() || c.warned), c.name);
+        QTest::keyClick(f_->grid(), Qt::Key_Escape); // resets for the next case
+    }
 }
 
 #include "test_typeahead.moc"

@@ -2,6 +2,7 @@
 // card and the street search look up, what the map reads.
 #include "support/fixture.h"
 
+#include "tools/makedata/adverts.h"
 #include "tools/makedata/error.h"
 #include "tools/makedata/generator.h"
 #include "tools/makedata/kinds.h"
@@ -176,6 +177,8 @@ private slots:
     void personsInTheGenitive();
     void brandsInFullNames_data();
     void brandsInFullNames();
+    void bannerHeadlines_data();
+    void bannerHeadlines();
     void contactsAreWholeAndOwn();
     void formsAndLinesFitTheKind();
     void streetsSpeltOnce();
@@ -829,6 +832,29 @@ void TestMakedata::brandsInFullNames_data() {
 void TestMakedata::brandsInFullNames() {
     QFETCH(QString, brand);
     QTEST(md::names::sentenceCase(brand), "written");
+}
+
+void TestMakedata::bannerHeadlines_data() {
+    QTest::addColumn<QString>("firm");
+    QTest::addColumn<QString>("rubric");
+    QTest::addColumn<QString>("kicker");
+    QTest::addColumn<QString>("title");
+    // An advertisement names the trade and the brand, never the legal form.
+    QTest::newRow("company") << "ООО \"АМУР-СТРОЙ\"" << "СТРОИТЕЛЬНЫЕ КОМПАНИИ" << "СТРОИТЕЛЬНАЯ КОМПАНИЯ"
+                             << "«АМУР-СТРОЙ»";
+    QTest::newRow("goods rubric") << "ЗАО \"ДЕТАЛЬ\"" << "АВТОЗАПЧАСТИ" << "АВТОЗАПЧАСТИ" << "«ДЕТАЛЬ»";
+    QTest::newRow("noun of the kind") << "САЛОН ОКОН И ДВЕРЕЙ \"ПРОФИЛЬ\"" << "ОКНА, ДВЕРИ"
+                                      << "САЛОН ОКОН И ДВЕРЕЙ" << "«ПРОФИЛЬ»";
+    QTest::newRow("person") << "ИП ИВАНОВ И.П." << "АВТОСЕРВИСЫ" << "ИП Иванов И.П." << "АВТОСЕРВИС";
+    QTest::newRow("whole name") << "КФХ ПОПОВА Р.В." << "ФЕРМЕРСКИЕ ХОЗЯЙСТВА" << "" << "КФХ ПОПОВА Р.В.";
+}
+
+void TestMakedata::bannerHeadlines() {
+    QFETCH(QString, firm);
+    QFETCH(QString, rubric);
+    const md::Headline h = md::headlineOf(firm, rubric);
+    QTEST(h.kicker, "kicker");
+    QTEST(h.title, "title");
 }
 
 void TestMakedata::contactsAreWholeAndOwn() {
