@@ -237,8 +237,9 @@ void SearchForm::buildLayout() {
         setTabOrder(order[i - 1], order[i]);
 }
 
-std::vector<vg::data::StreetEntry> SearchForm::FormCreate() {
-    std::vector<vg::data::StreetEntry> streets = vg::data::readStreetList(base_);
+std::vector<vg::data::StreetEntry> SearchForm::FormCreate() { return FormCreate(vg::data::readStreetList(base_)); }
+
+std::vector<vg::data::StreetEntry> SearchForm::FormCreate(std::vector<vg::data::StreetEntry> streets) {
     {
         const QSignalBlocker block(streets_);
         streets_->clear();

@@ -42,6 +42,8 @@ public:
     // Fills the street and rubric lists once, and returns the streets for the map's street
     // box (which takes those of the first town). Throws DbError.
     std::vector<vg::data::StreetEntry> FormCreate();
+    // The same with the street list already read (readStreetList()).
+    std::vector<vg::data::StreetEntry> FormCreate(std::vector<vg::data::StreetEntry> streets);
 
     // Markers and the search button follow the criteria.
     void Proverka();
