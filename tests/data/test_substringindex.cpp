@@ -126,7 +126,7 @@ private slots:
     void fragmentsFindWhatThePlainStatementFinds();
     void changedDatabaseIsIndexedAgain();
     void searchWhileBuildingRunsPlain();
-    void idsTheIndexCannotStandFor();
+    void filesTheIndexCannotStandFor();
 };
 
 void TestSubstringIndex::fragmentsFindWhatThePlainStatementFinds_data() {
@@ -281,7 +281,7 @@ void TestSubstringIndex::searchWhileBuildingRunsPlain() {
     other.reset();
 }
 
-void TestSubstringIndex::idsTheIndexCannotStandFor() {
+void TestSubstringIndex::filesTheIndexCannotStandFor() {
     // Without the key a firm's ID may be text: the index is not built and the plain
     // statement keeps finding the firm.
     QTemporaryDir dir;
@@ -303,6 +303,19 @@ void TestSubstringIndex::idsTheIndexCannotStandFor() {
     QCOMPARE(ready.count(), 0);
     QVERIFY(!index.isReady());
     QCOMPARE(search(c, index, QStringLiteral("%alph%")).size(), 2);
+
+    // A file in WAL mode keeps commits where the index's reader would not see them.
+    Directory wal;
+    wal.fill();
+    wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    wal.firm(40, QStringLiteral("ВАЛ-ЖУРНАЛ"));
+    SubstringIndex walIndex(wal.conn);
+    walIndex.start();
+    QVERIFY(!walIndex.isBuilding());
+    bool narrowed = true;
+    QCOMPARE(search(wal.conn, walIndex, QStringLiteral("%журнал%"), &narrowed).size(), 1);
+    QVERIFY(!narrowed);
+    QVERIFY(!walIndex.isReady());
 }
 
 QTEST_GUILESS_MAIN(TestSubstringIndex)
