@@ -196,6 +196,16 @@ void TestSubstringIndex::changedDatabaseIsIndexedAgain() {
         QVERIFY(!narrowed);
         QTRY_VERIFY_WITH_TIMEOUT(first.isReady(), 30000);
 
+        // A commit under way (its journal begun): the file may be half written.
+        QFile journal(d.path + QStringLiteral("-journal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+        journal.close();
+        QVERIFY(!first.isReady());
+        QVERIFY(first.firmFilter(pattern).isEmpty());
+        QVERIFY(journal.remove());
+        QVERIFY(first.isReady());
+
         // The firms changed while the program runs: never a stale answer, then a new index.
         d.firm(20, QStringLiteral("ДАЛЬТЕЛЕКОМ"));
         QCOMPARE(search(d.conn, first, pattern, &narrowed), (Rows{{20, QStringLiteral("ДАЛЬТЕЛЕКОМ")}}));
