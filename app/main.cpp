@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         vg::app::startMainWindow(QCoreApplication::applicationDirPath());
     if (!window)
         return 1; // the error dialog has been closed: the program ends
+    QObject::connect(window.get(), &vg::app::MainWindow::startAbandoned, &app, [] { QCoreApplication::exit(1); },
+                     Qt::QueuedConnection);
     window->show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "aboutbox.h"
+#include "deferredstart.h"
 #include "accessiblenames.h"
 #include "errordialog.h"
 #include "helpwindow.h"
@@ -91,6 +92,7 @@ MainWindow::MainWindow(QString appDir, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    deferred_.reset(); // its workers end before anything they hand over to goes
     // Shutdown: the directory database is disconnected with the window.
     baseOrt_.disconnect();
     if (splash_)
@@ -225,6 +227,8 @@ bool MainWindow::fail(const QString& details) {
     favourites_->tab()->cardTimer().stop();
     if (rotation_)
         rotation_->pause();
+    if (deferred_)
+        deferred_->cancel();
     if (!updateRejected_)
         dialogs_.startupError(this, details);
     return false;
@@ -280,14 +284,52 @@ bool MainWindow::create() {
         favourites_->tab()->Favore_Grid_Refresh(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();
+        // What the first showing does not need is read on workers from here on, once the
+        // start's own writes to the directory (the banners' marks and counts) are over.
+        startDeferred();
     } catch (const data::DbError& e) {
         return fail(e.message());
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
-    if (updateOnTrial_)
-        acceptUpdate(appDir_); // the new database has passed every step that reads it
+    if (updateOnTrial_) {
+        // The new database stays only when it has passed every step that reads it.
+        deferred_->finish();
+        if (startFailed_)
+            return false;
+        acceptUpdate(appDir_);
+    }
+    created_ = true;
     return true;
+}
+
+void MainWindow::startDeferred() {
+    deferred_ = std::make_unique<DeferredStart>();
+    DeferredStart::Steps steps;
+    // The search dialog's lists are filled once; the map's street box takes the same streets.
+    steps.streets = [this](std::vector<data::StreetEntry> streets) {
+        mapPage_->fillStreets(searchForm_->FormCreate(std::move(streets)));
+    };
+    steps.layers = [this](DeferredStart::Layers layers) { mapPage_->setLayers(std::move(layers)); };
+    steps.failed = [this](const QString& details) { failLate(details); };
+    deferred_->setSteps(std::move(steps));
+    deferred_->startLayers(appDir_);
+    deferred_->startStreets(baseOrt_);
+}
+
+bool MainWindow::finishStart() {
+    if (deferred_)
+        deferred_->finish();
+    return !startFailed_;
+}
+
+void MainWindow::failLate(const QString& details) {
+    fail(details);
+    if (!created_)
+        return; // create() is still running and reports it
+    // The same end as a failure before the window was shown: the dialog, then the program ends.
+    hide();
+    emit startAbandoned();
 }
 
 void MainWindow::startTimers() {
@@ -412,9 +454,9 @@ void MainWindow::startBanners() {
 
 void MainWindow::setupMap() {
     mapPage_->setDirectory(&baseOrt_);
-    // The search dialog's lists are filled once; the map's street box takes the same streets.
-    mapPage_->fillStreets(searchForm_->FormCreate());
-    mapPage_->setup(appDir_);
+    mapPage_->setupCursors(appDir_);
+    // The layers come from the deferred start; whatever shows the map waits for them.
+    mapPage_->setBeforeUse([this] { finishStart(); });
 }
 
 QTimer* MainWindow::timerBanner() const { return rotation_ ? rotation_->timerBanner() : nullptr; }
@@ -437,6 +479,8 @@ void MainWindow::showEvent(QShowEvent* e) {
 }
 
 void MainWindow::FormShow() {
+    if (startFailed_)
+        return;
     if (splash_)
         splash_->close();
     for (QSplitter* s : {firms_->splitter(), activity_->splitter(), favourites_->tab()->splitter()})
@@ -533,6 +577,8 @@ void MainWindow::ProverkaOtcheta() {
 void MainWindow::Help_ButtonClick() { help_->open(this); }
 
 void MainWindow::Search_Open_ButtonClick() {
+    if (!finishStart())
+        return; // the dialog's lists could not be read: the program ends
     firms_->typeAheadExit();
     emit searchRequested();
     dialogs_.exec(*searchForm_);

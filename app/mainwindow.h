@@ -37,6 +37,7 @@ class QTimer;
 namespace vg::app {
 
 class AboutBox;
+class DeferredStart;
 class HelpLauncher;
 class MainToolbar;
 class ReferencePage;
@@ -60,8 +61,11 @@ public:
     void setDialogs(Dialogs d) { dialogs_ = std::move(d); }
 
     // The start-up sequence; false when it failed (the error dialog has been shown and the
-    // program is to end).
+    // program is to end). The street list and the map layers are still being read when it
+    // returns; a failure there shows the same dialog later and raises startAbandoned().
     bool create();
+    // Waits for the rest of the start and hands it over; false when the start has failed.
+    bool finishStart();
     bool startFailed() const { return startFailed_; }
     bool baseUpdated() const { return baseUpdated_; }
     // The start failed on a database update still on trial; see startMainWindow().
@@ -99,6 +103,7 @@ public:
 signals:
     void searchRequested();
     void formShown(); // the first showing is complete and the first card is on its way
+    void startAbandoned(); // a later step of the start failed: its dialog has been closed
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -115,6 +120,8 @@ private:
     void FormResize();
     void tabShown(int index);
     bool fail(const QString& details);
+    void failLate(const QString& details);
+    void startDeferred();
     int reportedRows() const;
     void startBanners();
     void setupMap();
@@ -130,6 +137,8 @@ private:
     bool updateRejected_ = false;
     bool shownOnce_ = false;
     bool formShown_ = false;
+    bool created_ = false;
+    std::unique_ptr<DeferredStart> deferred_;
     QString updateError_;
     int reportSource_ = 0;
 

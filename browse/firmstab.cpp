@@ -9,6 +9,7 @@
 #include "browse/typeahead.h"
 #include "data/backgroundquery.h"
 #include "data/dberror.h"
+#include "data/substringindex.h"
 #include "data/timers.h"
 #include "map/gisviewer.h"
 
@@ -40,6 +41,11 @@ const QString kSearch = QStringLiteral(
     "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
     "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
     "Order by FIRM.name asc");
+// The same statement over the candidates of the substring index (generated numbers only).
+const QString kSearchAmong = QStringLiteral(
+    "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
+    "(FIRM.NOTE_ID=NOTE.id) Where %1 And (FIRM.name like :NAME Or NOTE.Name Like :NAME) "
+    "Order by FIRM.name asc, FIRM.ID asc");
 
 const QString kOpenList = QStringLiteral("SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC");
 const QString kCount = QStringLiteral("SELECT COUNT(*) FROM FIRM");
@@ -63,7 +69,9 @@ QString FirmsTab::listHeader(int rows) {
 FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidget* parent)
     : QWidget(parent), queryMain_(base, QStringLiteral("Query_Main")),
       worker_(std::make_unique<vg::data::BackgroundQuery>(base)),
-      loader_(std::make_unique<vg::data::BackgroundQuery>(base)), builder_(base) {
+      loader_(std::make_unique<vg::data::BackgroundQuery>(base)),
+      substrings_(std::make_unique<vg::data::SubstringIndex>(base)), builder_(base) {
+    substrings_->startOnFirstShow(this);
     setObjectName(QStringLiteral("Firms_Tab"));
     queryMain_.setSql(kOpenList);
     timerFirm_.setObjectName(QStringLiteral("Timer_Firm"));
@@ -506,8 +514,10 @@ void FirmsTab::runSearch() {
         stopSearch(); // its bar goes; this search's starts anew
     progress();
     searchBar_->setFace(SearchBar::Face::Cancel);
-    worker_->start(kSearch, {{QStringLiteral("NAME"), u'%' + runningText_ + u'%'}},
-                   queryMain_.rowLimit());
+    const QString pattern = u'%' + runningText_ + u'%';
+    const QString among = substrings_->firmFilter(pattern);
+    worker_->start(among.isEmpty() ? kSearch : kSearchAmong.arg(among),
+                   {{QStringLiteral("NAME"), pattern}}, queryMain_.rowLimit());
 }
 
 bool FirmsTab::searchRunning() const { return worker_->isRunning(); }
@@ -524,10 +534,11 @@ void FirmsTab::stopSearch() {
 }
 
 void FirmsTab::runAdvancedSearch(const QString& sql, const std::vector<std::pair<QString, QString>>& params,
-                                 std::function<void(vg::data::Query::Result&&)> arrived) {
+                                 std::function<void(vg::data::Query::Result&&)> arrived,
+                                 vg::data::QueryProgress progress) {
     stopSearch(); // another statement takes the list
     advancedArrived_ = std::move(arrived);
-    worker_->start(sql, params, queryMain_.rowLimit());
+    worker_->start(sql, params, queryMain_.rowLimit(), std::move(progress));
 }
 
 void FirmsTab::advancedSearchFailed(const QString& message) {
@@ -860,6 +871,11 @@ void FirmsTab::progress() {
 void FirmsTab::progressSmall() {
     placeProgress(false);
     progress_->setValue(std::min(100, progress_->value() + 5));
+}
+
+void FirmsTab::progressTo(int percent) {
+    placeProgress(true);
+    progress_->setValue(std::clamp(percent, progress_->value(), 100));
 }
 
 void FirmsTab::progressDone() {

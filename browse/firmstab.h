@@ -3,6 +3,7 @@
 #include "browse/cardbuilder.h"
 #include "browse/cardtree.h"
 #include "browse/mapaddress.h"
+#include "data/backgroundquery.h"
 #include "data/query.h"
 
 #include <QTimer>
@@ -25,6 +26,7 @@ class QTextBrowser;
 namespace vg::data {
 class BackgroundQuery;
 class Connection;
+class SubstringIndex;
 }
 
 namespace vg::browse {
@@ -77,7 +79,8 @@ public:
     // the result is handed to arrived; a failure brings the full list back and is reported by
     // searchError. A quick search, stopSearch() or another statement drops it.
     void runAdvancedSearch(const QString& sql, const std::vector<std::pair<QString, QString>>& params,
-                           std::function<void(vg::data::Query::Result&&)> arrived);
+                           std::function<void(vg::data::Query::Result&&)> arrived,
+                           vg::data::QueryProgress progress = {});
     bool advancedSearchRunning() const { return advancedArrived_ && searchRunning(); }
     void cancelSearch();
     // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
@@ -106,6 +109,8 @@ public:
     void progress();
     void progressSmall();
     void progressDone();
+    // Moves the bar on to percent (never back), shown as progress() shows it.
+    void progressTo(int percent);
     // While this window is active the bar sits at the left of the list.
     void setSearchDialog(QWidget* dialog) { searchDialog_ = dialog; }
 
@@ -120,6 +125,7 @@ public:
     ListGrid* grid() const { return grid_; }
     ListModel* model() const { return model_; }
     vg::data::Query& queryMain() { return queryMain_; }
+    vg::data::SubstringIndex& substringIndex() { return *substrings_; }
     CardTree* infoTree() const { return info_; }
     CardTree* rubricTree() const { return rubrics_; }
     SearchBar* searchBar() const { return searchBar_; }
@@ -203,6 +209,7 @@ private:
     std::unique_ptr<vg::data::Query::Result> fullList_;
     std::unique_ptr<vg::data::BackgroundQuery> worker_;
     std::unique_ptr<vg::data::BackgroundQuery> loader_; // the rest of the full list
+    std::unique_ptr<vg::data::SubstringIndex> substrings_; // narrows the quick search once built
     enum class Opening { Other, FirstScreen, Rest };
     Opening opening_ = Opening::Other;
     int totalRows_ = 0;

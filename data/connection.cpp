@@ -86,7 +86,7 @@ void Connection::connect() {
             engine_->close_v2(db);
         throw DbError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(databaseFile_, why));
     }
-    engine_->busy_timeout(db, 0);
+    engine_->busy_timeout(db, busyTimeout_);
     likeEngine.store(engine_.get());
     // Without the 1251 like() the engine's own LIKE would match almost every Cyrillic name:
     // a connection that cannot register it is not opened.

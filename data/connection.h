@@ -27,6 +27,9 @@ public:
 
     // Opens the file read-only (a second reader of the same file); set before connecting.
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // How long a statement waits for another connection's lock before it fails; 0 (the
+    // default) fails at once. Set before connecting.
+    void setBusyTimeout(int milliseconds) { busyTimeout_ = milliseconds; }
     // The engine, loaded from the engine file when not yet loaded. Throws DbError.
     std::shared_ptr<const Engine> sharedEngine();
 
@@ -48,6 +51,7 @@ private:
     std::shared_ptr<const Engine> engine_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    int busyTimeout_ = 0;
 };
 
 } // namespace vg::data

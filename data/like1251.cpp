@@ -29,6 +29,8 @@ constexpr std::array<unsigned char, 256> kFold = makeFold();
 
 } // namespace
 
+const unsigned char* likeFold1251() { return kFold.data(); }
+
 bool like1251(QByteArrayView pattern, QByteArrayView text, int escape) {
     const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());

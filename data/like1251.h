@@ -10,4 +10,8 @@ namespace vg::data {
 // and would take every Cyrillic byte for the same broken character.
 bool like1251(QByteArrayView pattern, QByteArrayView text, int escape = -1);
 
+// The byte each byte compares as in like1251() (256 entries): indexes over the same texts fold
+// with it so that they find what the comparison finds.
+const unsigned char* likeFold1251();
+
 } // namespace vg::data

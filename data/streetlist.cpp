@@ -2,6 +2,8 @@
 
 #include "query.h"
 
+#include <memory>
+
 namespace vg::data {
 
 QString removeStreetAbbreviation(const QString& name) {
@@ -22,6 +24,27 @@ std::vector<StreetEntry> readStreetList(Connection& base) {
         out.push_back({q.integer(u"ID"), removeStreetAbbreviation(q.text(u"NAME", 50)),
                        q.integer(u"CITY_ID")});
     return out;
+}
+
+std::future<std::vector<StreetEntry>> readStreetListLater(Connection& base, std::function<void()> done) {
+    std::shared_ptr<const Engine> engine = base.sharedEngine();
+    const QString file = base.databaseFile();
+    return std::async(std::launch::async, [engine, file, done = std::move(done)] {
+        struct Done {
+            const std::function<void()>& f;
+            ~Done() {
+                if (f)
+                    f();
+            }
+        } notify{done};
+        Connection reader(QStringLiteral("StreetListReader"));
+        reader.setEngine(engine);
+        reader.setDatabaseFile(file);
+        reader.setReadOnly(true);
+        // The window's own connection may be committing a write just then.
+        reader.setBusyTimeout(5000);
+        return readStreetList(reader);
+    });
 }
 
 } // namespace vg::data

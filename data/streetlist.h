@@ -3,6 +3,8 @@
 #include "connection.h"
 
 #include <QString>
+#include <functional>
+#include <future>
 #include <vector>
 
 namespace vg::data {
@@ -16,6 +18,11 @@ struct StreetEntry {
 };
 
 std::vector<StreetEntry> readStreetList(Connection& base); // throws DbError
+
+// The same read on a worker thread with a read-only connection of its own to base's file
+// (base's engine is loaded first, on the calling thread: throws DbError). done runs on the
+// worker at the end of the read; the future is ready a moment later.
+std::future<std::vector<StreetEntry>> readStreetListLater(Connection& base, std::function<void()> done);
 
 // NAME with every "ул." removed (any letter case); blanks around it stay.
 QString removeStreetAbbreviation(const QString& name);

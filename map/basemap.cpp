@@ -96,7 +96,7 @@ const std::vector<BaseLayer>& baseLayers() {
     return layers;
 }
 
-void loadBaseMap(GisViewer& viewer, const QString& appDir) {
+std::vector<std::unique_ptr<VectorLayer>> readBaseMap(const QString& appDir) {
     const auto& table = baseLayers();
     std::vector<std::future<std::unique_ptr<VectorLayer>>> jobs;
     for (const BaseLayer& layer : table) {
@@ -122,9 +122,16 @@ void loadBaseMap(GisViewer& viewer, const QString& appDir) {
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layers[i]->editStyle() = table[i].style;
         layers[i]->setAntialiased(table[i].antialiased);
-        viewer.addLayer(std::move(layers[i]));
     }
+    return layers;
 }
+
+void addBaseMap(GisViewer& viewer, std::vector<std::unique_ptr<VectorLayer>> layers) {
+    for (auto& layer : layers)
+        viewer.addLayer(std::move(layer));
+}
+
+void loadBaseMap(GisViewer& viewer, const QString& appDir) { addBaseMap(viewer, readBaseMap(appDir)); }
 
 QCursor loadCursorFile(const QString& path, const QCursor& fallback) {
     if (path.isEmpty())

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace vg::map {
@@ -25,8 +26,12 @@ struct BaseLayer {
 // The eight layers in drawing order, the first at the bottom.
 const std::vector<BaseLayer>& baseLayers();
 
-// Reads every layer (in parallel) and adds them to the viewer in order. A layer that cannot
-// be read throws LayerError naming the first such layer in the order; nothing is added then.
+// Reads every layer (in parallel), styled, in drawing order; any thread may call it. A layer
+// that cannot be read throws LayerError naming the first such layer in the order.
+std::vector<std::unique_ptr<VectorLayer>> readBaseMap(const QString& appDir);
+// Adds layers read by readBaseMap() to the viewer, in order.
+void addBaseMap(GisViewer& viewer, std::vector<std::unique_ptr<VectorLayer>> layers);
+// Both at once; nothing is added when a layer cannot be read.
 void loadBaseMap(GisViewer& viewer, const QString& appDir);
 
 // A Windows cursor file (.cur) with its hot spot; the fallback when it cannot be loaded.

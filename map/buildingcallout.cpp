@@ -29,6 +29,8 @@ void MapPage::setDirectory(vg::data::Connection* base) {
 }
 
 void MapPage::showEvent(QShowEvent* event) {
+    if (beforeUse_)
+        beforeUse_();
     QWidget::showEvent(event);
     prepareBuildingFirms();
 }

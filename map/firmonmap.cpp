@@ -54,6 +54,8 @@ void MapPage::updateShowFirmButton() {
 }
 
 bool MapPage::showFirmOnMap() {
+    if (beforeUse_)
+        beforeUse_();
     const std::vector<QPointF> points = locatedPoints();
     if (points.empty())
         return false;

@@ -155,16 +155,23 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
 MapPage::~MapPage() = default;
 
 void MapPage::setup(const QString& appDir) {
+    setupCursors(appDir);
+    setLayers(readBaseMap(appDir));
+}
+
+void MapPage::setupCursors(const QString& appDir) {
     const QCursor zoomCursor = loadCursorFile(vg::data::findFileNoCase(appDir, QStringLiteral("Cursors/zoom.cur")),
                                               QCursor(Qt::CrossCursor));
     const QCursor moveCursor = loadCursorFile(vg::data::findFileNoCase(appDir, QStringLiteral("Cursors/move.cur")),
                                               QCursor(Qt::OpenHandCursor));
     gis_->setCursorForZoom(zoomCursor);
     gis_->setCursorForDrag(moveCursor);
+}
 
+void MapPage::setLayers(std::vector<std::unique_ptr<VectorLayer>> layers) {
     gis_->clearLayers();
     streetTextField_ = streetRotationField_ = houseNumberField_ = -1;
-    loadBaseMap(*gis_, appDir);
+    addBaseMap(*gis_, std::move(layers));
     if (VectorLayer* names = gis_->layer(QStringLiteral("Street_Names"))) {
         names->setLabelPainter([this](QPainter& p, const ShapeView& s) { PaintStreetLabel(p, s); });
         streetTextField_ = names->fieldIndex(u"Tab_label");

@@ -41,7 +41,14 @@ public:
 
     // Cursors, the eight layers, AutoCenter, fit, MinZoomSize 15, drag mode. Throws LayerError
     // (a std::runtime_error) when a layer file is missing or broken; the map is then empty.
+    // The same in two steps, for layers read elsewhere (readBaseMap()): the cursors, then the
+    // layers with everything that depends on them.
     void setup(const QString& appDir);
+    void setupCursors(const QString& appDir);
+    void setLayers(std::vector<std::unique_ptr<VectorLayer>> layers);
+    // Called before the map is shown or moved to a firm, so that layers still being read
+    // elsewhere can be put in first.
+    void setBeforeUse(std::function<void()> hook) { beforeUse_ = std::move(hook); }
 
     GisViewer* viewer() const { return gis_; }
 
@@ -158,6 +165,7 @@ private:
     QLabel* labelGeo_ = nullptr;
 
     vg::data::Connection* base_ = nullptr;
+    std::function<void()> beforeUse_;
     QString buildingsName_ = QStringLiteral("buildings");
     int streetLabelSize_ = 11;
     int houseLabelSize_ = 11;

@@ -150,7 +150,7 @@ void TestAdvancedSearch::streetListsOfBothBoxes() {
     QVERIFY(otherTowns > 0);
     QComboBox* dialogBox = w.window.searchForm()->streetsCombo();
     auto* mapBox = w.window.mapPage()->findChild<QComboBox*>(u"Streets_Combo"_s);
-    QCOMPARE(dialogBox->count(), 1 + firstTown + otherTowns);
+    QTRY_COMPARE(dialogBox->count(), 1 + firstTown + otherTowns); // read on a worker at start
     QCOMPARE(mapBox->count(), 1 + firstTown);
     int bracketed = 0;
     for (int i = 1; i < dialogBox->count(); ++i)

@@ -11,6 +11,10 @@
 #include "browse/activitytab.h"
 #include "browse/firmstab.h"
 #include "browse/listgrid.h"
+#include "browse/searchform.h"
+#include <QComboBox>
+#include "map/basemap.h"
+#include "map/gisviewer.h"
 #include "map/mapaddresses.h"
 #include "map/mappage.h"
 #include "update/updaterow.h"
@@ -207,7 +211,9 @@ private slots:
     void bannerCounts();
     void missingBannerPicture();
     void unreadableDirectory();
+    void brokenMapLayer_data();
     void brokenMapLayer();
+    void requestsBeforeTheDeferredStart();
     void goodUpdateIsSwappedIn();
     void damagedUpdateKeepsDatabase();
     void updateThatCannotStartIsRolledBack_data();
@@ -289,8 +295,9 @@ void TestStartup::copyCardToClipboard() {
 
 void TestStartup::nothingRunsBehindTheErrorDialog_data() {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("missing user database") << "remove User.dat";
-    QTest::newRow("missing table at the map step") << "DROP TABLE STREET";
+    QTest::addColumn<bool>("late"); // found after create() has returned
+    QTest::newRow("missing user database") << "remove User.dat" << false;
+    QTest::newRow("missing table of the street list") << "DROP TABLE STREET" << true;
 }
 
 void TestStartup::nothingRunsBehindTheErrorDialog() {
@@ -300,20 +307,31 @@ void TestStartup::nothingRunsBehindTheErrorDialog() {
         QVERIFY(f.remove(damage.mid(7)));
     else
         f.exec(damage);
+    QFETCH(bool, late);
     QStringList handlerErrors;
     vg::app::VgApplication::setErrorSink([&](const QString& m) { handlerErrors << m; });
     MainWindow window(f.path());
     int shown = 0;
+    QStringList behind;
     // The dialog's own event loop runs for a while, as a user reads it.
     window.setDialogs({[&](QWidget*, const QString&) {
                            ++shown;
+                           const qsizetype before = handlerErrors.size();
                            QTest::qWait(400);
+                           behind = handlerErrors.mid(before);
                        },
                        [](QWidget*, const QString&) {}, [](QDialog&) {}});
-    QVERIFY(!window.create());
-    QCOMPARE(shown, 1);
-    QCOMPARE(handlerErrors, QStringList());
+    QCOMPARE(window.create(), late);
+    if (late) {
+        window.show();
+        QTRY_COMPARE(shown, 1);
+        QTest::qWait(200);
+    }
     vg::app::VgApplication::setErrorSink({});
+    QCOMPARE(shown, 1);
+    QCOMPARE(behind, QStringList());
+    if (!late)
+        QCOMPARE(handlerErrors, QStringList());
 }
 
 void TestStartup::aboutBoxPausesTheBanner() {
@@ -359,7 +377,10 @@ void TestStartup::normalStart() {
     QCOMPARE(s.window.timerActivity()->interval(), 200);
     QCOMPARE(s.window.timerBanner()->interval(), 11000);
     QCOMPARE(s.window.windowTitle(), QStringLiteral("Вестград 2008"));
+    // The map layers and the street list come by themselves while the window shows.
     s.window.show();
+    QTRY_COMPARE(s.window.mapPage()->viewer()->layerCount(), 8);
+    QVERIFY(s.window.searchForm()->streetsCombo()->count() > 1);
     QVERIFY(QTest::qWaitForWindowExposed(&s.window));
     QTRY_COMPARE(s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"))->currentIndex(), 0);
     QCOMPARE(s.window.reportSource(), 0);
@@ -446,12 +467,93 @@ void TestStartup::unreadableDirectory() {
     QVERIFY2(s.errors[0].contains(QStringLiteral("not a database")), qPrintable(s.errors[0]));
 }
 
+// The layers are read while the window comes up: a broken one is found after it showed and
+// ends the program with the same dialog, whether the layers arrive by themselves or are
+// waited for because the map is wanted.
+void TestStartup::brokenMapLayer_data() {
+    QTest::addColumn<bool>("mapWanted");
+    QTest::newRow("arriving") << false;
+    QTest::newRow("map shown at once") << true;
+}
+
 void TestStartup::brokenMapLayer() {
+    QFETCH(bool, mapWanted);
     Fixture f;
     QVERIFY(f.write(QStringLiteral("Map/buildings.dat"), QByteArray("not a shapefile")));
+    QString expected;
+    try {
+        vg::map::readBaseMap(f.path());
+    } catch (const vg::map::LayerError& e) {
+        expected = QString::fromUtf8(e.what());
+    }
+    QVERIFY(expected.contains(QStringLiteral("buildings.dat")));
+    QStringList handlerErrors;
+    vg::app::VgApplication::setErrorSink([&](const QString& m) { handlerErrors << m; });
+    {
+        Start s(f);
+        QVERIFY(s.ok);
+        QSignalSpy abandoned(&s.window, &MainWindow::startAbandoned);
+        s.window.show();
+        if (mapWanted)
+            s.window.firmsTab()->detailPages()->setCurrentWidget(s.window.firmsTab()->mapPage());
+        QTRY_COMPARE(s.errors.size(), 1);
+        QCOMPARE(s.errors[0], expected);
+        QCOMPARE(abandoned.count(), 1);
+        QVERIFY(s.window.startFailed());
+        QVERIFY(!s.window.isVisible());
+        QVERIFY(!s.window.timerFirm()->isActive());
+        QCOMPARE(s.window.mapPage()->viewer()->layerCount(), 0);
+        QTest::qWait(300);
+        QCOMPARE(s.errors.size(), 1);
+    }
+    vg::app::VgApplication::setErrorSink({});
+    QCOMPARE(handlerErrors, QStringList());
+}
+
+// What needs the map or the street lists before they have arrived waits for them.
+void TestStartup::requestsBeforeTheDeferredStart() {
+    Fixture f;
     Start s(f);
-    QVERIFY(!s.ok);
-    QCOMPARE(s.errors.size(), 1);
+    QVERIFY(s.ok);
+    auto* dialogStreets = s.window.searchForm()->streetsCombo();
+    int streetsWhenOpen = -1;
+    s.window.setDialogs({[&](QWidget*, const QString& d) { s.errors << d; }, [](QWidget*, const QString&) {},
+                         [&](QDialog&) { streetsWhenOpen = dialogStreets->count(); }});
+    s.window.Search_Open_ButtonClick(); // no event has run since create()
+    QVERIFY(streetsWhenOpen > 1);
+
+    // A firm's address located and shown on the map before the layers have arrived: the view
+    // goes to it and stays there when the event loop runs again.
+    Start m(f);
+    QVERIFY(m.ok);
+    vg::map::MapPage* map = m.window.mapPage();
+    vg::map::GisViewer* gis = map->viewer();
+    QCOMPARE(gis->layerCount(), 0);
+    vg::data::Query house(m.window.baseOrt());
+    house.setSql(QStringLiteral("SELECT S.NAME, B.NUMBER, B.X, B.Y FROM MAP_LINK_TAB B "
+                                "JOIN MAP_STREET_LINKS S ON S.ID = B.STREET_ID LIMIT 1"));
+    house.run();
+    const QString street = house.textAt(1, 0);
+    const int space = int(street.indexOf(u' '));
+    map->mapAddresses().add(street.left(space), street.mid(space + 1), house.textAt(1, 1));
+    map->SearchAddress();
+    QVERIFY(map->firmOnMap());
+    const QPointF point(house.real(u"X"), house.real(u"Y"));
+    QVERIFY(map->showFirmOnMap());
+    QCOMPARE(gis->layerCount(), 8);
+    QCOMPARE(gis->zoomLevel(), vg::map::MapPage::streetLevel);
+    QTest::qWait(200);
+    QCOMPARE(gis->layerCount(), 8);
+    QCOMPARE(gis->zoomLevel(), vg::map::MapPage::streetLevel);
+    QVERIFY(QLineF(gis->center(), point).length() < 1);
+
+    // The map page shown at once has its layers when it shows.
+    Start shown(f);
+    QVERIFY(shown.ok);
+    shown.window.show();
+    shown.window.firmsTab()->detailPages()->setCurrentWidget(shown.window.firmsTab()->mapPage());
+    QCOMPARE(shown.window.mapPage()->viewer()->layerCount(), 8);
+    QVERIFY(s.errors.isEmpty() && m.errors.isEmpty() && shown.errors.isEmpty());
 }
 
 void TestStartup::goodUpdateIsSwappedIn() {
@@ -511,7 +613,7 @@ void TestStartup::updateThatCannotStartIsRolledBack() {
     QVERIFY(!t.window->baseUpdated());
     t.window->show();
     QTRY_COMPARE(t.messages.size(), 1);
-    QCOMPARE(t.messages[0], vg::app::updateFailedText());
+    QCOMPARE(t.messages.join(u'|'), vg::app::updateFailedText());
     t.window.reset();
     QCOMPARE(firstName(f), name);
     QCOMPARE(quickCheck(f.dataFile(), f), QStringLiteral("ok"));

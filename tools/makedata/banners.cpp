@@ -63,10 +63,12 @@ void planBanners(Rng rng, Directory& d, int rows) {
         int activity = 0, address = -1;
         if (previous >= 0 && ordinal % 9 == 8) {
             // A firm with a second banner of its own.
+            // It advertises another of its trades when it has one.
             const Address& a = d.addresses[std::size_t(previous)];
-            for (int r = 0; r < a.rubricCount && !activity; ++r) {
+            const int shown = d.banners.back().activityId;
+            for (int r = 0; r < a.rubricCount; ++r) {
                 const int act = d.addressRubrics[std::size_t(a.firstRubric + r)].activityId;
-                if (act != levelTwo)
+                if (act != levelTwo && (!activity || (activity == shown && act != shown)))
                     activity = act;
             }
             address = activity ? previous : -1;
@@ -79,8 +81,12 @@ void planBanners(Rng rng, Directory& d, int rows) {
             } else {
                 activity = pool[std::size_t(ordinal) % pool.size()];
                 const std::vector<int>& owners = byRubric[activity];
+                // Firms with a trade name advertise; a person's shop seldom does.
+                const auto unfit = [&](int at) {
+                    return used.contains(at) || !d.firmOf(d.addresses[std::size_t(at)]).name.contains(u'"');
+                };
                 address = rng.pick(owners);
-                for (int tries = 0; tries < 20 && used.contains(address); ++tries)
+                for (int tries = 0; tries < 20 && unfit(address); ++tries)
                     address = rng.pick(owners);
             }
         }

@@ -56,12 +56,14 @@ Advert advertOf(const Directory& d, const Address& a, int activity, quint64 look
     const Firm& f = d.firmOf(a);
     Advert ad;
     ad.firm = f.name;
-    ad.rubric = d.rubric(activity).name.toLower();
+    // The trade the banner is shown under, unless the firm's name tells its own.
+    const bool own = namesItsTrade(f.name) || !d.rubric(activity).parentId;
+    ad.rubric = d.rubric(own ? f.rubric : activity).name;
     ad.phone = d.firstPhone(a);
     ad.address = d.addressLine(a);
     ad.look = look;
     ad.motif = names::profileOf(f.rubric - 1).key;
-    ad.slogan = sloganFor(ad.motif, look);
+    ad.slogan = sloganFor(ad.rubric, ad.motif, look);
     return ad;
 }
 

@@ -99,7 +99,7 @@ QString phrase(quint64 adjective, quint64 noun) {
          "ДОБРЫЙ ДОМ",     "ВЕСЁЛЫЙ РОДЖЕР",  "АЛЫЕ ПАРУСА",    "ЗОЛОТАЯ РЫБКА",   "КРАСНАЯ ШАПОЧКА",
          "СЕВЕРНОЕ СИЯНИЕ", "ВОСТОЧНЫЙ ЭКСПРЕСС", "ТИХАЯ ГАВАНЬ", "ЯНТАРНЫЙ БЕРЕГ",  "СЕРЕБРЯНОЕ КОПЫТЦЕ",
          "СОЛНЕЧНЫЙ ГОРОД", "ЗОЛОТАЯ ОСЕНЬ",  "БЕЛАЯ ЛАДЬЯ",    "МОРСКОЙ БРИЗ",    "ЛЕСНАЯ ПОЛЯНА",
-         "КЕДРОВЫЙ БОР",   "СТАРАЯ МЕЛЬНИЦА", "ТРИ МЕДВЕДЯ",    "ДОБРЫЙ ДОКТОР",   "НОВЫЙ ВЕК",
+         "КЕДРОВЫЙ БОР",   "СТАРАЯ МЕЛЬНИЦА", "ТРИ МЕДВЕДЯ",    "ДОМАШНИЙ УЮТ",   "НОВЫЙ ВЕК",
          "ДОМАШНИЙ ОЧАГ",  "ВКУСНЫЙ ДОМ",     "ЗОЛОТАЯ КОРОНА", "ЯСНОЕ СОЛНЫШКО",  "РУССКИЙ ДВОРИК",
          "ДАЛЬНИЙ ВОСТОК", "ЖЕМЧУЖНАЯ РАКУШКА", "СЧАСТЛИВЫЙ СЛУЧАЙ", "ЗОЛОТОЕ РУНО", "БЕЛЫЙ МЕДВЕДЬ",
          "ВЕСЕННИЙ САД",   "ЛЕТНИЙ САД",      "КРАСНЫЙ МАК",    "ГОЛУБАЯ ЛАГУНА",  "ЗЕЛЁНЫЙ ОСТРОВ",
@@ -375,6 +375,21 @@ QString sentenceCase(const QString& text) {
             wordStart = !ch.isDigit();
             start = start || ch == u'-' || ch == u'«';
         }
+    }
+    // Abbreviations keep their capitals: "Профи-ДВ", "Вестград-ТВ".
+    static const QString vowels = QStringLiteral("аеёиоуыэюя");
+    for (qsizetype i = 0; i < out.size();) {
+        qsizetype end = i;
+        while (end < out.size() && out[end].isLetter())
+            ++end;
+        const qsizetype n = end - i;
+        bool voiced = false;
+        for (qsizetype k = i; k < end; ++k)
+            voiced = voiced || vowels.contains(out[k].toLower());
+        if (n >= 2 && n <= 3 && !voiced)
+            for (qsizetype k = i; k < end; ++k)
+                out[k] = out[k].toUpper();
+        i = end == i ? i + 1 : end;
     }
     return out;
 }

@@ -66,8 +66,28 @@ QList<Entry> firmsOf(const Directory& d, const QString& rubric, int limit, bool 
         const Address& a = d.addresses[std::size_t(f.firstAddress)];
         if (a.phoneCount == 0)
             continue;
-        const Phone& ph = d.phones[std::size_t(a.firstPhone)];
-        const QString remark = ph.noteId > 0 ? d.phoneNotes.value(ph.noteId - 1) : QString();
+        // The line the public calls: the dispatcher's, the enquiry desk's, else an unnamed one;
+        // never the accounts department's.
+        static const QStringList desks{QStringLiteral("диспетчер"),   QStringLiteral("аварийная служба"),
+                                       QStringLiteral("справочная"),  QStringLiteral("регистратура"),
+                                       QStringLiteral("дежурная часть"), QStringLiteral("приёмная"),
+                                       QStringLiteral("канцелярия"),  QStringLiteral("приёмный покой")};
+        const auto remarkOf = [&](const Phone& p) {
+            return p.noteId > 0 ? d.phoneNotes.value(p.noteId - 1) : QString();
+        };
+        const Phone* best = &d.phones[std::size_t(a.firstPhone)];
+        qsizetype rank = desks.size() + (remarkOf(*best).isEmpty() ? 0 : 1);
+        for (int k = 0; k < a.phoneCount; ++k) {
+            const Phone& p = d.phones[std::size_t(a.firstPhone + k)];
+            const QString r = remarkOf(p);
+            const qsizetype at = r.isEmpty() ? desks.size() : desks.contains(r) ? desks.indexOf(r) : desks.size() + 1;
+            if (at < rank) {
+                rank = at;
+                best = &p;
+            }
+        }
+        const Phone& ph = *best;
+        const QString remark = rank < desks.size() ? remarkOf(ph) : QString();
         QString where = d.addressLine(a);
         if (where.startsWith(d.cities.front() + QStringLiteral(", ")))
             where = where.mid(d.cities.front().size() + 2);

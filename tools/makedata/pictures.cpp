@@ -1,6 +1,8 @@
 #include "pictures.h"
 
+#include "adverts.h"
 #include "error.h"
+#include "pictograms.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -61,96 +63,6 @@ void wrapped(QPainter& p, const QRect& box, const QString& text, int size, int l
     p.drawText(box, int(align) | Qt::TextWordWrap, text);
 }
 
-// A silhouette of what the firm offers, in white over the banner's colours.
-void motif(QPainter& p, const QRectF& r, const QString& kind, QColor ink) {
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
-    QPainterPath path;
-    if (kind == u"auto" || kind == u"taxi" || kind == u"fuel") {
-        path.addRoundedRect(QRectF(x, y + h * 0.45, w, h * 0.28), h * 0.08, h * 0.08);
-        QPolygonF cabin{{x + w * 0.2, y + h * 0.46}, {x + w * 0.32, y + h * 0.22}, {x + w * 0.7, y + h * 0.22},
-                        {x + w * 0.84, y + h * 0.46}};
-        path.addPolygon(cabin);
-        p.drawPath(path);
-        p.setBrush(ink.darker(160));
-        for (double cx : {x + w * 0.24, x + w * 0.76})
-            p.drawEllipse(QPointF(cx, y + h * 0.74), h * 0.12, h * 0.12);
-    } else if (kind == u"food" || kind == u"canteen" || kind == u"bar") {
-        path.moveTo(x + w * 0.2, y + h * 0.35);
-        path.lineTo(x + w * 0.8, y + h * 0.35);
-        path.cubicTo(x + w * 0.8, y + h * 0.9, x + w * 0.2, y + h * 0.9, x + w * 0.2, y + h * 0.35);
-        path.addEllipse(QRectF(x + w * 0.1, y + h * 0.84, w * 0.8, h * 0.08));
-        p.drawPath(path);
-        p.setPen(QPen(ink, w * 0.04, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(x + w * 0.72, y + h * 0.42, w * 0.2, h * 0.22), -90 * 16, 180 * 16);
-        for (double sx : {0.38, 0.5, 0.62}) {
-            QPainterPath steam;
-            steam.moveTo(x + w * sx, y + h * 0.28);
-            steam.cubicTo(x + w * (sx - 0.06), y + h * 0.2, x + w * (sx + 0.06), y + h * 0.12, x + w * sx, y + h * 0.04);
-            p.drawPath(steam);
-        }
-    } else if (kind == u"clinic" || kind == u"pharmacy") {
-        path.addRoundedRect(QRectF(x + w * 0.36, y + h * 0.1, w * 0.28, h * 0.8), 6, 6);
-        path.addRoundedRect(QRectF(x + w * 0.1, y + h * 0.36, w * 0.8, h * 0.28), 6, 6);
-        path.setFillRule(Qt::WindingFill);
-        p.drawPath(path);
-    } else if (kind == u"finance" || kind == u"insurance") {
-        for (int i = 0; i < 5; ++i) {
-            const QRectF coin(x + w * 0.15, y + h * (0.7 - i * 0.12), w * 0.7, h * 0.18);
-            p.setBrush(ink);
-            p.drawEllipse(coin);
-            p.setBrush(ink.darker(130));
-            p.drawEllipse(coin.adjusted(w * 0.1, h * 0.03, -w * 0.1, -h * 0.03));
-        }
-    } else if (kind == u"travel") {
-        QPolygonF plane{{x, y + h * 0.55},       {x + w * 0.45, y + h * 0.5}, {x + w * 0.62, y + h * 0.15},
-                        {x + w * 0.72, y + h * 0.15}, {x + w * 0.64, y + h * 0.5}, {x + w * 0.92, y + h * 0.48},
-                        {x + w, y + h * 0.55},   {x + w * 0.92, y + h * 0.62}, {x + w * 0.64, y + h * 0.6},
-                        {x + w * 0.72, y + h * 0.95}, {x + w * 0.62, y + h * 0.95}, {x + w * 0.45, y + h * 0.6}};
-        p.drawPolygon(plane);
-    } else if (kind == u"shop" || kind == u"grocery") {
-        path.addRoundedRect(QRectF(x + w * 0.15, y + h * 0.35, w * 0.7, h * 0.6), 8, 8);
-        p.drawPath(path);
-        p.setPen(QPen(ink, w * 0.06));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(x + w * 0.32, y + h * 0.1, w * 0.36, h * 0.5), 0, 180 * 16);
-    } else if (kind == u"beauty" || kind == u"leisure") {
-        for (int i = 0; i < 3; ++i) {
-            const QPointF c(x + w * (0.3 + 0.3 * i), y + h * (0.35 + 0.25 * (i % 2)));
-            const double rr = h * (i == 1 ? 0.3 : 0.2);
-            QPolygonF star;
-            for (int k = 0; k < 8; ++k) {
-                const double a = std::numbers::pi * k / 4;
-                const double len = k % 2 ? rr * 0.3 : rr;
-                star << QPointF(c.x() + len * std::cos(a), c.y() + len * std::sin(a));
-            }
-            p.drawPolygon(star);
-        }
-    } else if (kind == u"courses" || kind == u"media") {
-        path.moveTo(x + w * 0.5, y + h * 0.3);
-        path.cubicTo(x + w * 0.35, y + h * 0.2, x + w * 0.15, y + h * 0.2, x + w * 0.05, y + h * 0.25);
-        path.lineTo(x + w * 0.05, y + h * 0.85);
-        path.cubicTo(x + w * 0.15, y + h * 0.8, x + w * 0.35, y + h * 0.8, x + w * 0.5, y + h * 0.9);
-        path.cubicTo(x + w * 0.65, y + h * 0.8, x + w * 0.85, y + h * 0.8, x + w * 0.95, y + h * 0.85);
-        path.lineTo(x + w * 0.95, y + h * 0.25);
-        path.cubicTo(x + w * 0.85, y + h * 0.2, x + w * 0.65, y + h * 0.2, x + w * 0.5, y + h * 0.3);
-        p.drawPath(path);
-    } else {
-        // Buildings of the city: offices, plants, hotels.
-        const double bars[][2] = {{0.05, 0.5}, {0.22, 0.15}, {0.42, 0.35}, {0.6, 0.05}, {0.8, 0.4}};
-        for (const auto& b : bars)
-            p.drawRect(QRectF(x + w * b[0], y + h * b[1], w * 0.17, h * (1 - b[1])));
-        p.setBrush(ink.darker(150));
-        for (const auto& b : bars)
-            for (double wy = y + h * b[1] + 6; wy < y + h - 8; wy += 12)
-                p.drawRect(QRectF(x + w * b[0] + 4, wy, w * 0.17 - 8, 4));
-    }
-    p.restore();
-}
-
 void emblem(QPainter& p, QRectF r, quint64 look, QChar letter) {
     const QColor ink = tone(look, 0, 200, 150);
     p.setPen(Qt::NoPen);
@@ -204,52 +116,67 @@ QChar initial(const QString& firm) {
     return QChar(u'В');
 }
 
+// The firm's trade, its name and its offer, laid out in `box` from the top.
+struct Colours {
+    QColor kicker, title, slogan;
+};
+void textBlock(QPainter& p, const QRect& box, const Advert& ad, const Colours& c, Qt::Alignment align) {
+    const Headline h = headlineOf(ad.firm, ad.rubric);
+    int y = box.top();
+    int titleHeight = 68;
+    if (!h.kicker.isEmpty()) {
+        // One spaced line of small capitals; a long trade takes two lines, never a cut.
+        QFont k;
+        k.setBold(true);
+        int size = 14;
+        for (; size > 10; --size) {
+            k.setPixelSize(size);
+            k.setLetterSpacing(QFont::AbsoluteSpacing, size > 12 ? 1 : 0.5);
+            if (QFontMetrics(k).horizontalAdvance(h.kicker) <= box.width())
+                break;
+        }
+        k.setPixelSize(size);
+        p.setFont(k);
+        p.setPen(c.kicker);
+        const int lines = QFontMetrics(k).horizontalAdvance(h.kicker) <= box.width() ? 1 : 2;
+        p.drawText(QRect(box.left(), y, box.width(), 16 * lines + 2),
+                   int(align) | Qt::AlignVCenter | Qt::TextWordWrap, h.kicker);
+        y += 16 * lines + 4;
+        titleHeight -= 10 + 14 * (lines - 1);
+    }
+    p.setPen(c.title);
+    wrapped(p, QRect(box.left(), y, box.width(), titleHeight), h.title, 30, 17, true, align | Qt::AlignVCenter);
+    y += titleHeight + 2;
+    p.setPen(c.slogan);
+    QFont italic;
+    italic.setItalic(true);
+    wrapped(p, QRect(box.left(), y, box.width(), box.bottom() - y), ad.slogan, 19, 13, false,
+            align | Qt::AlignTop);
+}
+
+void bottomBand(QPainter& p, const Advert& ad, QColor band, QColor ink) {
+    const int w = kBannerSize.width(), h = kBannerSize.height();
+    p.fillRect(QRect(0, h - 62, w, 62), band);
+    p.setPen(ink);
+    const QString phone = QStringLiteral("тел. ") + ad.phone;
+    p.setFont(fitted(QString(), 26, w - 36, phone, true, 16));
+    p.drawText(QRect(18, h - 62, w - 36, 34), Qt::AlignLeft | Qt::AlignVCenter, phone);
+    wrapped(p, QRect(18, h - 29, w - 36, 26), ad.address, 14, 11, false);
+}
+
+// Diagonal stripes, faint, as printed banners carry.
+void stripes(QPainter& p, const QRect& r, QColor ink) {
+    p.save();
+    p.setClipRect(r);
+    p.setPen(QPen(ink, 10));
+    for (int x = r.left() - r.height(); x < r.right(); x += 28)
+        p.drawLine(x, r.bottom(), x + r.height(), r.top());
+    p.restore();
+}
+
 } // namespace
 
 bool canDrawText() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
-
-QString sloganFor(const QString& kind, quint64 look) {
-    static const QHash<QString, QStringList> slogans = [] {
-        QHash<QString, QStringList> t;
-        auto add = [&t](const char* key, std::initializer_list<const char*> lines) {
-            QStringList l;
-            for (const char* s : lines)
-                l << QString::fromUtf8(s);
-            t.insert(QString::fromUtf8(key), l);
-        };
-        add("shop", {"Большой выбор — честные цены!", "Скидки до 30% всю неделю!", "Новая коллекция уже в продаже",
-                     "Всё в наличии и под заказ"});
-        add("grocery", {"Свежие продукты каждый день", "Рядом с домом — без выходных"});
-        add("fuel", {"Качественное топливо круглосуточно", "Топливные карты для предприятий"});
-        add("auto", {"Ремонт любой сложности с гарантией", "Диагностика бесплатно при ремонте",
-                     "Шиномонтаж без очереди"});
-        add("taxi", {"Подача машины за 10 минут", "В аэропорт — по фиксированной цене"});
-        add("food", {"Банкеты, свадьбы, юбилеи", "Бизнес-ланч с 12 до 15 часов", "Кухня, к которой возвращаются"});
-        add("canteen", {"Горячие обеды каждый день"});
-        add("bar", {"Живая музыка по пятницам", "Футбол на большом экране"});
-        add("service", {"Быстро, качественно, с гарантией", "Выезд мастера на дом"});
-        add("beauty", {"Красота начинается здесь", "Стрижки, маникюр, уход за лицом"});
-        add("leisure", {"Отдых для всей семьи", "Праздник для вашей компании"});
-        add("business", {"Надёжный партнёр вашего бизнеса", "Сроки и качество — под контролем",
-                         "Работаем по всему Дальнему Востоку"});
-        add("industry", {"Собственное производство", "Продукция для всего Дальнего Востока"});
-        add("clinic", {"Здоровье — в надёжных руках", "Приём врачей высшей категории"});
-        add("pharmacy", {"Лекарства по доступным ценам", "Скидки пенсионерам каждый день"});
-        add("finance", {"Кредиты для вас и вашего бизнеса", "Вклады под выгодный процент"});
-        add("insurance", {"ОСАГО и КАСКО за 15 минут", "Выплаты без задержек"});
-        add("travel", {"Отдых в Китае, Корее и Таиланде", "Горящие туры каждый день"});
-        add("hotel", {"Уютные номера в центре города", "Трансфер из аэропорта"});
-        add("courses", {"Набор в новые группы", "Учитесь у лучших преподавателей"});
-        add("media", {"Новости города каждый день", "Реклама, которую читают"});
-        add("cinema", {"Новинки кино каждую неделю"});
-        add("culture", {"Новый сезон уже открыт"});
-        add("college", {"Приёмная комиссия ждёт вас"});
-        add("mall", {"Магазины и кафе под одной крышей"});
-        return t;
-    }();
-    const QStringList l = slogans.value(kind, {QStringLiteral("Мы работаем для вас")});
-    return l[qsizetype(look / 11 % quint64(l.size()))];
-}
 
 QByteArray bannerJpeg(const Advert& ad) {
     if (!canDrawText())
@@ -259,8 +186,10 @@ QByteArray bannerJpeg(const Advert& ad) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const int w = kBannerSize.width(), h = kBannerSize.height();
-    const QString phone = QStringLiteral("тел. ") + ad.phone;
-    const int layout = int(ad.look / 5 % 3);
+    const Glyph glyph = glyphOf(ad.rubric, ad.motif);
+    const quint64 mix = ad.look * 0x9E3779B97F4A7C15ULL;
+    const int layout = int((mix >> 29) % 4);
+    const QColor white(255, 255, 255);
 
     if (layout == 2) {
         // A light page with a coloured panel that carries the picture.
@@ -269,19 +198,30 @@ QByteArray bannerJpeg(const Advert& ad) {
         panel.setColorAt(0, tone(ad.look, 0, 200, 220));
         panel.setColorAt(1, tone(ad.look, 30, 230, 130));
         p.fillRect(QRect(0, 0, 150, h), panel);
-        motif(p, QRectF(20, 40, 110, 110), ad.motif, QColor(255, 255, 255, 230));
+        drawGlyph(p, QRectF(22, 44, 106, 106), glyph, QColor(255, 255, 255, 235));
+        textBlock(p, QRect(166, 10, w - 180, 118), ad,
+                  {tone(ad.look, 30, 160, 120), tone(ad.look, 0, 220, 110), QColor(60, 60, 60)}, Qt::AlignLeft);
         p.setPen(tone(ad.look, 0, 220, 110));
-        wrapped(p, QRect(166, 12, w - 180, 70), ad.firm, 28, 16, true);
-        p.setPen(QColor(60, 60, 60));
-        QFont italic;
-        italic.setItalic(true);
-        p.setFont(fitted(QString(), 20, w - 180, ad.slogan, false, 13));
-        p.drawText(QRect(166, 84, w - 180, 40), Qt::AlignLeft | Qt::AlignVCenter, ad.slogan);
-        p.setPen(tone(ad.look, 0, 220, 110));
-        p.setFont(fitted(QString(), 26, w - 180, phone, true, 16));
-        p.drawText(QRect(166, 128, w - 180, 36), Qt::AlignLeft | Qt::AlignVCenter, phone);
+        const QString phone = QStringLiteral("тел. ") + ad.phone;
+        p.setFont(fitted(QString(), 24, w - 180, phone, true, 16));
+        p.drawText(QRect(166, 134, w - 180, 34), Qt::AlignLeft | Qt::AlignVCenter, phone);
         p.setPen(QColor(90, 90, 90));
-        wrapped(p, QRect(166, 166, w - 180, 36), ad.address, 14, 11, false);
+        wrapped(p, QRect(166, 170, w - 180, 32), ad.address, 14, 11, false);
+    } else if (layout == 3) {
+        // A scene: sky over the ground, the thing itself standing large against the light.
+        QLinearGradient sky(0, 0, 0, h - 62);
+        sky.setColorAt(0, tone(ad.look, 180, 120, 235));
+        sky.setColorAt(1, tone(ad.look, 200, 30, 255));
+        p.fillRect(QRect(0, 0, w, h - 62), sky);
+        QRadialGradient sun(w * 0.82, 40, 120);
+        sun.setColorAt(0, QColor(255, 250, 220, 230));
+        sun.setColorAt(1, QColor(255, 250, 220, 0));
+        p.fillRect(QRect(0, 0, w, h - 62), sun);
+        p.fillRect(QRect(0, h - 80, w, 18), tone(ad.look, 90, 90, 150));
+        drawGlyph(p, QRectF(w - 170, 8, 150, 136), glyph, tone(ad.look, 0, 160, 70));
+        textBlock(p, QRect(16, 10, w - 196, 120), ad,
+                  {tone(ad.look, 0, 200, 120), tone(ad.look, 0, 230, 80), QColor(40, 40, 40)}, Qt::AlignLeft);
+        bottomBand(p, ad, tone(ad.look, 0, 160, 70), white);
     } else {
         QLinearGradient bg(0, 0, w, h);
         bg.setColorAt(0, tone(ad.look, 0, 190, 235));
@@ -291,31 +231,20 @@ QByteArray bannerJpeg(const Advert& ad) {
         glow.setColorAt(0, QColor(255, 255, 255, 110));
         glow.setColorAt(1, QColor(255, 255, 255, 0));
         p.fillRect(img.rect(), glow);
+        const Colours light{QColor(255, 255, 220), white, QColor(255, 255, 235)};
         if (layout == 0) {
             // The emblem at the left, the picture faint at the right.
-            motif(p, QRectF(w - 150, 18, 130, 110), ad.motif, QColor(255, 255, 255, 70));
-            emblem(p, QRectF(18, 22, 96, 96), ad.look, initial(ad.firm));
-            p.setPen(Qt::white);
-            wrapped(p, QRect(132, 14, w - 148, 66), ad.firm, 28, 16, true);
-            p.setPen(QColor(255, 255, 230));
-            p.setFont(fitted(QString(), 18, w - 148, ad.slogan, false, 13));
-            p.drawText(QRect(132, 82, w - 148, 36), Qt::AlignLeft | Qt::AlignVCenter, ad.slogan);
+            drawGlyph(p, QRectF(w - 160, 6, 150, 136), glyph, QColor(255, 255, 255, 60));
+            const Headline head = headlineOf(ad.firm, ad.rubric);
+            emblem(p, QRectF(16, 24, 94, 94), ad.look, initial(head.title));
+            textBlock(p, QRect(126, 10, w - 140, 132), ad, light, Qt::AlignLeft);
         } else {
-            // The picture at the left, the name over the slogan.
-            motif(p, QRectF(16, 20, 110, 100), ad.motif, QColor(255, 255, 255, 215));
-            p.setPen(Qt::white);
-            wrapped(p, QRect(140, 12, w - 156, 62), ad.firm, 26, 16, true, Qt::AlignHCenter | Qt::AlignVCenter);
-            p.setPen(QColor(255, 255, 210));
-            QFont big;
-            big.setItalic(true);
-            p.setFont(fitted(QString(), 22, w - 156, ad.slogan, true, 13));
-            p.drawText(QRect(140, 78, w - 156, 40), Qt::AlignHCenter | Qt::AlignVCenter, ad.slogan);
+            // The picture at the left on stripes, the name over the offer.
+            stripes(p, QRect(0, 0, w, h - 62), QColor(255, 255, 255, 28));
+            drawGlyph(p, QRectF(14, 20, 112, 112), glyph, QColor(255, 255, 255, 225));
+            textBlock(p, QRect(138, 10, w - 150, 132), ad, light, Qt::AlignHCenter);
         }
-        p.fillRect(QRect(0, h - 70, w, 70), QColor(0, 0, 0, 80));
-        p.setPen(Qt::white);
-        p.setFont(fitted(QString(), 28, w - 36, phone, true, 16));
-        p.drawText(QRect(18, h - 68, w - 36, 36), Qt::AlignLeft | Qt::AlignVCenter, phone);
-        wrapped(p, QRect(18, h - 32, w - 36, 28), ad.address, 15, 11, false);
+        bottomBand(p, ad, QColor(0, 0, 0, 80), white);
     }
     p.setPen(QPen(QColor(255, 255, 255, 150), 2));
     p.setBrush(Qt::NoBrush);
@@ -339,9 +268,13 @@ QByteArray mainBannerJpeg(const Advert& ad) {
     if (ad.firm.isEmpty())
         emblem(p, QRectF(8, 6, 48, 48), ad.look, QChar(u'В'));
     else
-        motif(p, QRectF(6, 6, 52, 48), ad.motif, QColor(255, 255, 255, 230));
+        drawGlyph(p, QRectF(8, 6, 48, 48), glyphOf(ad.rubric, ad.motif), QColor(255, 255, 255, 230));
     p.setPen(Qt::white);
-    const QString title = ad.firm.isEmpty() ? QStringLiteral("Вестград 2008") : ad.firm;
+    const Headline head = headlineOf(ad.firm, ad.rubric);
+    const QString title = ad.firm.isEmpty() ? QStringLiteral("Вестград 2008")
+                          : head.kicker.isEmpty() || head.kicker.startsWith(QStringLiteral("ИП "))
+                              ? head.title
+                              : head.kicker + u' ' + head.title;
     const QString line = ad.firm.isEmpty() ? QStringLiteral("Справочник предприятий и карта города")
                                            : ad.slogan + QStringLiteral(" · тел. ") + ad.phone;
     p.setFont(fitted(QString(), 20, w - 80, title, true, 13));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "adverts.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -9,7 +11,7 @@ namespace vg::makedata {
 // What an advertisement says.
 struct Advert {
     QString firm;    // "ООО \"АМУР-СТРОЙ\""
-    QString rubric;  // "строительные компании"
+    QString rubric;  // the firm's own rubric, "СТРОИТЕЛЬНЫЕ КОМПАНИИ"
     QString phone;   // "(4212) 12-34-56"
     QString address; // "Вестград, Ленина ул., 12"
     QString slogan;  // "Ремонт любой сложности с гарантией"
@@ -17,8 +19,6 @@ struct Advert {
     quint64 look = 0; // picks the colours, the layout and the emblem
 };
 
-// What a banner of a kind of firm says.
-QString sloganFor(const QString& motif, quint64 look);
 
 constexpr QSize kBannerSize{454, 208};
 constexpr QSize kMainBannerSize{450, 60};

@@ -1,0 +1,229 @@
+#include "substringindex.h"
+
+#include "cp1251.h"
+#include "dberror.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QTimer>
+#include <charconv>
+#include <chrono>
+#include <string>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vg::data {
+namespace {
+
+Q_LOGGING_CATEGORY(lcIndex, "vg.data.substringindex")
+
+// Past this many candidates the IN list costs about what the scan it spares does.
+std::size_t candidateLimit(std::size_t firms) { return std::max<std::size_t>(2000, firms / 8); }
+
+} // namespace
+
+SubstringIndex::SubstringIndex(Connection& base, QObject* parent) : QObject(parent), base_(base) {}
+
+SubstringIndex::~SubstringIndex() { stopBuild(); }
+
+void SubstringIndex::startOnFirstShow(QObject* widget) { widget->installEventFilter(this); }
+
+bool SubstringIndex::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &SubstringIndex::start);
+    }
+    return false;
+}
+
+SubstringIndex::FileKey SubstringIndex::keyOf(const QString& path) {
+    FileKey key;
+    key.path = path;
+    if (path.isEmpty())
+        return key;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return key;
+    struct stat st {};
+    unsigned char header[100];
+    const bool read = ::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 0) == sizeof header;
+    ::close(fd);
+    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return key;
+    key.device = quint64(st.st_dev);
+    key.inode = quint64(st.st_ino);
+    key.changes = (quint32(header[24]) << 24) | (quint32(header[25]) << 16) | (quint32(header[26]) << 8) |
+                  quint32(header[27]);
+    // A file in WAL mode keeps its latest commits beside it, where an immutable reader
+    // would not look; its counter does not move either.
+    key.usable = header[18] == 1 && header[19] == 1;
+    return key;
+}
+
+bool SubstringIndex::isReady() const {
+    const FileKey now = keyOf(base_.databaseFile());
+    std::lock_guard lock(mutex_);
+    return index_ && now.usable && indexKey_ == now;
+}
+
+void SubstringIndex::start() {
+    const FileKey key = keyOf(base_.databaseFile());
+    if (!key.usable)
+        return; // no file, not SQLite, or in WAL mode: the plain statement does
+    if (building_.load() && buildingKey_ == key)
+        return;
+    std::shared_ptr<const TrigramIndex> known;
+    {
+        std::lock_guard lock(mutex_);
+        if ((index_ && indexKey_ == key) || failedKey_ == key)
+            return;
+        if (index_ && indexKey_.sameFile(key))
+            known = index_;
+    }
+    std::shared_ptr<const Engine> engine;
+    try {
+        engine = base_.sharedEngine();
+    } catch (const DbError& e) {
+        qCWarning(lcIndex).noquote() << "no engine for the index:" << e.message();
+        return;
+    }
+    stopBuild();
+    cancel_ = false;
+    building_ = true;
+    buildingKey_ = key;
+    thread_ = std::thread([this, key, engine, known] { run(key, engine, known); });
+}
+
+void SubstringIndex::stopBuild() {
+    if (!thread_.joinable())
+        return;
+    cancel_ = true;
+    // An interrupt that comes before a statement steps is lost: repeat it until the builder
+    // has left (it also checks the flag between rows).
+    while (building_.load()) {
+        {
+            std::lock_guard lock(mutex_);
+            if (db_)
+                engine_->interrupt(db_);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    thread_.join();
+}
+
+namespace {
+
+// A read-only handle that takes no lock and maps the file for the scan.
+sqlite3* openImmutable(const Engine& e, const QString& path) {
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
+                           QByteArrayLiteral("?immutable=1");
+    sqlite3* db = nullptr;
+    if (e.open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        const QString why = db ? fromCp1251(e.errmsg(db)) : QStringLiteral("out of memory");
+        if (db)
+            e.close_v2(db);
+        throw DbError(why);
+    }
+    return db;
+}
+
+} // namespace
+
+void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
+                         std::shared_ptr<const TrigramIndex> known) {
+    if (beforeBuild)
+        beforeBuild();
+    QElapsedTimer timer;
+    timer.start();
+    const Engine& e = *engine;
+    std::unique_ptr<TrigramIndex> index;
+    bool confirmed = false;
+    const char* why = nullptr;
+    sqlite3* db = nullptr;
+    try {
+        db = openImmutable(e, key.path);
+        {
+            std::lock_guard lock(mutex_);
+            db_ = db;
+            engine_ = engine.get();
+        }
+        if (known && !cancel_.load()) {
+            const auto fingerprint = TrigramIndex::fingerprint(e, db, cancel_);
+            confirmed = fingerprint && *fingerprint == known->fingerprint();
+        }
+        if (!confirmed && !cancel_.load())
+            index = TrigramIndex::build(e, db, cancel_, &why);
+    } catch (const DbError& err) {
+        if (!cancel_.load())
+            qCWarning(lcIndex).noquote() << "substring index not built:" << err.message();
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcIndex) << "substring index not built: out of memory";
+    }
+    {
+        std::lock_guard lock(mutex_);
+        db_ = nullptr;
+    }
+    if (db)
+        e.close_v2(db);
+    const bool cancelled = cancel_.load();
+    bool ready = false;
+    if (!cancelled) {
+        std::lock_guard lock(mutex_);
+        if (confirmed && index_ == known) {
+            indexKey_ = key; // the commits since touched neither table
+            ready = true;
+        } else if (index) {
+            qCDebug(lcIndex).nospace() << "substring index of " << index->firmCount() << " firms, "
+                                       << index->memoryBytes() / 1024 << " KiB, " << timer.elapsed()
+                                       << " ms";
+            index_ = std::move(index);
+            indexKey_ = key;
+            ready = true;
+        } else if (!confirmed) {
+            if (why)
+                qCInfo(lcIndex) << "no substring index:" << why;
+            index_.reset();
+            failedKey_ = key;
+        }
+    }
+    building_ = false;
+    if (ready)
+        QMetaObject::invokeMethod(this, &SubstringIndex::ready, Qt::QueuedConnection);
+}
+
+QString SubstringIndex::firmFilter(const QString& pattern) {
+    std::shared_ptr<const TrigramIndex> index;
+    FileKey key;
+    {
+        std::lock_guard lock(mutex_);
+        index = index_;
+        key = indexKey_;
+    }
+    if (!index || !(keyOf(base_.databaseFile()) == key)) {
+        start(); // checked or built for the searches to come
+        return {};
+    }
+    const auto ids = index->candidates(toCp1251(pattern), candidateLimit(index->firmCount()));
+    if (!ids)
+        return {};
+    std::string sql = "FIRM.ID IN (";
+    sql.reserve(sql.size() + ids->size() * 8);
+    char digits[24];
+    for (std::size_t i = 0; i < ids->size(); ++i) {
+        if (i)
+            sql += ',';
+        const auto end = std::to_chars(digits, digits + sizeof digits, (*ids)[i]).ptr;
+        sql.append(digits, end);
+    }
+    sql += ')';
+    return QString::fromLatin1(sql.data(), qsizetype(sql.size()));
+}
+
+} // namespace vg::data

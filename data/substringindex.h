@@ -1,0 +1,80 @@
+#pragma once
+
+#include "connection.h"
+#include "trigramindex.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace vg::data {
+
+// The trigram index of the firm names and notes, built in memory on a thread of its own over
+// a read-only handle to the base's file through the same engine. A search never waits for
+// it: until it is ready, and whenever the file has changed since (another file in its place,
+// or any commit), the caller runs its statement unnarrowed while the index is checked
+// against the tables again (rebuilt when they differ). The handle is opened as immutable, so
+// it takes no lock: the program's own writes to the file (banner counters, settings) never
+// find it busy.
+class SubstringIndex : public QObject {
+    Q_OBJECT
+public:
+    explicit SubstringIndex(Connection& base, QObject* parent = nullptr);
+    ~SubstringIndex() override;
+
+    // Starts the build once `widget` is first shown, so that the window comes up first.
+    void startOnFirstShow(QObject* widget);
+    // Builds over the base's file as it is now, unless that index exists or is being built.
+    void start();
+    // An index of the base's file as it is now.
+    bool isReady() const;
+    bool isBuilding() const { return building_.load(); }
+
+    // "FIRM.ID IN (…)" of the firms that may match the LIKE pattern by name or note (digits
+    // and commas only), or empty when the index cannot narrow it: not ready or stale, no run
+    // of three letters between the wildcards, too many candidates.
+    QString firmFilter(const QString& pattern);
+
+    // Run on the builder's thread before it reads (tests hold a build there).
+    std::function<void()> beforeBuild;
+
+signals:
+    void ready();
+
+private:
+    // The file and its change counter, which every commit moves (the banner counters too).
+    struct FileKey {
+        QString path;
+        quint64 device = 0, inode = 0;
+        quint32 changes = 0;
+        bool usable = false; // an SQLite file in rollback mode, read whole
+        bool sameFile(const FileKey& o) const {
+            return path == o.path && device == o.device && inode == o.inode;
+        }
+        bool operator==(const FileKey&) const = default;
+    };
+    static FileKey keyOf(const QString& path);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void stopBuild();
+    // Confirms `known` by its fingerprint when given, else (or when it differs) builds anew.
+    void run(FileKey key, std::shared_ptr<const Engine> engine, std::shared_ptr<const TrigramIndex> known);
+
+    Connection& base_;
+    std::thread thread_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> building_{false};
+    FileKey buildingKey_; // owner's thread only
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<const TrigramIndex> index_;
+    FileKey indexKey_;  // the state of the file the index is known to hold
+    FileKey failedKey_; // not tried again
+    sqlite3* db_ = nullptr; // the builder's handle while it reads
+    const Engine* engine_ = nullptr;
+};
+
+} // namespace vg::data

@@ -1,0 +1,452 @@
+#include "trigramindex.h"
+
+#include "cp1251.h"
+#include "dberror.h"
+#include "engine.h"
+#include "like1251.h"
+
+#include <algorithm>
+
+namespace vg::data {
+
+namespace {
+
+constexpr std::uint32_t kKeyLimit = 1u << 24;
+
+int varintSize(std::uint32_t v) {
+    int n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+// Runs `callback` on each trigram key of a text, folded as like1251() folds.
+template <typename F> void forEachTrigram(const unsigned char* text, std::size_t size, F&& callback) {
+    if (size < 3)
+        return;
+    const unsigned char* fold = likeFold1251();
+    std::uint32_t key = (std::uint32_t(fold[text[0]]) << 8) | fold[text[1]];
+    for (std::size_t i = 2; i < size; ++i) {
+        key = ((key << 8) | fold[text[i]]) & (kKeyLimit - 1);
+        callback(key);
+    }
+}
+
+struct Statement {
+    const Engine& e;
+    sqlite3* db;
+    sqlite3_stmt* stmt = nullptr;
+    Statement(const Engine& engine, sqlite3* handle, const char* sql) : e(engine), db(handle) {
+        if (e.prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw DbError(fromCp1251(e.errmsg(db)));
+    }
+    ~Statement() {
+        if (stmt)
+            e.finalize(stmt);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    // A row, or false at the end; throws on an error (an interrupt among them).
+    bool step() {
+        const int rc = e.step(stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw DbError(fromCp1251(e.errmsg(db)));
+    }
+    bool isNull(int column) const { return e.column_type(stmt, column) == SQLITE_NULL; }
+    bool isInteger(int column) const { return e.column_type(stmt, column) == SQLITE_INTEGER; }
+    qint64 integer(int column) const { return e.column_int64(stmt, column); }
+    // Bytes as like() receives them (a BLOB's bytes, a number's text).
+    std::pair<const unsigned char*, std::size_t> text(int column) const {
+        const unsigned char* t = e.column_text(stmt, column);
+        return {t, t ? std::size_t(e.column_bytes(stmt, column)) : 0};
+    }
+};
+
+struct Unsupported {
+    const char* why;
+};
+
+// FNV-1a over everything the index is made of.
+struct Hash {
+    std::uint64_t h = 14695981039346656037ull;
+    void add(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void add(qint64 v) { add(&v, sizeof v); }
+    void add(std::pair<const unsigned char*, std::size_t> text) {
+        add(qint64(text.first ? qint64(text.second) : -1));
+        add(text.first, text.second);
+    }
+};
+
+// The rows the index is made of, in ID order. noteRow(id, text) for each NOTE row with an
+// integer ID; firmRow(id, name, noteId) for each FIRM row with the ID of the note the
+// search's own join gives it (-1 none). False when cancelled.
+template <typename N, typename F>
+bool scanRows(const Engine& e, sqlite3* db, const std::atomic<bool>& cancel, N&& noteRow, F&& firmRow) {
+    const auto cancelled = [&] { return cancel.load(std::memory_order_relaxed); };
+    {
+        Statement s(e, db, "SELECT ID, NAME FROM NOTE ORDER BY ID");
+        while (s.step())
+            if (s.isInteger(0)) // another ID is matched by no firm's integer NOTE_ID; the join checks
+                noteRow(s.integer(0), s.text(1));
+    }
+    if (cancelled())
+        return false;
+    Statement s(e, db, "SELECT FIRM.ID, FIRM.NAME, NOTE.ID FROM FIRM LEFT OUTER JOIN NOTE ON "
+                       "(FIRM.NOTE_ID=NOTE.id) ORDER BY FIRM.ID");
+    std::size_t rows = 0;
+    while (s.step()) {
+        if ((++rows & 4095) == 0 && cancelled())
+            return false;
+        if (!s.isInteger(0))
+            throw Unsupported{"a firm ID that is not an integer"};
+        qint64 note = -1;
+        if (!s.isNull(2)) {
+            if (!s.isInteger(2) || s.integer(2) < 0)
+                throw Unsupported{"a note ID that is not a whole number"};
+            note = s.integer(2);
+        }
+        firmRow(s.integer(0), s.text(1), note);
+    }
+    return !cancelled();
+}
+
+struct Inconsistent {};
+
+} // namespace
+
+// Two passes over the same rows: the first sizes every list, the second writes it in place,
+// so the buffer is allocated once at its final size.
+class PostingsBuilder {
+public:
+    PostingsBuilder() : top_(kKeyLimit >> 8, 0) {}
+
+    // Values are above 0 and come in nondecreasing order for each key; a repeat counts once.
+    void count(std::uint32_t key, std::uint32_t value) {
+        Slot& s = slot(key);
+        if (s.last == value)
+            return;
+        s.size += std::uint32_t(varintSize(value - s.last));
+        s.last = value;
+        ++s.count;
+    }
+    void allocate() {
+        std::size_t total = 0;
+        for (Slot& s : slots_) {
+            s.offset = s.fill = std::uint32_t(total);
+            total += s.size;
+            s.last = 0;
+            s.written = 0;
+        }
+        bytes_.assign(total, 0);
+    }
+    void put(std::uint32_t key, std::uint32_t value) {
+        const std::uint32_t b = top_[key >> 8];
+        const std::uint32_t n = b ? blocks_[(b - 1) * 256 + (key & 255)] : 0;
+        if (!n)
+            throw Inconsistent{};
+        Slot& s = slots_[n - 1];
+        if (s.last == value)
+            return;
+        std::uint32_t d = value - s.last;
+        if (value < s.last || s.fill + std::uint32_t(varintSize(d)) > s.offset + s.size)
+            throw Inconsistent{};
+        while (d >= 0x80) {
+            bytes_[s.fill++] = std::uint8_t(d | 0x80);
+            d >>= 7;
+        }
+        bytes_[s.fill++] = std::uint8_t(d);
+        s.last = value;
+        ++s.written;
+    }
+    Postings finish() {
+        Postings p;
+        p.entries_.reserve(slots_.size());
+        for (std::uint32_t high = 0; high < top_.size(); ++high) {
+            if (!top_[high])
+                continue;
+            const std::uint32_t* block = &blocks_[(top_[high] - 1) * 256];
+            for (std::uint32_t low = 0; low < 256; ++low) {
+                if (!block[low])
+                    continue;
+                const Slot& s = slots_[block[low] - 1];
+                if (s.written != s.count)
+                    throw Inconsistent{};
+                p.entries_.push_back({(high << 8) | low, s.offset, s.count});
+            }
+        }
+        p.bytes_ = std::move(bytes_);
+        return p;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t last = 0, size = 0, count = 0, offset = 0, fill = 0, written = 0;
+    };
+    Slot& slot(std::uint32_t key) {
+        std::uint32_t& b = top_[key >> 8];
+        if (!b) {
+            blocks_.resize(blocks_.size() + 256, 0);
+            b = std::uint32_t(blocks_.size() / 256);
+        }
+        std::uint32_t& n = blocks_[(b - 1) * 256 + (key & 255)];
+        if (!n) {
+            slots_.emplace_back();
+            n = std::uint32_t(slots_.size());
+        }
+        return slots_[n - 1];
+    }
+
+    std::vector<std::uint32_t> top_;    // key >> 8 -> block number + 1
+    std::vector<std::uint32_t> blocks_; // 256 a block: slot number + 1
+    std::vector<Slot> slots_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+const Postings::Entry* Postings::find(std::uint32_t key) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](const Entry& e, std::uint32_t k) { return e.key < k; });
+    return it != entries_.end() && it->key == key ? &*it : nullptr;
+}
+
+namespace {
+
+struct Decoder {
+    const std::uint8_t* p;
+    std::uint32_t value = 0;
+    // The next value, as stored (ordinal + 1).
+    std::uint32_t next() {
+        std::uint32_t d = 0;
+        int shift = 0;
+        std::uint8_t b;
+        do {
+            b = *p++;
+            d |= std::uint32_t(b & 0x7F) << shift;
+            shift += 7;
+        } while (b & 0x80);
+        value += d;
+        return value;
+    }
+};
+
+} // namespace
+
+std::vector<std::uint32_t> Postings::decode(const Entry& entry) const {
+    std::vector<std::uint32_t> out;
+    out.reserve(entry.count);
+    Decoder d{bytes_.data() + entry.offset};
+    for (std::uint32_t i = 0; i < entry.count; ++i)
+        out.push_back(d.next() - 1);
+    return out;
+}
+
+void Postings::intersect(const Entry& entry, std::vector<std::uint32_t>& sorted) const {
+    Decoder d{bytes_.data() + entry.offset};
+    std::size_t kept = 0, j = 0;
+    for (std::uint32_t i = 0; i < entry.count && j < sorted.size(); ++i) {
+        const std::uint32_t x = d.next() - 1;
+        while (j < sorted.size() && sorted[j] < x)
+            ++j;
+        if (j < sorted.size() && sorted[j] == x)
+            sorted[kept++] = sorted[j++];
+    }
+    sorted.resize(kept);
+}
+
+std::size_t Postings::memoryBytes() const {
+    return entries_.capacity() * sizeof(Entry) + bytes_.capacity();
+}
+
+std::optional<std::uint64_t> TrigramIndex::fingerprint(const Engine& e, sqlite3* db,
+                                                      const std::atomic<bool>& cancel) {
+    Hash hash;
+    try {
+        if (!scanRows(
+                e, db, cancel,
+                [&](qint64 id, auto text) {
+                    hash.add(id);
+                    hash.add(text);
+                },
+                [&](qint64 id, auto text, qint64 note) {
+                    hash.add(id);
+                    hash.add(text);
+                    hash.add(note);
+                }))
+            return std::nullopt;
+    } catch (const Unsupported&) {
+        return std::nullopt;
+    }
+    return hash.h;
+}
+
+std::unique_ptr<TrigramIndex> TrigramIndex::build(const Engine& e, sqlite3* db,
+                                                  const std::atomic<bool>& cancel, const char** why) {
+    auto index = std::make_unique<TrigramIndex>();
+    auto& ids = index->ids_;
+    std::vector<qint64> noteIds; // note ordinal -> NOTE.ID
+    PostingsBuilder notes, names, noteFirms;
+    Hash hash;
+    try {
+        // Two passes: the first sizes the lists (and takes the fingerprint), the second fills
+        // them; rows of one ID (a file without the key may repeat it) share an ordinal.
+        for (const bool fill : {false, true}) {
+            std::size_t note = 0, firm = 0;
+            bool anyNote = false, anyFirm = false;
+            const auto noteRow = [&](qint64 id, std::pair<const unsigned char*, std::size_t> text) {
+                if (!fill) {
+                    if (noteIds.empty() || noteIds.back() != id)
+                        noteIds.push_back(id);
+                    if (noteIds.size() >= kKeyLimit)
+                        throw Unsupported{"too many notes"};
+                    note = noteIds.size() - 1;
+                    hash.add(id);
+                    hash.add(text);
+                    forEachTrigram(text.first, text.second,
+                                   [&](std::uint32_t k) { notes.count(k, std::uint32_t(note + 1)); });
+                } else {
+                    if (anyNote && noteIds[note] != id)
+                        ++note;
+                    if (note >= noteIds.size() || noteIds[note] != id)
+                        throw Inconsistent{};
+                    forEachTrigram(text.first, text.second,
+                                   [&](std::uint32_t k) { notes.put(k, std::uint32_t(note + 1)); });
+                }
+                anyNote = true;
+            };
+            const auto firmRow = [&](qint64 id, std::pair<const unsigned char*, std::size_t> text,
+                                     qint64 noteId) {
+                if (!fill) {
+                    if (ids.empty() || ids.back() != id)
+                        ids.push_back(id);
+                    if (ids.size() >= 0xFFFFFFF0u)
+                        throw Unsupported{"too many firms"};
+                    firm = ids.size() - 1;
+                    hash.add(id);
+                    hash.add(text);
+                    hash.add(noteId);
+                } else {
+                    if (anyFirm && ids[firm] != id)
+                        ++firm;
+                    if (firm >= ids.size() || ids[firm] != id)
+                        throw Inconsistent{};
+                }
+                anyFirm = true;
+                const auto value = std::uint32_t(firm + 1);
+                if (fill)
+                    forEachTrigram(text.first, text.second, [&](std::uint32_t k) { names.put(k, value); });
+                else
+                    forEachTrigram(text.first, text.second, [&](std::uint32_t k) { names.count(k, value); });
+                if (noteId < 0)
+                    return;
+                const auto found = std::lower_bound(noteIds.begin(), noteIds.end(), noteId);
+                if (found == noteIds.end() || *found != noteId)
+                    throw Inconsistent{};
+                const auto key = std::uint32_t(found - noteIds.begin());
+                if (fill)
+                    noteFirms.put(key, value);
+                else
+                    noteFirms.count(key, value);
+            };
+            if (!scanRows(e, db, cancel, noteRow, firmRow))
+                return nullptr;
+            if (fill && anyFirm && firm + 1 != ids.size())
+                throw Inconsistent{};
+            if (!fill) {
+                notes.allocate();
+                names.allocate();
+                noteFirms.allocate();
+            }
+        }
+        index->notes_ = notes.finish();
+        index->names_ = names.finish();
+        index->noteFirms_ = noteFirms.finish();
+    } catch (const Unsupported& u) {
+        if (why)
+            *why = u.why;
+        return nullptr;
+    } catch (const Inconsistent&) {
+        if (why)
+            *why = "the tables changed while they were read";
+        return nullptr;
+    }
+    ids.shrink_to_fit();
+    index->fingerprint_ = hash.h;
+    return index;
+}
+
+std::optional<std::vector<qint64>> TrigramIndex::candidates(QByteArrayView pattern,
+                                                            std::size_t limit) const {
+    // The literal runs between "%" and "_": each lies whole in any text the pattern matches.
+    std::vector<std::uint32_t> keys;
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
+    std::size_t start = 0;
+    const auto n = std::size_t(pattern.size());
+    for (std::size_t i = 0; i <= n; ++i) {
+        if (i < n && p[i] != '%' && p[i] != '_')
+            continue;
+        forEachTrigram(p + start, i - start, [&](std::uint32_t k) { keys.push_back(k); });
+        start = i + 1;
+    }
+    if (keys.empty())
+        return std::nullopt;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+    const auto matching = [&](const Postings& postings) {
+        std::vector<const Postings::Entry*> lists;
+        for (const std::uint32_t k : keys) {
+            const Postings::Entry* e = postings.find(k);
+            if (!e)
+                return std::vector<std::uint32_t>{};
+            lists.push_back(e);
+        }
+        std::sort(lists.begin(), lists.end(),
+                  [](const Postings::Entry* a, const Postings::Entry* b) { return a->count < b->count; });
+        std::vector<std::uint32_t> set = postings.decode(*lists.front());
+        for (std::size_t i = 1; i < lists.size() && !set.empty(); ++i)
+            postings.intersect(*lists[i], set);
+        return set;
+    };
+
+    std::vector<std::uint32_t> firms = matching(names_);
+    if (firms.size() > limit)
+        return std::nullopt;
+    std::vector<const Postings::Entry*> byNote;
+    std::size_t total = firms.size();
+    for (const std::uint32_t note : matching(notes_)) {
+        if (const Postings::Entry* e = noteFirms_.find(note)) {
+            byNote.push_back(e);
+            total += e->count;
+        }
+    }
+    if (total > limit)
+        return std::nullopt;
+    for (const Postings::Entry* e : byNote) {
+        const std::vector<std::uint32_t> more = noteFirms_.decode(*e);
+        firms.insert(firms.end(), more.begin(), more.end());
+    }
+    if (!byNote.empty()) {
+        std::sort(firms.begin(), firms.end());
+        firms.erase(std::unique(firms.begin(), firms.end()), firms.end());
+    }
+    std::vector<qint64> ids;
+    ids.reserve(firms.size());
+    for (const std::uint32_t f : firms)
+        ids.push_back(ids_[f]);
+    return ids;
+}
+
+std::size_t TrigramIndex::memoryBytes() const {
+    return ids_.capacity() * sizeof(qint64) + names_.memoryBytes() + notes_.memoryBytes() +
+           noteFirms_.memoryBytes();
+}
+
+} // namespace vg::data

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace vg::data {
+
+struct Engine;
+
+// Sorted lists of small numbers under 24-bit keys, each list delta-coded as varints in one
+// buffer.
+class Postings {
+public:
+    struct Entry {
+        std::uint32_t key;
+        std::uint32_t offset; // into bytes_
+        std::uint32_t count;
+    };
+    const Entry* find(std::uint32_t key) const;
+    std::vector<std::uint32_t> decode(const Entry& entry) const;
+    // Keeps the values of `sorted` that the entry's list holds too.
+    void intersect(const Entry& entry, std::vector<std::uint32_t>& sorted) const;
+    std::size_t memoryBytes() const;
+
+private:
+    friend class PostingsBuilder;
+    std::vector<Entry> entries_; // by key
+    std::vector<std::uint8_t> bytes_;
+};
+
+// The trigrams of the firm names and of the notes the firms join, folded as like1251() folds
+// letters, with the firm IDs in ID order. It only ever narrows the firms a LIKE statement is
+// run on: every firm whose name or note matches a pattern is among its candidates.
+class TrigramIndex {
+public:
+    // Reads FIRM and NOTE twice on an open handle. Throws DbError; returns null when `cancel`
+    // became true, or when the tables hold IDs the index cannot stand for or changed between
+    // the passes, in which case `why` says so.
+    static std::unique_ptr<TrigramIndex> build(const Engine& engine, sqlite3* db,
+                                               const std::atomic<bool>& cancel, const char** why = nullptr);
+    // A hash of every row the index is made of, read again; none when cancelled or unsupported.
+    // Throws DbError.
+    static std::optional<std::uint64_t> fingerprint(const Engine& engine, sqlite3* db,
+                                                    const std::atomic<bool>& cancel);
+    std::uint64_t fingerprint() const { return fingerprint_; }
+
+    // The IDs, ascending, of the firms that may match a LIKE pattern in 1251 bytes (no escape)
+    // by name or by note; none when the pattern holds no run of three literal bytes or more
+    // than `limit` firms would be candidates.
+    std::optional<std::vector<qint64>> candidates(QByteArrayView pattern, std::size_t limit) const;
+
+    std::size_t firmCount() const { return ids_.size(); }
+    std::size_t memoryBytes() const;
+
+private:
+    std::vector<qint64> ids_;        // firm ordinal -> FIRM.ID
+    Postings names_;                 // trigram -> firm ordinals
+    Postings notes_;                 // trigram -> note ordinals
+    Postings noteFirms_;             // note ordinal -> firm ordinals
+    std::uint64_t fingerprint_ = 0;
+};
+
+} // namespace vg::data

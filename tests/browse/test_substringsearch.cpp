@@ -1,0 +1,117 @@
+#include "tabfixture.h"
+
+#include "data/query.h"
+#include "data/substringindex.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+using namespace vg::browse;
+
+// The quick search before and after the substring index is built: the same rows in the same
+// order as the plain statement, the index only narrowing the firms it runs on.
+class TestSubstringSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void searchBeforeAndAfterTheIndex();
+};
+
+namespace {
+
+QList<qint64> shownKeys(FirmsTab& tab) {
+    QList<qint64> keys;
+    if (!tab.firmSearchEmpty())
+        for (int row = 1; row <= tab.grid()->rowCount(); ++row)
+            keys << tab.grid()->keyAt(row);
+    return keys;
+}
+
+QList<qint64> statementKeys(vg::data::Connection& base, const QString& text) {
+    vg::data::Query q(base);
+    q.setSql(QStringLiteral(
+        "SELECT FIRM.ID From FIRM LEFT OUTER JOIN NOTE ON (FIRM.NOTE_ID=NOTE.id) "
+        "Where FIRM.name like :NAME Or NOTE.Name Like :NAME Order by FIRM.name asc"));
+    q.setParam(QStringLiteral("NAME"), u'%' + text + u'%');
+    q.run();
+    QList<qint64> keys;
+    for (int row = 1; row <= q.rowCount(); ++row)
+        keys << q.integerAt(row, 0);
+    return keys;
+}
+
+void search(FirmsTab& tab, const QString& text) {
+    if (tab.firmSearchActive() || tab.firmSearchEmpty())
+        tab.cancelSearch();
+    tab.searchBar()->edit()->setText(text);
+    tab.searchButtonClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!tab.searchRunning(), 30000);
+}
+
+bool narrowed(FirmsTab& tab) { return tab.queryMain().sql().contains(QLatin1String("FIRM.ID IN (")); }
+
+} // namespace
+
+void TestSubstringSearch::searchBeforeAndAfterTheIndex() {
+    TestDirectory dir;
+    QVERIFY(dir.ok());
+    addSampleFirms(dir);
+    TypeAheadState typeAhead;
+    FirmsTab tab(dir.base(), typeAhead);
+
+    // The build waits here until released: the window is shown and searched meanwhile.
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::atomic<bool> entered{false};
+    tab.substringIndex().beforeBuild = [&] {
+        entered = true;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return released; });
+    };
+    const auto release = [&] {
+        {
+            std::lock_guard lock(m);
+            released = true;
+        }
+        cv.notify_all();
+    };
+    struct OnExit {
+        std::function<void()> f;
+        ~OnExit() { f(); }
+    } releaseOnFailure{release}; // a failed check must not leave the build waiting
+    tab.resize(900, 600);
+    tab.openList();
+    QVERIFY(!entered); // not before the window is shown
+    tab.show();
+    QApplication::setActiveWindow(&tab);
+    QVERIFY(QTest::qWaitForWindowActive(&tab));
+    QTRY_VERIFY_WITH_TIMEOUT(entered, 30000);
+
+    search(tab, QStringLiteral("ЛЬФ"));
+    QCOMPARE(shownKeys(tab), statementKeys(dir.base(), QStringLiteral("ЛЬФ")));
+    QCOMPARE(shownKeys(tab).size(), 1);
+    QVERIFY(!narrowed(tab));
+    QVERIFY(!tab.substringIndex().isReady());
+
+    release();
+    QTRY_VERIFY_WITH_TIMEOUT(tab.substringIndex().isReady(), 30000);
+    struct Case {
+        const char* text;
+        bool narrows;
+    };
+    for (const Case& c : {Case{"ЛЬФ", true}, Case{"льф", true}, Case{"ЧАЯ И", true}, Case{"ВЫХОДНЫХ", true},
+                          Case{"100%", true}, Case{"%", false}, Case{"Б_К", false}, Case{"Д'АР", true},
+                          Case{"'", false}, Case{"ЁЖИ", true}, Case{"Ё", false}, Case{"ЯЯЯ", true},
+                          Case{"А", false}}) {
+        const QString text = QString::fromUtf8(c.text);
+        search(tab, text);
+        QCOMPARE(shownKeys(tab), statementKeys(dir.base(), text));
+        QVERIFY2(narrowed(tab) == c.narrows, c.text);
+        QCOMPARE(tab.model()->nameHeader(), FirmsTab::listHeader(int(shownKeys(tab).size())));
+    }
+}
+
+QObject* newTestSubstringSearch() { return new TestSubstringSearch; }
+
+#include "test_substringsearch.moc"
