@@ -512,10 +512,11 @@ void FirmsTab::stopSearch() {
 }
 
 void FirmsTab::runAdvancedSearch(const QString& sql, const std::vector<std::pair<QString, QString>>& params,
-                                 std::function<void(vg::data::Query::Result&&)> arrived) {
+                                 std::function<void(vg::data::Query::Result&&)> arrived,
+                                 vg::data::QueryProgress progress) {
     stopSearch(); // another statement takes the list
     advancedArrived_ = std::move(arrived);
-    worker_->start(sql, params, queryMain_.rowLimit());
+    worker_->start(sql, params, queryMain_.rowLimit(), std::move(progress));
 }
 
 void FirmsTab::advancedSearchFailed(const QString& message) {
@@ -843,6 +844,11 @@ void FirmsTab::progress() {
 void FirmsTab::progressSmall() {
     placeProgress(false);
     progress_->setValue(std::min(100, progress_->value() + 5));
+}
+
+void FirmsTab::progressTo(int percent) {
+    placeProgress(true);
+    progress_->setValue(std::clamp(percent, progress_->value(), 100));
 }
 
 void FirmsTab::progressDone() {

@@ -3,6 +3,7 @@
 #include "browse/cardbuilder.h"
 #include "browse/cardtree.h"
 #include "browse/mapaddress.h"
+#include "data/backgroundquery.h"
 #include "data/query.h"
 
 #include <QTimer>
@@ -78,7 +79,8 @@ public:
     // the result is handed to arrived; a failure brings the full list back and is reported by
     // searchError. A quick search, stopSearch() or another statement drops it.
     void runAdvancedSearch(const QString& sql, const std::vector<std::pair<QString, QString>>& params,
-                           std::function<void(vg::data::Query::Result&&)> arrived);
+                           std::function<void(vg::data::Query::Result&&)> arrived,
+                           vg::data::QueryProgress progress = {});
     bool advancedSearchRunning() const { return advancedArrived_ && searchRunning(); }
     void cancelSearch();
     // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
@@ -107,6 +109,8 @@ public:
     void progress();
     void progressSmall();
     void progressDone();
+    // Moves the bar on to percent (never back), shown as progress() shows it.
+    void progressTo(int percent);
     // While this window is active the bar sits at the left of the list.
     void setSearchDialog(QWidget* dialog) { searchDialog_ = dialog; }
 

@@ -4,6 +4,7 @@
 
 #include "tools/makedata/adverts.h"
 #include "tools/makedata/error.h"
+#include "tools/makedata/firmnames.h"
 #include "tools/makedata/generator.h"
 #include "tools/makedata/kinds.h"
 #include "tools/makedata/names.h"
@@ -177,6 +178,8 @@ private slots:
     void personsInTheGenitive();
     void brandsInFullNames_data();
     void brandsInFullNames();
+    void brandRepeatsTheNoun_data();
+    void brandRepeatsTheNoun();
     void bannerHeadlines_data();
     void bannerHeadlines();
     void contactsAreWholeAndOwn();
@@ -827,11 +830,30 @@ void TestMakedata::brandsInFullNames_data() {
     QTest::newRow("a river inside") << "ЗОЛОТОЙ АМУР" << "Золотой Амур";
     QTest::newRow("partners") << "ФЁДОРОВ И ПАРТНЁРЫ" << "Фёдоров и партнёры";
     QTest::newRow("brothers") << "БРАТЬЯ КАЛИНИНЫ" << "Братья Калинины";
+    QTest::newRow("abbreviation") << "ПРОФИ-ДВ" << "Профи-ДВ";
 }
 
 void TestMakedata::brandsInFullNames() {
     QFETCH(QString, brand);
     QTEST(md::names::sentenceCase(brand), "written");
+}
+
+void TestMakedata::brandRepeatsTheNoun_data() {
+    QTest::addColumn<QString>("noun");
+    QTest::addColumn<QString>("brand");
+    QTest::addColumn<bool>("repeats");
+    QTest::newRow("same word") << "ГАСТРОНОМ" << "ГАСТРОНОМ" << true;
+    QTest::newRow("the noun's stem") << "РИТУАЛЬНАЯ СЛУЖБА" << "РИТУАЛ" << true;
+    QTest::newRow("a word of two") << "АПТЕКА" << "ЗЕЛЁНАЯ АПТЕКА" << true;
+    QTest::newRow("adjective and agent") << "ОХОТНИЧИЙ МАГАЗИН" << "ОХОТНИК" << true;
+    QTest::newRow("a new word") << "АПТЕКА" << "ПАНАЦЕЯ" << false;
+    QTest::newRow("the trade inside a compound") << "МАГАЗИН СПОРТТОВАРОВ" << "ХИНГАНСПОРТ" << false;
+}
+
+void TestMakedata::brandRepeatsTheNoun() {
+    QFETCH(QString, noun);
+    QFETCH(QString, brand);
+    QTEST(md::repeatsNoun(noun, brand), "repeats");
 }
 
 void TestMakedata::bannerHeadlines_data() {
@@ -927,6 +949,10 @@ void TestMakedata::formsAndLinesFitTheKind() {
         const QString phone = q.text(u"PHONE", 40);
         const bool mobile = phone.startsWith(QStringLiteral("8-9"));
         const QString what = name + QStringLiteral(" / ") + rubric + QStringLiteral(" / ") + phone;
+        // A brand says something the noun before it does not.
+        static const QRegularExpression branded(QStringLiteral("^([А-ЯЁ -]+) \"(.+)\"$"));
+        if (const QRegularExpressionMatch m = branded.match(name); m.hasMatch())
+            QVERIFY2(!md::repeatsNoun(m.captured(1), m.captured(2)), qPrintable(name));
         // An ОАО is an old large enterprise, never a café, a salon or a small shop.
         if (name.startsWith(QStringLiteral("ОАО "))) {
             QVERIFY2(kind.jointStock && !def.small, qPrintable(what));

@@ -413,7 +413,8 @@ void Builder::contacts(const Firm& f) {
     // A site of its own: the firm's word and the city's mark, never a short word that is
     // somebody else's site.
     QString site;
-    if (rng_.chance(p.web)) {
+    // A person in business seldom kept a site of their own in 2008.
+    if (rng_.chance(isPerson(f) ? p.web * 0.15 : p.web)) {
         // A name that tells the city or the region already is its own mark.
         const bool marked = stem.contains(QStringLiteral("vestgrad")) || stem.endsWith(QStringLiteral("-dv")) ||
                             stem.endsWith(QStringLiteral("-vg"));
