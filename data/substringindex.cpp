@@ -16,6 +16,9 @@
 #include <string>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +27,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIndex, "vg.data.substringindex")
 
-// Past this many candidates the IN list costs about what the scan it spares does.
-std::size_t candidateLimit(std::size_t firms) { return std::max<std::size_t>(2000, firms / 8); }
+// Each candidate costs a lookup by ID and a place in the sort, several times a row of the
+// scan: past a twentieth of the firms the narrowed statement would gain little or lose.
+std::size_t candidateLimit(std::size_t firms) { return std::max<std::size_t>(2000, firms / 20); }
 
 } // namespace
 
@@ -71,6 +75,11 @@ bool SubstringIndex::isReady() const {
     const FileKey now = keyOf(base_.databaseFile());
     std::lock_guard lock(mutex_);
     return index_ && now.usable && indexKey_ == now;
+}
+
+std::size_t SubstringIndex::memoryBytes() const {
+    std::lock_guard lock(mutex_);
+    return index_ ? index_->memoryBytes() : 0;
 }
 
 void SubstringIndex::start() {
@@ -172,6 +181,11 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
     }
     if (db)
         e.close_v2(db);
+#ifdef __GLIBC__
+    // The passes' tables are gone; give their pages back rather than keep them in this
+    // thread's arena for the life of the program.
+    malloc_trim(0);
+#endif
     const bool cancelled = cancel_.load();
     bool ready = false;
     if (!cancelled) {

@@ -31,6 +31,7 @@
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -465,7 +466,9 @@ void TestMakedata::mapLayers() {
     const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
     bool sawCyrillic = fields.isEmpty();
     for (auto& feature : *m.layer()) {
-        QCOMPARE(int(wkbFlatten(feature->GetGeometryRef()->getGeometryType())), geometry);
+        const int type = int(wkbFlatten(feature->GetGeometryRef()->getGeometryType()));
+        // A piece of ground with holes touching its outline reads as several polygons.
+        QVERIFY2(type == geometry || (geometry == wkbPolygon && type == wkbMultiPolygon), qPrintable(QString::number(type)));
         for (const QString& name : fields) {
             const QString text = field(feature.get(), name.toLatin1().constData());
             QVERIFY2(!text.contains(QChar::ReplacementCharacter) && !text.contains(u'?'), qPrintable(text));
@@ -505,50 +508,34 @@ void TestMakedata::houseNumbersAndLabels() {
     }
     MemLayer labels(f.file(QStringLiteral("Map")), QStringLiteral("Street_Names"), false);
     QVERIFY(labels.layer());
-    QHash<QString, QList<double>> angles; // by street
-    for (auto& feature : *labels.layer()) {
-        const double r = feature->GetFieldAsDouble("ROTATION");
-        QVERIFY2(r > -90 && r <= 90, qPrintable(QString::number(r)));
-        const QString name = field(feature.get(), "Tab_label").trimmed();
-        QVERIFY(!name.isEmpty());
-        angles[name] << r;
-    }
     // Text directions a line apart: 0 to 90 degrees.
     auto apart = [](double a, double b) {
         const double d = std::fmod(std::abs(a - b), 180);
         return std::min(d, 180 - d);
     };
-    // The streets bend, so their labels turn with them, gently along one street; most run in
-    // the grid's two directions, a right angle apart, and a few avenues cross it obliquely.
-    QList<double> flat;
-    for (const QList<double>& street : std::as_const(angles))
-        for (double a : street)
-            if (std::abs(a) < 45)
-                flat << a;
-    QVERIFY(!flat.isEmpty());
-    std::sort(flat.begin(), flat.end());
-    const double main = flat[flat.size() / 2];
-    QSet<int> distinct;
-    int gridLabels = 0, obliqueLabels = 0, obliqueStreets = 0;
-    for (auto it = angles.cbegin(); it != angles.cend(); ++it) {
-        std::optional<double> own; // of an avenue across the grid
-        for (double a : it.value()) {
-            distinct.insert(qRound(a));
-            if (std::min(apart(a, main), apart(a, main + 90)) < 25) {
-                ++gridLabels;
-                continue;
-            }
-            ++obliqueLabels;
-            if (!own) {
-                own = a;
-                ++obliqueStreets;
-            }
-            QVERIFY2(apart(a, *own) < 25, qPrintable(it.key() + u' ' + QString::number(a)));
-        }
+    // The streets bend, so their labels turn with them, gently from one label to the next (a
+    // street's labels follow each other along it); the districts' streets run every way, not in
+    // the two directions of one grid.
+    std::array<int, 12> bins{}; // of 15 degrees
+    int total = 0;
+    QString last;
+    double lastAngle = 0;
+    for (auto& feature : *labels.layer()) {
+        const double r = feature->GetFieldAsDouble("ROTATION");
+        QVERIFY2(r > -90 && r <= 90, qPrintable(QString::number(r)));
+        const QString name = field(feature.get(), "Tab_label").trimmed();
+        QVERIFY(!name.isEmpty());
+        if (name == last)
+            QVERIFY2(apart(r, lastAngle) < 45, qPrintable(name + u' ' + QString::number(r)));
+        last = name;
+        lastAngle = r;
+        ++bins[std::size_t(std::clamp(int((r + 90) / 15), 0, 11))];
+        ++total;
     }
-    QVERIFY(distinct.size() > 2);
-    QVERIFY2(obliqueStreets >= 2, qPrintable(QString::number(obliqueStreets)));
-    QVERIFY(gridLabels > 4 * obliqueLabels);
+    int spread = 0;
+    for (int b : bins)
+        spread += b * 20 >= total;
+    QVERIFY2(spread >= 6, qPrintable(QString::number(spread)));
 }
 
 void TestMakedata::directoryContent() {

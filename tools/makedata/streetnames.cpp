@@ -135,13 +135,15 @@ bool StreetNamer::accept(const StreetName& n) {
     return true;
 }
 
-StreetName StreetNamer::make(StreetKind kind) {
+StreetName StreetNamer::make(StreetKind kind, const char* stem) {
     StreetName n;
     n.kind = kind;
     n.type = typeOf(kind);
     for (int attempt = 0;; ++attempt) {
         bool genitive = false;
-        if (kind == StreetKind::Highway) {
+        if (stem && attempt == 0) {
+            n.name = adjective(QString::fromUtf8(stem), genderOf(kind));
+        } else if (kind == StreetKind::Highway) {
             n.name = adjective(QString::fromUtf8(rng_.pick(kHighwayStems)), Gender::Neuter);
             if (attempt > 12)
                 n.name = adjective(QString::fromUtf8(rng_.pick(kAdjectives)), Gender::Neuter);
