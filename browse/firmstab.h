@@ -3,6 +3,7 @@
 #include "browse/cardbuilder.h"
 #include "browse/cardtree.h"
 #include "browse/mapaddress.h"
+#include "data/backgroundquery.h"
 #include "data/query.h"
 
 #include <QTimer>
@@ -78,7 +79,8 @@ public:
     // the result is handed to arrived; a failure brings the full list back and is reported by
     // searchError. A quick search, stopSearch() or another statement drops it.
     void runAdvancedSearch(const QString& sql, const std::vector<std::pair<QString, QString>>& params,
-                           std::function<void(vg::data::Query::Result&&)> arrived);
+                           std::function<void(vg::data::Query::Result&&)> arrived,
+                           vg::data::QueryProgress progress = {});
     bool advancedSearchRunning() const { return advancedArrived_ && searchRunning(); }
     void cancelSearch();
     // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
@@ -107,6 +109,8 @@ public:
     void progress();
     void progressSmall();
     void progressDone();
+    // Moves the bar on to percent (never back), shown as progress() shows it.
+    void progressTo(int percent);
     // While this window is active the bar sits at the left of the list.
     void setSearchDialog(QWidget* dialog) { searchDialog_ = dialog; }
 
@@ -184,6 +188,8 @@ private:
     // The full list's first screen and count now, the rest on the loader; a load already on
     // its way is kept unless restart.
     void loadFullList(const QString& sql, bool restart);
+    void startDueLoader();
+    void stopLoader();
     void listOpened(); // queryMain_ opened a result
     void fullListArrived(vg::data::Query::Result&& result);
     void fullListFailed(const QString& message);
@@ -207,7 +213,9 @@ private:
     enum class Opening { Other, FirstScreen, Rest };
     Opening opening_ = Opening::Other;
     int totalRows_ = 0;
+    QString loaderSql_;
     int loaderLimit_ = 0;
+    bool loaderDue_ = false; // to start once the coming card is built
     int firstScreenRows_ = 256;
     bool partial_ = false; // the full list shows, its rest still on the loader
     // What waits for the rest of the full list.

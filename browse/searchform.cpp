@@ -29,6 +29,10 @@ constexpr int kPhoneLength = 20;
 constexpr int kHouseLength = 6;
 constexpr int kOfficeLength = 6;
 constexpr int kVisibleRows = 11;
+// The statement scans the firms; the bar runs from the first step to this while it does.
+const QString kFirmCount = QStringLiteral("SELECT count(*) FROM FIRM");
+constexpr int kRunFrom = 20;
+constexpr int kRunTo = 80;
 
 FramedEdit* criterionEdit(const char* name, int maxLength, QWidget* parent) {
     auto* edit = new FramedEdit(parent);
@@ -86,6 +90,7 @@ SearchForm::SearchForm(vg::data::Connection& base, FirmsTab& firms, QWidget* par
     connect(clearButton_, &QPushButton::clicked, this, &SearchForm::RzBitBtn1Click);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(closeForm_, &QToolButton::clicked, this, &QDialog::reject);
+    connect(&firms_, &FirmsTab::searchError, this, &SearchForm::searchEnded);
 
     // The dialog sees the keys of its controls first (Escape closes from any of them).
     for (QWidget* child : findChildren<QWidget*>())
@@ -302,7 +307,7 @@ void SearchForm::Proverka() {
     homeMarker_->setVisible(c.hasHouse());
     officeMarker_->setVisible(c.hasOffice());
     rubricMarker_->setVisible(c.rubricId.has_value());
-    searchButton_->setEnabled(!c.isEmpty());
+    searchButton_->setEnabled(!c.isEmpty() && !firms_.advancedSearchRunning());
 }
 
 void SearchForm::RzBitBtn1Click() {
@@ -321,16 +326,32 @@ void SearchForm::Search_ButtonClick() {
     if (c.isEmpty())
         return; // Enter with nothing to search for
 
+    if (firms_.advancedSearchRunning())
+        return; // Enter while the search runs: it goes on
     if (hooks_.showFirmList)
         hooks_.showFirmList();
-    // The window keeps painting while the statement runs; the list stays as it is until then.
+    // The window keeps painting while the statement runs; the list stays as it is until then,
+    // and the bar follows the statement's scan of the firms.
     firms_.progress();
     SearchStatement statement = buildSearchStatement(c);
+    const auto guard = QPointer<SearchForm>(this);
+    vg::data::QueryProgress progress{kFirmCount, [this, guard](double share) {
+                                         if (guard)
+                                             firms_.progressTo(kRunFrom + int(share * (kRunTo - kRunFrom)));
+                                     }};
     firms_.runAdvancedSearch(statement.sql, statement.params,
-                             [this, guard = QPointer<SearchForm>(this), c, statement](vg::data::Query::Result&& r) {
+                             [this, guard, c, statement](vg::data::Query::Result&& r) {
                                  if (guard)
                                      searchArrived(c, statement, std::move(r));
-                             });
+                             },
+                             std::move(progress));
+    searchButton_->setEnabled(false);
+}
+
+void SearchForm::searchEnded() {
+    // A failed or stopped search gives the button back for another try.
+    if (!firms_.advancedSearchRunning())
+        Proverka();
 }
 
 void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& statement,
@@ -357,12 +378,15 @@ void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& s
 
     hide();
     firms_.showAdvancedSearchResult();
+    Proverka();
     accept();
 }
 
 void SearchForm::reject() {
-    if (firms_.advancedSearchRunning())
+    if (firms_.advancedSearchRunning()) {
         firms_.stopSearch();
+        Proverka();
+    }
     QDialog::reject();
 }
 
@@ -373,6 +397,7 @@ void SearchForm::showEvent(QShowEvent* event) {
         move(owner->geometry().center() - rect().center());
     }
     QDialog::showEvent(event);
+    Proverka(); // a search stopped behind its back gave the button back
     nameEdit_->setFocus(Qt::OtherFocusReason);
     nameEdit_->selectAll();
     selectNameOnFocus_ = true;

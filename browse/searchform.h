@@ -49,9 +49,10 @@ public:
     void Proverka();
     // "Очистить".
     void RzBitBtn1Click();
-    // "Искать" or Enter: builds the statement and runs it on the firm list's worker; once the
-    // result arrives it is handed to the firm list and the dialog closes. A failure is the
-    // firm list's searchError, and the dialog stays open.
+    // "Искать" or Enter: builds the statement and runs it on the firm list's worker, the button
+    // disabled and the firm list's bar following the statement meanwhile; once the result
+    // arrives it is handed to the firm list and the dialog closes. A failure is the firm
+    // list's searchError, and the dialog stays open with the button enabled again.
     void Search_ButtonClick();
     // Closing the dialog stops a search still running.
     void reject() override;
@@ -76,6 +77,7 @@ private:
     QWidget* buildTitleStrip();
     QLabel* marker(const char* name);
     static std::optional<qint64> valueOf(const QComboBox* combo);
+    void searchEnded();
     void searchArrived(const SearchCriteria& c, const SearchStatement& statement,
                        vg::data::Query::Result&& result);
 

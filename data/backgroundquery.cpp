@@ -28,12 +28,19 @@ struct BackgroundQuery::Scan {
     quint64 ticket = 0;
     const Engine* engine = nullptr;
     sqlite3* db = nullptr;
+    bool measured = false;
     double rows = 1;
     double posted = 0;
 };
 
 int BackgroundQuery::onProgressStep(void* context) {
     auto* scan = static_cast<Scan*>(context);
+    // A statement no longer wanted ends here: an interrupt that came before it began to step
+    // is lost, this look is not.
+    if (scan->self->latestSeen_.load(std::memory_order_relaxed) != scan->ticket)
+        return 1;
+    if (!scan->measured)
+        return 0;
     const Engine& e = *scan->engine;
     // The connection runs nothing but this statement (and, in a batch, its neighbours).
     double stepped = 0;
@@ -60,6 +67,7 @@ BackgroundQuery::~BackgroundQuery() {
         std::lock_guard lock(mutex_);
         quit_ = true;
         latest_ = 0;
+        latestSeen_ = 0;
         pending_.reset();
         interruptRunning();
     }
@@ -89,6 +97,7 @@ void BackgroundQuery::start(const QString& sql, const Params& params, int rowLim
     {
         std::lock_guard lock(mutex_);
         latest_ = wanted_;
+        latestSeen_ = wanted_;
         done_.reset();
         // The file and engine as the base has them now: a search runs where the list was read.
         pending_ = Job{wanted_, sql, params, rowLimit, base_.databaseFile(), base_.sharedEngine(),
@@ -103,6 +112,7 @@ void BackgroundQuery::stop() {
     report_ = {};
     std::lock_guard lock(mutex_);
     latest_ = 0;
+    latestSeen_ = 0;
     pending_.reset();
     done_.reset();
     interruptRunning();
@@ -130,14 +140,7 @@ void BackgroundQuery::run(Connection& own, const Job& job, Outcome& outcome) {
     }
     const Engine& e = own.engine();
     Scan scan{this, job.ticket, &e, db};
-    const bool measured = !job.sizeSql.isEmpty() && e.progress_handler && e.next_stmt && e.stmt_status;
-    if (measured) {
-        Query size(own, QStringLiteral("Query_Background_Size"));
-        size.setSql(job.sizeSql);
-        size.run();
-        scan.rows = std::max<double>(1, size.rowCount() > 0 ? double(size.integerAt(1, 0)) : 0);
-        e.progress_handler(db, kProgressSteps, &BackgroundQuery::onProgressStep, &scan);
-    }
+    const bool hooked = e.progress_handler != nullptr;
     struct Unhook {
         const Engine& e;
         sqlite3* db;
@@ -146,7 +149,16 @@ void BackgroundQuery::run(Connection& own, const Job& job, Outcome& outcome) {
             if (on)
                 e.progress_handler(db, 0, nullptr, nullptr);
         }
-    } unhook{e, db, measured};
+    } unhook{e, db, hooked};
+    if (hooked)
+        e.progress_handler(db, kProgressSteps, &BackgroundQuery::onProgressStep, &scan);
+    if (hooked && !job.sizeSql.isEmpty() && e.next_stmt && e.stmt_status) {
+        Query size(own, QStringLiteral("Query_Background_Size"));
+        size.setSql(job.sizeSql);
+        size.run();
+        scan.rows = std::max<double>(1, size.rowCount() > 0 ? double(size.integerAt(1, 0)) : 0);
+        scan.measured = true;
+    }
     Query q(own, QStringLiteral("Query_Background"));
     q.setSql(job.sql);
     q.setRowLimit(job.rowLimit);

@@ -88,6 +88,7 @@ private:
     std::atomic<bool> exited_{false}; // the worker has left its loop
     quint64 running_ = 0;            // the ticket on the worker now, 0 when idle
     quint64 latest_ = 0;             // the ticket whose outcome is still wanted
+    std::atomic<quint64> latestSeen_{0}; // latest_, read by the progress handler without the mutex
     sqlite3* runningDb_ = nullptr;   // the worker's handle while it runs a statement
     const Engine* engine_ = nullptr;
     std::thread thread_;

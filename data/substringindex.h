@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -17,7 +18,8 @@ namespace vg::data {
 // a read-only handle to the base's file through the same engine. A search never waits for
 // it: until it is ready, and whenever the file has changed since (another file in its place,
 // or any commit), the caller runs its statement unnarrowed while the index is checked
-// against the tables again (rebuilt when they differ). The handle is opened as immutable, so
+// against the tables again (rebuilt when they differ). The file is looked at every second,
+// so that the banner counters' commits are checked before the next search comes. The handle is opened as immutable, so
 // it takes no lock: the program's own writes to the file (banner counters, settings) never
 // find it busy.
 class SubstringIndex : public QObject {
@@ -33,6 +35,8 @@ public:
     // An index of the base's file as it is now.
     bool isReady() const;
     bool isBuilding() const { return building_.load(); }
+    // Bytes the index holds (0 when none).
+    std::size_t memoryBytes() const;
 
     // "FIRM.ID IN (…)" of the firms that may match the LIKE pattern by name or note (digits
     // and commas only), or empty when the index cannot narrow it: not ready or stale, no run
@@ -64,6 +68,7 @@ private:
     void run(FileKey key, std::shared_ptr<const Engine> engine, std::shared_ptr<const TrigramIndex> known);
 
     Connection& base_;
+    QTimer watch_;
     std::thread thread_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> building_{false};

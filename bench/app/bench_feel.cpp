@@ -19,6 +19,7 @@
 #include "support/barelike.h"
 #include "support/benchkit.h"
 #include "support/display.h"
+#include "support/firmlist.h"
 #include "support/programfolder.h"
 
 #include <QAbstractButton>
@@ -72,6 +73,7 @@ public:
     Outcome act(const std::function<void()>& action, const std::function<bool()>& done,
                 double timeoutMs = 120000) {
         done_ = done;
+        ++actions_;
         doneAt_ = -1;
         paintedAt_ = -1;
         longest_ = 0;
@@ -101,9 +103,12 @@ protected:
         // The window's repaint, run here so that its end is known; it is the same work.
         if (watched != window_ || event->type() != QEvent::UpdateRequest)
             return false;
+        const bool showsOutcome = loop_ && paintedAt_ < 0 && (doneAt_ >= 0 || (done_ && done_()));
+        if (showsOutcome && doneAt_ < 0)
+            doneAt_ = now();
         static_cast<QObject*>(window_)->event(event);
         beat();
-        if (loop_ && doneAt_ >= 0 && paintedAt_ < 0) {
+        if (showsOutcome) {
             paintedAt_ = now();
             loop_->quit();
         }
@@ -118,13 +123,20 @@ private:
         if (!loop_ || doneAt_ >= 0 || !done_ || !done_())
             return;
         doneAt_ = t;
-        window_->update(); // an outcome that changes nothing on screen still ends with a paint
+        // An outcome that leaves the screen as it was needs no paint.
+        QTimer::singleShot(100, this, [this, action = actions_] {
+            if (loop_ && actions_ == action && paintedAt_ < 0) {
+                paintedAt_ = doneAt_;
+                loop_->quit();
+            }
+        });
     }
 
     QWidget* window_;
     QElapsedTimer clock_;
     QTimer ping_;
     QEventLoop* loop_ = nullptr;
+    int actions_ = 0; // which act() a delayed check belongs to
     std::function<bool()> done_;
     double doneAt_ = -1, paintedAt_ = -1, last_ = 0, longest_ = 0;
 };
@@ -225,6 +237,9 @@ int main(int argc, char** argv) {
                 "after show (%.0f ms in all); longest silence after show %.1f ms%s\n",
                 created, start.painted, created + start.painted, start.silence, start.ok ? "" : " (TIMED OUT)");
     std::fflush(stdout);
+    vg::browse::FirmsTab& firmsTab = *window.firmsTab();
+    vg::bench::waitForList(firmsTab);
+    std::printf("  the whole list read %.0f ms after show\n", vg::bench::ms(startClock) - created);
     QTest::qWait(1000); // what the start defers runs out before the actions are timed
 
     auto* tabs = child<QTabWidget>(&window, "Main_Page_Control");
@@ -233,10 +248,15 @@ int main(int argc, char** argv) {
     Series silenceAll;
 
     // The first screen of the full list, as the firm list asks for it at start.
-    Series firstScreen;
-    for (int run = 0; run < kRuns; ++run)
-        firstScreen.add(watch.act([&] { window.firmsTab()->openList(); }, fullListShown));
-    printSeries("full list opened", firstScreen);
+    Series firstScreen, wholeList;
+    for (int run = 0; run < kRuns; ++run) {
+        firstScreen.add(watch.act([&] { firmsTab.openList(); }, fullListShown));
+        vg::bench::waitForList(firmsTab);
+        wholeList.add(watch.act([&] { firmsTab.openList(); },
+                                [&] { return fullListShown() && !firmsTab.listLoading(); }));
+    }
+    printSeries("full list opened, its first screen", firstScreen);
+    printSeries("full list opened, read whole", wholeList);
 
     // Quick search: Enter in the search box to the result painted, then the button back to
     // the full list.
@@ -273,6 +293,7 @@ int main(int argc, char** argv) {
                 scan();
             pairRatios.push_back(s.painted / std::max(scans.back(), 1e-6));
             cancel.add(watch.act([&] { button->click(); }, [&] { return edit->isEnabled() && fullListShown(); }));
+            vg::bench::waitForList(firmsTab);
         }
         printSeries(qPrintable(QStringLiteral("quick search \"%1\" (%2 found, bare %3), Enter")
                                    .arg(fragment)
@@ -364,6 +385,8 @@ int main(int argc, char** argv) {
                 rows.push_back(r);
     }
     sqlite3_finalize(st);
+    if (rows.size() == 2 && rubrics->currentRow() == rows[0])
+        std::swap(rows[0], rows[1]); // each choice moves the row
     Series rubric;
     for (int run = 0; run < 2 * kRuns && rows.size() == 2; ++run) {
         const int row = rows[std::size_t(run % 2)];
@@ -378,7 +401,7 @@ int main(int argc, char** argv) {
                 rubric);
     tabs->setCurrentIndex(0);
 
-    for (const Series* s : {&firstScreen, &searchAll, &cancelAll, &scroll, &jumps, &typeAhead, &rubric})
+    for (const Series* s : {&firstScreen, &wholeList, &searchAll, &cancelAll, &scroll, &jumps, &typeAhead, &rubric})
         for (double v : s->silence)
             silenceAll.silence.push_back(v);
 
@@ -386,6 +409,8 @@ int main(int argc, char** argv) {
     vg::bench::printGoal("first screen of the full list, request to painted", median(firstScreen.painted), "ms",
                          kFirstScreenGoalMs);
     std::printf("     (the header's count correct when it shows: %s)\n", firstScreen.ok ? "yes" : "NO");
+    vg::bench::printGoal("longest GUI silence: full list opened, read whole", wholeList.worstSilence(), "ms",
+                         kSilenceGoalMs);
     vg::bench::printGoal("longest GUI silence: quick search", searchAll.worstSilence(), "ms", kSilenceGoalMs);
     vg::bench::printGoal("longest GUI silence: cancel", cancelAll.worstSilence(), "ms", kSilenceGoalMs);
     vg::bench::printGoal("longest GUI silence: rubric change", rubric.worstSilence(), "ms", kSilenceGoalMs);

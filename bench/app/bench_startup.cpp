@@ -18,6 +18,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QElapsedTimer clock;
     clock.start();
     vg::app::VgApplication app(argc, argv);

@@ -19,6 +19,7 @@
 #include "data/query.h"
 #include "support/barelike.h"
 #include "support/benchkit.h"
+#include "support/firmlist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,25 +102,15 @@ int main(int argc, char** argv) {
     vg::browse::FirmsTab tab(base, typeAhead);
     tab.resize(900, 600);
 
-    // Full list: the query, the model's reset, the grid's first row and the header.
+    // Full list: the request returns with the first screen and the header's count; the rest
+    // may follow from a worker. Against the bare first screen, and the whole list against
+    // reading all its rows.
     int rows = 0;
     std::size_t bareRows = 0;
-    const Paired full = vg::bench::measurePaired(
-        7,
-        [&] {
-            QElapsedTimer t;
-            t.start();
-            tab.openList();
-            rows = tab.grid()->rowCount();
-            return ms(t);
-        },
-        [&] { return vg::bench::bareList(bare, kFullList, {}, &bareRows); });
-    std::printf("full list: %d rows (bare %zu)\n", rows, bareRows);
-    vg::bench::printPaired("full list against reading all its rows", full);
-    // What the first showing needs at least: the count for the header and one screen of rows.
     const Paired screen = vg::bench::measurePaired(
         7,
         [&] {
+            vg::bench::waitForList(tab);
             QElapsedTimer t;
             t.start();
             tab.openList();
@@ -133,7 +124,20 @@ int main(int argc, char** argv) {
             vg::bench::bareList(bare, kFirstScreen, {}, &shown);
             return ms(t);
         });
-    vg::bench::printPaired("full list against the bare first screen (count and 40 rows)", screen);
+    vg::bench::printPaired("full list's first screen and count against the bare ones (count and 40 rows)", screen);
+    const Paired full = vg::bench::measurePaired(
+        7,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            tab.openList();
+            vg::bench::waitForList(tab);
+            rows = tab.grid()->rowCount();
+            return ms(t);
+        },
+        [&] { return vg::bench::bareList(bare, kFullList, {}, &bareRows); });
+    std::printf("full list: %d rows (bare %zu)\n", rows, bareRows);
+    vg::bench::printPaired("whole full list read against reading all its rows", full);
 
     // Quick search for the first four letters of the middle firm's name, until its result is
     // in the grid; the cancel back to the full list is not timed.
@@ -146,19 +150,18 @@ int main(int argc, char** argv) {
             t.start();
             tab.searchBar()->edit()->setText(fragment);
             tab.runSearch();
-            while (tab.searchRunning()) // the statement may run on a worker
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            vg::bench::waitForSearch(tab);
             rows = tab.grid()->rowCount();
             const double elapsed = ms(t);
             tab.cancelSearch();
-            while (tab.searchRunning())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            vg::bench::waitForSearch(tab);
             return elapsed;
         },
         [&] { return vg::bench::bareList(bare, kSearch, pattern, &bareRows); });
     std::printf("quick search \"%s\": %d rows (bare %zu)\n", qPrintable(fragment), rows, bareRows);
     vg::bench::printPaired("quick search", search);
     tab.openList();
+    vg::bench::waitForList(tab);
 
     // Type-ahead over the whole list: a letter that leads nowhere scans every row.
     tab.grid()->setCurrentRow(1, false);

@@ -18,6 +18,7 @@
 #include "data/query.h"
 #include "support/barelike.h"
 #include "support/benchkit.h"
+#include "support/firmlist.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     vg::browse::FirmsTab tab(base, typeAhead);
     tab.resize(900, 600);
     tab.openList();
+    vg::bench::waitForList(tab);
     const int allFirms = tab.grid()->rowCount();
     vg::browse::SearchForm form(base, tab, &tab);
     QElapsedTimer fill;
@@ -142,13 +144,11 @@ int main(int argc, char** argv) {
                 dropTimes.push_back(ms(t));
                 t.restart();
                 form.Search_ButtonClick();
-                while (tab.searchRunning()) // the statement may run on a worker
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                vg::bench::waitForSearch(tab);
                 rows = tab.grid()->rowCount();
                 const double elapsed = ms(t);
                 tab.cancelSearch();
-                while (tab.searchRunning())
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                vg::bench::waitForSearch(tab);
                 return elapsed;
             },
             [&] { return bareLoop(bare, statement, &bareRows); });

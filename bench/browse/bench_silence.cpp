@@ -12,6 +12,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "support/benchkit.h"
+#include "support/firmlist.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -70,11 +71,16 @@ int main(int argc, char** argv) {
     tab.resize(900, 600);
     tab.show();
     tab.openList();
+    vg::bench::waitForList(tab);
     const int firms = tab.grid()->rowCount();
     std::printf("installation %s: %d firms; goal: the GUI thread silent at most %.0f ms\n",
                 qPrintable(source), firms, kGoalMs);
 
-    const QString middle = tab.grid()->nameAt(firms / 2).left(4);
+    QString middle; // a fragment from the list itself, other than the fixed ones
+    for (int part = 2; part < 20 && (middle.isEmpty() || middle.startsWith(QStringLiteral("СТРОЙ")) ||
+                                     middle.startsWith(QStringLiteral("МАСТ")));
+         ++part)
+        middle = tab.grid()->nameAt(std::max(1, firms / part)).left(4);
     for (const QString& fragment : {QStringLiteral("СТРОЙ"), QStringLiteral("МАСТ"), middle,
                                     QStringLiteral("ЪЪЫЫЩ")}) {
         std::vector<double> search, cancel, blocking;
@@ -98,8 +104,9 @@ int main(int argc, char** argv) {
                     tab.runSearch();
                 },
                 [&] { return !tab.searchRunning(); }));
+            vg::bench::waitForList(tab);
             rows = tab.firmSearchEmpty() ? 0 : tab.grid()->rowCount();
-            cancel.push_back(longestSilence([&] { tab.cancelSearch(); }, [] { return true; }));
+            cancel.push_back(longestSilence([&] { tab.cancelSearch(); }, [&] { return !tab.listLoading(); }));
         }
         std::sort(search.begin(), search.end());
         std::sort(cancel.begin(), cancel.end());

@@ -20,6 +20,7 @@
 #include "favourites/favourites.h"
 #include "favourites/firmadder.h"
 #include "support/benchkit.h"
+#include "support/firmlist.h"
 #include "tools/makedata/generator.h"
 
 #include <QApplication>
@@ -44,10 +45,37 @@ constexpr qint64 kRemoveBookmark = 902;
 using vg::bench::ms;
 using vg::bench::Paired;
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+void exec(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "bare: %s: %s\n", sql, sqlite3_errmsg(db));
+}
 
-// One transaction, the check and the insert prepared once and bound per firm.
-double bareAdd(sqlite3* user, const std::vector<qint64>& firms, qint64 bookmark) {
+// The bookmark's list read again: its IDs, then their firms by name.
+std::size_t bareRefresh(sqlite3* user, sqlite3* data, qint64 bookmark) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(user, "SELECT Firm_ID FROM Favore_Firms Where Favore_id = ?", -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, bookmark);
+    std::string list;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (!list.empty())
+            list += ',';
+        list += std::to_string(sqlite3_column_int64(st, 0));
+    }
+    sqlite3_finalize(st);
+    const std::string sql = "SELECT ID,NAME FROM Firm Where id in (" + list + ") ORDER BY NAME ASC";
+    sqlite3_prepare_v2(data, sql.c_str(), -1, &st, nullptr);
+    std::vector<std::pair<qint64, std::string>> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        out.emplace_back(sqlite3_column_int64(st, 0), n ? n : "");
+    }
+    sqlite3_finalize(st);
+    return out.size();
+}
+
+// One transaction, the check and the insert prepared once and bound per firm; then the
+// bookmark's list read again, as the tab shows it.
+double bareAdd(sqlite3* user, sqlite3* data, const std::vector<qint64>& firms, qint64 bookmark, std::size_t* rows) {
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* check = nullptr;
@@ -71,10 +99,11 @@ double bareAdd(sqlite3* user, const std::vector<qint64>& firms, qint64 bookmark)
     exec(user, "COMMIT");
     sqlite3_finalize(check);
     sqlite3_finalize(insert);
+    *rows = bareRefresh(user, data, bookmark);
     return ms(t);
 }
 
-// The removal and the re-read of the list: delete, the bookmark's IDs, their firms by name.
+// The removal and the re-read of the list.
 double bareRemove(sqlite3* user, sqlite3* data, qint64 firm, qint64 bookmark, std::size_t* rows) {
     QElapsedTimer t;
     t.start();
@@ -84,24 +113,7 @@ double bareRemove(sqlite3* user, sqlite3* data, qint64 firm, qint64 bookmark, st
     sqlite3_bind_int64(st, 2, bookmark);
     sqlite3_step(st);
     sqlite3_finalize(st);
-    sqlite3_prepare_v2(user, "SELECT Firm_ID FROM Favore_Firms Where Favore_id = ?", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, bookmark);
-    std::string list;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        if (!list.empty())
-            list += ',';
-        list += std::to_string(sqlite3_column_int64(st, 0));
-    }
-    sqlite3_finalize(st);
-    const std::string sql = "SELECT ID,NAME FROM Firm Where id in (" + list + ") ORDER BY NAME ASC";
-    sqlite3_prepare_v2(data, sql.c_str(), -1, &st, nullptr);
-    std::vector<std::pair<qint64, std::string>> out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        out.emplace_back(sqlite3_column_int64(st, 0), n ? n : "");
-    }
-    sqlite3_finalize(st);
-    *rows = out.size();
+    *rows = bareRefresh(user, data, bookmark);
     return ms(t);
 }
 
@@ -150,6 +162,7 @@ int main(int argc, char** argv) {
     // A "search result" of 10,000 firms: the first ones of the list.
     firmsTab.queryMain().setRowLimit(kSearchFirms);
     firmsTab.openList();
+    vg::bench::waitForList(firmsTab);
     vg::browse::ListGrid* grid = firmsTab.grid();
     std::vector<qint64> ids;
     for (int r = 1; r <= grid->rowCount(); ++r)
@@ -161,6 +174,7 @@ int main(int argc, char** argv) {
     sqlite3_open_v2(dataPath.toUtf8().constData(), &bareData, SQLITE_OPEN_READONLY, nullptr);
 
     int added = 0;
+    std::size_t bareAdded = 0;
     const Paired add = vg::bench::measurePaired(
         7,
         [&] {
@@ -174,9 +188,10 @@ int main(int argc, char** argv) {
         },
         [&] {
             fav.store().clearBookmark(kAddBookmark);
-            return bareAdd(bareUser, ids, kAddBookmark);
+            return bareAdd(bareUser, bareData, ids, kAddBookmark, &bareAdded);
         });
-    std::printf("add all %zu listed firms (with the tab's refresh): %d in the bookmark\n", ids.size(), added);
+    std::printf("add all %zu listed firms and refresh: %d in the bookmark (bare %zu)\n", ids.size(), added,
+                bareAdded);
     vg::bench::printPaired("add all listed firms", add);
 
     // Removing a middle firm of a bookmark of 5,000 firms and showing the rest.

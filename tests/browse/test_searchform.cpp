@@ -85,6 +85,7 @@ private slots:
     void frameColours();
     void failedStatementBringsTheFullList();
     void windowLiveWhileTheStatementRuns();
+    void buttonAndBarFollowTheStatement();
 
 private:
     void openForm();
@@ -464,9 +465,11 @@ void TestSearchForm::failedStatementBringsTheFullList() {
     typeInto(form_->nameEdit(), u"АЛЬ"_s);
     QSignalSpy errors(f_->tab.get(), &FirmsTab::searchError);
     form_->Search_ButtonClick();
+    QVERIFY(!form_->searchButton()->isEnabled());
     QTRY_COMPARE(errors.size(), 1);
     QVERIFY(!errors.first().first().toString().isEmpty());
     QVERIFY(form_->isVisible()); // the criteria can be changed and tried again
+    QVERIFY(form_->searchButton()->isEnabled());
     QCOMPARE(f_->grid()->rowCount(), kAllFirms);
     QVERIFY(!f_->tab->firmSearchActive());
     QCOMPARE(f_->bar()->button()->text(), u"Искать"_s);
@@ -514,13 +517,49 @@ void TestSearchForm::windowLiveWhileTheStatementRuns() {
     openForm();
     QTest::mouseClick(form_->searchButton(), Qt::LeftButton);
     QVERIFY(f_->tab->advancedSearchRunning());
+    QVERIFY(!form_->searchButton()->isEnabled());
     QTest::keyClick(form_->nameEdit(), Qt::Key_Escape);
     QVERIFY(!f_->tab->searchRunning());
     QCOMPARE(form_->result(), int(QDialog::Rejected));
+    QVERIFY(form_->searchButton()->isEnabled());
     workerHeld = false;
     QCOMPARE(f_->grid()->rowCount(), kAllFirms);
     QVERIFY(!f_->tab->firmSearchActive());
     QVERIFY(f_->tab->findChild<QProgressBar*>(u"Progress_For_Grid"_s)->isHidden());
+}
+
+void TestSearchForm::buttonAndBarFollowTheStatement() {
+    // Enough firms for the scan to take many steps.
+    f_->dir.exec(u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
+                 u"INSERT INTO FIRM (ID, NAME) SELECT 1000 + x, 'FIRM ' || x FROM c"_s);
+    auto* bar = f_->tab->findChild<QProgressBar*>(u"Progress_For_Grid"_s);
+    QList<int> steps;
+    connect(bar, &QProgressBar::valueChanged, this, [&](int v) { steps << v; });
+    openForm();
+    typeInto(form_->nameEdit(), u"ZZZ"_s);
+    QTest::mouseClick(form_->searchButton(), Qt::LeftButton);
+    QVERIFY(f_->tab->advancedSearchRunning());
+    // Neither the button nor Enter starts another while it runs, whatever is typed.
+    QVERIFY(!form_->searchButton()->isEnabled());
+    typeInto(form_->phoneEdit(), u"12"_s);
+    QVERIFY(!form_->searchButton()->isEnabled());
+    QTest::keyClick(form_->phoneEdit(), Qt::Key_Return);
+    QVERIFY(f_->tab->advancedSearchRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->isVisible(), 60000);
+    QCOMPARE(form_->result(), int(QDialog::Accepted));
+    QVERIFY(form_->searchButton()->isEnabled());
+
+    // The bar rose with the scan, never fell, and ended done and hidden.
+    QVERIFY(steps.size() > 3);
+    QCOMPARE(steps.first(), 20);
+    QCOMPARE(steps.last(), 0);
+    QCOMPARE(steps.at(steps.size() - 2), 100);
+    const QList<int> rising = steps.mid(0, steps.size() - 1);
+    QVERIFY2(std::is_sorted(rising.begin(), rising.end()), qPrintable(QDebug::toString(steps)));
+    QVERIFY2(std::any_of(rising.begin(), rising.end(), [](int v) { return v > 20 && v < 80; }),
+             qPrintable(QDebug::toString(steps)));
+    QVERIFY(bar->isHidden());
+    QCOMPARE(f_->header(), u"Наименование предприятия (0)"_s);
 }
 
 #include "test_searchform.moc"

@@ -135,13 +135,14 @@ private:
 void Builder::tables() {
     d_.cities = names::towns();
     // Notes and phone remarks: every kind's, each text once.
-    for (const Profile& p : names::profiles()) {
+    for (int r = 0; r < int(names::rubrics().size()); ++r) {
+        const Profile& p = names::profileOf(r);
         for (const QString& n : p.notes)
             if (!d_.notes.contains(n))
                 d_.notes << n;
-        for (const QString& r : p.remarks)
-            if (!d_.phoneNotes.contains(r))
-                d_.phoneNotes << r;
+        for (const QString& remark : p.remarks)
+            if (!d_.phoneNotes.contains(remark))
+                d_.phoneNotes << remark;
     }
     if (o_.testRows) {
         d_.notes << QString() << QStringLiteral("   "); // notes that say nothing
@@ -413,7 +414,8 @@ void Builder::contacts(const Firm& f) {
     // A site of its own: the firm's word and the city's mark, never a short word that is
     // somebody else's site.
     QString site;
-    if (rng_.chance(p.web)) {
+    // A person in business seldom kept a site of their own in 2008.
+    if (rng_.chance(isPerson(f) ? p.web * 0.15 : p.web)) {
         // A name that tells the city or the region already is its own mark.
         const bool marked = stem.contains(QStringLiteral("vestgrad")) || stem.endsWith(QStringLiteral("-dv")) ||
                             stem.endsWith(QStringLiteral("-vg"));

@@ -4,6 +4,7 @@
 #include "names.h"
 #include "rubrics.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace vg::makedata {
@@ -69,6 +70,21 @@ int ownershipOf(const QString& full, const names::Profile& p) {
 }
 
 } // namespace
+
+bool repeatsNoun(const QString& noun, const QString& brand) {
+    // A word of the brand that starts as a word of the noun does (five letters), or the other
+    // way round: the brand says again what the noun says.
+    static const QRegularExpression words(QStringLiteral("[ -]+"));
+    const QStringList nounWords = noun.split(words, Qt::SkipEmptyParts);
+    for (const QString& b : brand.split(words, Qt::SkipEmptyParts)) {
+        if (b.size() < 5)
+            continue;
+        for (const QString& w : nounWords)
+            if (w.size() >= 5 && (w.startsWith(b.left(5)) || b.startsWith(w.left(5))))
+                return true;
+    }
+    return false;
+}
 
 FirmNamer::FirmNamer(int firms)
     : allowedRepeats_(firms / 1500), single_(std::clamp(20000.0 / std::max(firms, 1), 0.25, 1.0)) {
@@ -195,6 +211,14 @@ void FirmNamer::compose(Rng& rng, int rubric, int attempt, Draft& d) {
     if (form == Form::Noun) {
         if (noun.isEmpty())
             noun = any(rng, k.plain);
+        // "ГАСТРОНОМ "ГАСТРОНОМ"", "РИТУАЛЬНАЯ СЛУЖБА "РИТУАЛ"": another brand, else the legal form.
+        for (int tries = 0; tries < 4 && repeatsNoun(shortPart(noun), n.brand); ++tries)
+            n.brand = brand(rng, rubric, false, true);
+        if (repeatsNoun(shortPart(noun), n.brand) && r.sector == Sector::Commercial) {
+            n.name = QStringLiteral("ООО ") + quoted(n.brand);
+            n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + titled(n.brand);
+            return;
+        }
         n.name = shortPart(noun) + u' ' + quoted(n.brand);
         const QString full = fullPart(noun);
         if (!full.isEmpty()) {

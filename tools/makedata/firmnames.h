@@ -18,6 +18,10 @@ struct FirmName {
     int privateId = 1; // PRIVATE: 1 private, 2 municipal, 3 state, 4 mixed, 5 public
 };
 
+// Whether a brand says again what the noun before it says ("ГАСТРОНОМ" "ГАСТРОНОМ",
+// "РИТУАЛЬНАЯ СЛУЖБА" "РИТУАЛ").
+bool repeatsNoun(const QString& noun, const QString& brand);
+
 // Names firms after their kind (an index into names::rubrics()). Every name is new but for
 // a rare repeat, as in a real directory.
 class FirmNamer {

@@ -376,6 +376,21 @@ QString sentenceCase(const QString& text) {
             start = start || ch == u'-' || ch == u'«';
         }
     }
+    // Abbreviations keep their capitals: "Профи-ДВ", "Вестград-ТВ".
+    static const QString vowels = QStringLiteral("аеёиоуыэюя");
+    for (qsizetype i = 0; i < out.size();) {
+        qsizetype end = i;
+        while (end < out.size() && out[end].isLetter())
+            ++end;
+        const qsizetype n = end - i;
+        bool voiced = false;
+        for (qsizetype k = i; k < end; ++k)
+            voiced = voiced || vowels.contains(out[k].toLower());
+        if (n >= 2 && n <= 3 && !voiced)
+            for (qsizetype k = i; k < end; ++k)
+                out[k] = out[k].toUpper();
+        i = end == i ? i + 1 : end;
+    }
     return out;
 }
 
