@@ -16,6 +16,9 @@
 #include <string>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +27,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIndex, "vg.data.substringindex")
 
-// Past this many candidates the IN list costs about what the scan it spares does.
-std::size_t candidateLimit(std::size_t firms) { return std::max<std::size_t>(2000, firms / 8); }
+// Each candidate costs a lookup by ID and a place in the sort, several times a row of the
+// scan: past a twentieth of the firms the narrowed statement would gain little or lose.
+std::size_t candidateLimit(std::size_t firms) { return std::max<std::size_t>(2000, firms / 20); }
 
 } // namespace
 
@@ -48,7 +52,8 @@ SubstringIndex::FileKey SubstringIndex::keyOf(const QString& path) {
     key.path = path;
     if (path.isEmpty())
         return key;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return key;
     struct stat st {};
@@ -57,6 +62,18 @@ SubstringIndex::FileKey SubstringIndex::keyOf(const QString& path) {
     ::close(fd);
     if (!read || std::memcmp(header, "SQLite format 3", 16) != 0)
         return key;
+    // A commit in progress (or one a crash left for the next reader to roll back) has a
+    // journal that begins with its magic: the file may be half written, and the counter
+    // may already show the commit.
+    if (const int journal = ::open((name + "-journal").constData(), O_RDONLY | O_CLOEXEC); journal >= 0) {
+        static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        unsigned char head[8];
+        const bool hot = ::pread(journal, head, sizeof head, 0) == sizeof head &&
+                         std::memcmp(head, magic, sizeof magic) == 0;
+        ::close(journal);
+        if (hot)
+            return key;
+    }
     key.device = quint64(st.st_dev);
     key.inode = quint64(st.st_ino);
     key.changes = (quint32(header[24]) << 24) | (quint32(header[25]) << 16) | (quint32(header[26]) << 8) |
@@ -71,6 +88,11 @@ bool SubstringIndex::isReady() const {
     const FileKey now = keyOf(base_.databaseFile());
     std::lock_guard lock(mutex_);
     return index_ && now.usable && indexKey_ == now;
+}
+
+std::size_t SubstringIndex::memoryBytes() const {
+    std::lock_guard lock(mutex_);
+    return index_ ? index_->memoryBytes() : 0;
 }
 
 void SubstringIndex::start() {
@@ -172,6 +194,11 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
     }
     if (db)
         e.close_v2(db);
+#ifdef __GLIBC__
+    // The passes' tables are gone; give their pages back rather than keep them in this
+    // thread's arena for the life of the program.
+    malloc_trim(0);
+#endif
     const bool cancelled = cancel_.load();
     bool ready = false;
     if (!cancelled) {

@@ -33,6 +33,8 @@ public:
     // An index of the base's file as it is now.
     bool isReady() const;
     bool isBuilding() const { return building_.load(); }
+    // Bytes the index holds (0 when none).
+    std::size_t memoryBytes() const;
 
     // "FIRM.ID IN (…)" of the firms that may match the LIKE pattern by name or note (digits
     // and commas only), or empty when the index cannot narrow it: not ready or stale, no run

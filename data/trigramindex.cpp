@@ -127,8 +127,6 @@ struct Inconsistent {};
 // so the buffer is allocated once at its final size.
 class PostingsBuilder {
 public:
-    PostingsBuilder() : top_(kKeyLimit >> 8, 0) {}
-
     // Values are above 0 and come in nondecreasing order for each key; a repeat counts once.
     void count(std::uint32_t key, std::uint32_t value) {
         Slot& s = slot(key);
@@ -149,11 +147,10 @@ public:
         bytes_.assign(total, 0);
     }
     void put(std::uint32_t key, std::uint32_t value) {
-        const std::uint32_t b = top_[key >> 8];
-        const std::uint32_t n = b ? blocks_[(b - 1) * 256 + (key & 255)] : 0;
-        if (!n)
+        const std::uint64_t entry = table_[probe(key)];
+        if (entry == kEmpty)
             throw Inconsistent{};
-        Slot& s = slots_[n - 1];
+        Slot& s = slots_[std::uint32_t(entry)];
         if (s.last == value)
             return;
         std::uint32_t d = value - s.last;
@@ -168,45 +165,58 @@ public:
         ++s.written;
     }
     Postings finish() {
+        std::vector<std::uint32_t> order(slots_.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return slots_[a].key < slots_[b].key; });
         Postings p;
         p.entries_.reserve(slots_.size());
-        for (std::uint32_t high = 0; high < top_.size(); ++high) {
-            if (!top_[high])
-                continue;
-            const std::uint32_t* block = &blocks_[(top_[high] - 1) * 256];
-            for (std::uint32_t low = 0; low < 256; ++low) {
-                if (!block[low])
-                    continue;
-                const Slot& s = slots_[block[low] - 1];
-                if (s.written != s.count)
-                    throw Inconsistent{};
-                p.entries_.push_back({(high << 8) | low, s.offset, s.count});
-            }
+        for (const std::uint32_t i : order) {
+            const Slot& s = slots_[i];
+            if (s.written != s.count)
+                throw Inconsistent{};
+            p.entries_.push_back({s.key, s.offset, s.count});
         }
         p.bytes_ = std::move(bytes_);
         return p;
     }
 
 private:
+    // Entries of the table: key << 32 | slot number.
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
     struct Slot {
-        std::uint32_t last = 0, size = 0, count = 0, offset = 0, fill = 0, written = 0;
+        std::uint32_t key = 0, last = 0, size = 0, count = 0, offset = 0, fill = 0, written = 0;
     };
+    // Open addressing, kept at most half full.
+    std::size_t probe(std::uint32_t key) const {
+        const std::size_t mask = table_.size() - 1;
+        std::size_t i = (key * 2654435761u) & mask;
+        while (table_[i] != kEmpty && std::uint32_t(table_[i] >> 32) != key)
+            i = (i + 1) & mask;
+        return i;
+    }
     Slot& slot(std::uint32_t key) {
-        std::uint32_t& b = top_[key >> 8];
-        if (!b) {
-            blocks_.resize(blocks_.size() + 256, 0);
-            b = std::uint32_t(blocks_.size() / 256);
+        std::size_t i = probe(key);
+        if (table_[i] == kEmpty) {
+            if ((slots_.size() + 1) * 2 > table_.size()) {
+                grow();
+                i = probe(key);
+            }
+            table_[i] = (std::uint64_t(key) << 32) | slots_.size();
+            slots_.push_back({key});
         }
-        std::uint32_t& n = blocks_[(b - 1) * 256 + (key & 255)];
-        if (!n) {
-            slots_.emplace_back();
-            n = std::uint32_t(slots_.size());
-        }
-        return slots_[n - 1];
+        return slots_[std::uint32_t(table_[i])];
+    }
+    void grow() {
+        std::vector<std::uint64_t> old(table_.size() * 2, kEmpty);
+        old.swap(table_);
+        for (const std::uint64_t entry : old)
+            if (entry != kEmpty)
+                table_[probe(std::uint32_t(entry >> 32))] = entry;
     }
 
-    std::vector<std::uint32_t> top_;    // key >> 8 -> block number + 1
-    std::vector<std::uint32_t> blocks_; // 256 a block: slot number + 1
+    std::vector<std::uint64_t> table_ = std::vector<std::uint64_t>(1024, kEmpty);
     std::vector<Slot> slots_;
     std::vector<std::uint8_t> bytes_;
 };

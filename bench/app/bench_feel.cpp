@@ -385,6 +385,8 @@ int main(int argc, char** argv) {
                 rows.push_back(r);
     }
     sqlite3_finalize(st);
+    if (rows.size() == 2 && rubrics->currentRow() == rows[0])
+        std::swap(rows[0], rows[1]); // each choice moves the row
     Series rubric;
     for (int run = 0; run < 2 * kRuns && rows.size() == 2; ++run) {
         const int row = rows[std::size_t(run % 2)];

@@ -1,77 +1,52 @@
-// Opening the firm list and running the quick search through the query component, side by
-// side with a bare loop over the SQLite C API for the same statements.
+// The query component and the quick search against a bare loop over the SQLite C API running
+// the same statements, the two sides alternated run by run (median of the paired ratios).
 //
-//   bench_query [Data.dat]      an installation's directory database, or
-//   bench_query --firms N       a synthetic FIRM/NOTE pair of N firms (default 200000)
+//   bench_query DIR            an installation (vestgrad-makedata DIR --firms 500000), or
+//   bench_query --firms N      a sample installation of N firms made here (default 200000)
+//
+// Figures: the full list; the substring index (build time, its size, the process's memory);
+// the quick search for a few fragments with the index built and without it.
 
 #include "data/connection.h"
 #include "data/cp1251.h"
 #include "data/query.h"
+#include "data/substringindex.h"
 #include "support/barelike.h"
+#include "support/benchkit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtTest/QTest>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
 namespace {
 
+using vg::bench::measurePaired;
+using vg::bench::ms;
+using vg::bench::printGoal;
+using vg::bench::printPaired;
+
 const char* kFullList = "SELECT ID,NAME, HTML_BOOL FROM FIRM ORDER BY NAME ASC";
 
-QString quickSearch(const QString& fragment) {
-    const QString p = QStringLiteral("'%") + QString(fragment).replace(u'\'', QStringLiteral("''")) +
-                      QStringLiteral("%'");
-    return QStringLiteral("SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
-                          "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like ") +
-           p + QStringLiteral(" Or NOTE.Name Like ") + p + QStringLiteral(" Order by FIRM.name asc");
-}
-
-void synthesise(const QString& path, int firms) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
-                 "CREATE TABLE FIRM (ID INTEGER PRIMARY KEY, NAME TEXT, HTML_BOOL TEXT, NOTE_ID INTEGER);"
-                 "CREATE TABLE NOTE (ID INTEGER PRIMARY KEY, NAME TEXT);",
-                 nullptr, nullptr, nullptr);
-    const QStringList parts = {QStringLiteral("АВТО"),  QStringLiteral("СТРОЙ"), QStringLiteral("МЕД"),
-                               QStringLiteral("ТОРГ"),  QStringLiteral("СЕРВИС"), QStringLiteral("ДАЛЬ"),
-                               QStringLiteral("ВОСТОК"), QStringLiteral("ПРОМ"), QStringLiteral("ИНВЕСТ"),
-                               QStringLiteral("ТЕХНО"), QStringLiteral("ЛЕС"),   QStringLiteral("РЫБА")};
-    QRandomGenerator rng(7);
-    sqlite3_stmt* firm = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO FIRM VALUES (?, ?, ?, ?)", -1, &firm, nullptr);
-    sqlite3_stmt* note = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO NOTE VALUES (?, ?)", -1, &note, nullptr);
-    for (int i = 1; i <= firms; ++i) {
-        const QString name = QStringLiteral("ООО \"%1%2 %3\"")
-                                 .arg(parts[rng.bounded(parts.size())], parts[rng.bounded(parts.size())])
-                                 .arg(i);
-        const QByteArray bytes = vg::data::toCp1251(name);
-        sqlite3_bind_int(firm, 1, i);
-        sqlite3_bind_text(firm, 2, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(firm, 3, i % 7 ? "False" : "True", -1, SQLITE_STATIC);
-        sqlite3_bind_int(firm, 4, i % 5 ? 0 : i);
-        sqlite3_step(firm);
-        sqlite3_reset(firm);
-        if (i % 5 == 0) {
-            const QByteArray n = vg::data::toCp1251(QStringLiteral("Круглосуточно, доставка %1").arg(i));
-            sqlite3_bind_int(note, 1, i);
-            sqlite3_bind_text(note, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-            sqlite3_step(note);
-            sqlite3_reset(note);
-        }
-    }
-    sqlite3_finalize(firm);
-    sqlite3_finalize(note);
-    sqlite3_exec(db, "CREATE INDEX FIRM_NAME_IDX ON FIRM (NAME); COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
+// The firm list's quick search, plain and over the index's candidates, as the tab runs them.
+const QString kSearch = QStringLiteral(
+    "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
+    "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
+    "Order by FIRM.name asc");
+const QString kSearchAmong = QStringLiteral(
+    "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
+    "(FIRM.NOTE_ID=NOTE.id) Where %1 And (FIRM.name like :NAME Or NOTE.Name Like :NAME) "
+    "Order by FIRM.name asc, FIRM.ID asc");
 
 struct Row {
     long long id;
@@ -79,80 +54,209 @@ struct Row {
     std::string html;
 };
 
-// The bare loop: open, prepare, step, copy the columns out, close; with the same 1251 like()
-// the program registers, so both sides find the same rows.
-double bareLoop(const QString& path, const QByteArray& sql, std::size_t* rows) {
-    QElapsedTimer t;
-    t.start();
+// A bare handle as the program's connections have it: the same 1251 like(), the same mapping.
+struct Bare {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    vg::bench::registerBareLike(db);
-    vg::bench::tuneBare(db, path);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
-    std::vector<Row> out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        const auto* h = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        out.push_back({sqlite3_column_int64(st, 0), n ? n : "", h ? h : ""});
+    explicit Bare(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        vg::bench::registerBareLike(db);
+        vg::bench::tuneBare(db, path);
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    *rows = out.size();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+    ~Bare() { sqlite3_close(db); }
+    // Prepare, bind, step and copy the three columns out.
+    double run(const QByteArray& sql, const QByteArray& pattern, std::size_t* rows) const {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+        if (!pattern.isNull())
+            sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":NAME"), pattern.constData(),
+                              int(pattern.size()), SQLITE_TRANSIENT);
+        std::vector<Row> out;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const auto* h = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            out.push_back({sqlite3_column_int64(st, 0), n ? n : "", h ? h : ""});
+        }
+        sqlite3_finalize(st);
+        *rows = out.size();
+        return ms(t);
+    }
+};
 
-double component(const QString& path, const QString& sql, int* rows) {
+// The full list as the program opens it at start: a connection of its own, then the query.
+double componentFullList(const QString& path, const QString& engine, int* rows) {
     QElapsedTimer t;
     t.start();
     vg::data::Connection c(QStringLiteral("BaseOrt"));
-    c.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    c.setEngineFile(engine);
     c.setDatabaseFile(path);
     vg::data::Query q(c, QStringLiteral("Query_Main"));
-    q.setSql(sql);
+    q.setSql(QString::fromLatin1(kFullList));
     q.run();
     *rows = q.rowCount();
-    return double(t.nsecsElapsed()) / 1e6;
+    return ms(t);
 }
 
-template <typename F> double best(F f) {
-    double b = 1e18;
-    for (int i = 0; i < 5; ++i)
-        b = std::min(b, f());
-    return b;
+double bareFullList(const QString& path, std::size_t* rows) {
+    QElapsedTimer t;
+    t.start();
+    const Bare bare(path);
+    bare.run(kFullList, {}, rows);
+    return ms(t);
+}
+
+// What the search's worker does: the statement on its own open connection.
+double componentSearch(vg::data::Connection& c, const QString& sql, const QString& pattern, int* rows) {
+    QElapsedTimer t;
+    t.start();
+    vg::data::Query q(c, QStringLiteral("Query_Background"));
+    q.setSql(sql);
+    q.setParam(QStringLiteral("NAME"), pattern);
+    q.run();
+    *rows = q.rowCount();
+    return ms(t);
+}
+
+long procStatusKiB(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+bool waitFor(vg::data::SubstringIndex& index) {
+    return QTest::qWaitFor([&] { return index.isReady(); }, 600000);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString path;
-    int firms = 200000;
-    QTemporaryDir dir;
-    const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == QLatin1String("--firms"))
-        firms = args[2].toInt();
-    else if (args.size() >= 2)
-        path = args[1];
-    if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("Data.dat"));
-        synthesise(path, firms);
-    }
-    std::printf("cores: %d\n", QThread::idealThreadCount());
+    QTemporaryDir work;
+    const QString install = vg::bench::installationFor(app.arguments(), work, 200000);
+    const QString path = QFileInfo(install).isDir() ? install + QStringLiteral("/Data.dat") : install;
+    const QString localEngine = QFileInfo(path).dir().filePath(QStringLiteral("Data.dll"));
+    const QString engine = QFileInfo::exists(localEngine) ? localEngine : QStringLiteral(VG_ENGINE_PATH);
+    constexpr int kPairs = 9;
 
-    std::size_t bareRows = 0;
+    vg::data::Connection base(QStringLiteral("BaseOrt"));
+    base.setEngineFile(engine);
+    base.setDatabaseFile(path);
+    vg::data::Query count(base);
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM FIRM"));
+    count.run();
+    const qint64 firms = count.integerAt(1, 0);
+    count.close();
+    std::printf("installation %s: %lld firms, %.0f MB; cores: %d\n", qPrintable(path), firms,
+                double(QFileInfo(path).size()) / 1e6, QThread::idealThreadCount());
+
     int rows = 0;
-    const double bareFull = best([&] { return bareLoop(path, kFullList, &bareRows); });
-    const double ourFull = best([&] { return component(path, QString::fromLatin1(kFullList), &rows); });
-    std::printf("full list: %d rows; bare loop %.1f ms, query component %.1f ms, ratio %.2f\n", rows,
-                bareFull, ourFull, ourFull / bareFull);
+    std::size_t bareRows = 0;
+    const auto full = measurePaired(
+        5, [&] { return componentFullList(path, engine, &rows); }, [&] { return bareFullList(path, &bareRows); });
+    std::printf("full list: %d rows (bare %zu)\n", rows, bareRows);
+    printPaired("full list", full);
 
-    const QString search = quickSearch(QStringLiteral("СТРОЙ"));
-    const double bareSearch =
-        best([&] { return bareLoop(path, vg::data::toCp1251(search), &bareRows); });
-    const double ourSearch = best([&] { return component(path, search, &rows); });
-    std::printf("quick search: %d rows (bare loop: %zu); bare loop %.1f ms, query component %.1f ms, "
-                "ratio %.2f\n",
-                rows, bareRows, bareSearch, ourSearch, ourSearch / bareSearch);
+    // The index: built on its own thread, as after the window shows. The peak is counted
+    // from here ("5" resets it).
+    if (QFile reset(QStringLiteral("/proc/self/clear_refs")); reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+    const long rssBefore = procStatusKiB("VmRSS:");
+    std::vector<double> builds;
+    std::size_t indexBytes = 0;
+    for (int i = 0; i < 3; ++i) {
+        vg::data::SubstringIndex index(base);
+        QElapsedTimer t;
+        t.start();
+        index.start();
+        if (!waitFor(index)) {
+            std::printf("the substring index was not built\n");
+            return 1;
+        }
+        builds.push_back(ms(t));
+        indexBytes = index.memoryBytes();
+    }
+    const long peak = procStatusKiB("VmHWM:");
+    const double build = vg::bench::median(builds);
+    std::printf("substring index: built in %.0f ms (median of 3; the first %.0f ms), %.1f MB; process "
+                "resident %ld KiB before, peak %ld KiB while building, %ld KiB after\n",
+                build, builds.front(), double(indexBytes) / 1e6, rssBefore, peak, procStatusKiB("VmRSS:"));
+    printGoal("substring index size, MB (at 500,000 firms)", double(indexBytes) / 1e6, "MB",
+              25.0 * double(firms) / 500000.0);
+
+    vg::data::SubstringIndex index(base);
+    index.start();
+    waitFor(index);
+    // An index whose build waits: the search as it runs before the index is ready.
+    vg::data::SubstringIndex held(base);
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    held.beforeBuild = [&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return released; });
+    };
+    held.start();
+
+    vg::data::Connection worker(QStringLiteral("Background"));
+    worker.setReadOnly(true);
+    worker.setEngineFile(engine);
+    worker.setDatabaseFile(path);
+    const Bare bare(path);
+    const QByteArray plain = vg::data::toCp1251(kSearch);
+
+    bool allMet = true;
+    for (const char* fragment : {"СТРОЙ", "МАСТ", "ЦЕНТР", "Плюс", "ЩЖЪЫ"}) {
+        const QString pattern = u'%' + QString::fromUtf8(fragment) + u'%';
+        const QByteArray bound = vg::data::toCp1251(pattern);
+        std::printf("\nquick search \"%s\":\n", fragment);
+        int withRows = -1, withoutRows = -1;
+        bool narrowed = false;
+        const auto with = measurePaired(
+            kPairs,
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                const QString among = index.firmFilter(pattern);
+                narrowed = !among.isEmpty();
+                int r = 0;
+                componentSearch(worker, narrowed ? kSearchAmong.arg(among) : kSearch, pattern, &r);
+                withRows = r;
+                return ms(t);
+            },
+            [&] { return bare.run(plain, bound, &bareRows); });
+        std::printf("%d rows (bare %zu), %s\n", withRows, bareRows,
+                    narrowed ? "narrowed by the index" : "the index could not narrow it");
+        printPaired("with the index", with);
+        const auto without = measurePaired(
+            kPairs,
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                const QString among = held.firmFilter(pattern); // not ready: empty
+                int r = 0;
+                componentSearch(worker, among.isEmpty() ? kSearch : kSearchAmong.arg(among), pattern, &r);
+                withoutRows = r;
+                return ms(t);
+            },
+            [&] { return bare.run(plain, bound, &bareRows); });
+        printPaired("without the index", without);
+        if (withRows != int(bareRows) || withoutRows != int(bareRows))
+            std::printf("ROW COUNTS DIFFER\n");
+        const QByteArray what = QByteArrayLiteral("quick search \"") + fragment + "\", index / bare scan";
+        allMet &= printGoal(what.constData(), with.ratio, "x", 0.2);
+        const QByteArray what2 = QByteArrayLiteral("quick search \"") + fragment + "\", no index / bare scan";
+        allMet &= printGoal(what2.constData(), without.ratio, "x", 1.1);
+    }
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    std::printf("\nresident now %ld KiB, peak %ld KiB\n", procStatusKiB("VmRSS:"), procStatusKiB("VmHWM:"));
     return 0;
 }

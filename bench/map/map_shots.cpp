@@ -1,9 +1,11 @@
 // Pictures of the map page: the whole map, a street-level view with numbers and street names,
-// a street marker with its balloon, a building callout and a firm's flags.
+// a street marker with its balloon, a building callout and a firm's flags; over an installation
+// also each kind of district at street level (district_*.png) and the station (station.png).
 //   map_shots OUTDIR [--dir INSTALLATION]   (default: a generated city with a small database)
 #include "citygen.h"
 
 #include "map/mappage.h"
+#include "map/vectorlayer.h"
 
 #include "data/connection.h"
 #include "data/filenames.h"
@@ -20,7 +22,10 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 
 using namespace vg::map;
 
@@ -50,6 +55,50 @@ void writeDatabase(const QString& dir, vg::data::Connection& c) {
                            "INSERT INTO MAP_STREET_LINKS VALUES (1, 'ул. мира 1');"
                            "INSERT INTO MAP_LINK_TAB VALUES (1, 1, '9', 1612.5, 1132.5), (2, 1, '10', 1637.5, 1132.5),"
                            " (3, 1, '15', 1662.5, 1157.5)"));
+}
+
+// The kind of district a house belongs to, by its size: the generator builds each of its own.
+const char* districtOf(const QRectF& box, const QPolygonF& ring) {
+    if (ring.size() < 4)
+        return nullptr;
+    const double a = QLineF(ring[0], ring[1]).length(), b = QLineF(ring[1], ring[2]).length();
+    const double l = std::max(a, b), s = std::min(a, b);
+    (void)box;
+    if (l <= 7.5)
+        return "dacha";
+    if (l <= 13.5 && s <= 11.5)
+        return "private";
+    if (l >= 50 && s <= 14.5)
+        return "panel";
+    if (s >= 23.5 && l >= 40)
+        return "industrial";
+    if (l >= 15 && l <= 41 && s >= 11.5 && s <= 18.5)
+        return "centre";
+    return nullptr;
+}
+
+// Where each kind of district is densest: the middle house of the fullest square of 400 m.
+std::map<std::string, QPointF> districtViews(const VectorLayer& houses) {
+    std::map<std::string, std::map<std::pair<int, int>, std::vector<QPointF>>> bins;
+    for (int i = 0; i < houses.shapeCount(); ++i) {
+        const Shape& s = houses.shape(i);
+        if (s.parts.empty())
+            continue;
+        if (const char* kind = districtOf(s.bounds, s.parts.front()))
+            bins[kind][{int(std::floor(s.centroid.x() / 400)), int(std::floor(s.centroid.y() / 400))}].push_back(s.centroid);
+    }
+    std::map<std::string, QPointF> out;
+    for (const auto& [kind, cells] : bins) {
+        const std::vector<QPointF>* best = nullptr;
+        for (const auto& [cell, points] : cells)
+            if (!best || points.size() > best->size())
+                best = &points;
+        QPointF mid;
+        for (QPointF p : *best)
+            mid += p / double(best->size());
+        out[kind] = mid;
+    }
+    return out;
 }
 
 void save(QWidget& w, const QString& file) {
@@ -94,6 +143,37 @@ int main(int argc, char** argv) {
     page.setDirectory(&base);
     GisViewer* gis = page.viewer();
     save(page, out + QStringLiteral("/whole.png"));
+
+    if (const VectorLayer* houses = gis->layer(QStringLiteral("buildings"))) {
+        for (const auto& [kind, at] : districtViews(*houses)) {
+            gis->setZoom(gis->levelToZoom(20));
+            gis->setCenter(at);
+            page.repaintNow();
+            save(page, out + QStringLiteral("/district_%1.png").arg(QString::fromStdString(kind)));
+        }
+    }
+    if (const VectorLayer* names = gis->layer(QStringLiteral("Street_Names"))) {
+        // An avenue a kilometre or so out of the centre: its fourth name point.
+        int seen = 0;
+        for (int i = 0; i < names->shapeCount(); ++i) {
+            const QString text = names->field(i, u"Tab_label");
+            if ((text.startsWith(u"пр. ") || text.endsWith(u" пр.")) && ++seen == 4) {
+                gis->setZoom(gis->levelToZoom(20));
+                gis->setCenter(names->shape(i).centroid);
+                page.repaintNow();
+                save(page, out + QStringLiteral("/avenue.png"));
+                break;
+            }
+        }
+        for (int i = 0; i < names->shapeCount(); ++i)
+            if (names->field(i, u"Tab_label") == u"Вокзал") {
+                gis->setZoom(gis->levelToZoom(20));
+                gis->setCenter(names->shape(i).centroid);
+                page.repaintNow();
+                save(page, out + QStringLiteral("/station.png"));
+                break;
+            }
+    }
 
     // Flags of a firm: the first three located houses of the lookup table.
     vg::data::Query q(base);

@@ -31,6 +31,7 @@
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -184,6 +185,7 @@ private slots:
     void bannerHeadlines();
     void contactsAreWholeAndOwn();
     void formsAndLinesFitTheKind();
+    void notesFitTheRubric();
     void streetsSpeltOnce();
     void bodiesOfTheCity();
     void referencePagesFromTheDirectory();
@@ -464,7 +466,9 @@ void TestMakedata::mapLayers() {
     const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
     bool sawCyrillic = fields.isEmpty();
     for (auto& feature : *m.layer()) {
-        QCOMPARE(int(wkbFlatten(feature->GetGeometryRef()->getGeometryType())), geometry);
+        const int type = int(wkbFlatten(feature->GetGeometryRef()->getGeometryType()));
+        // A piece of ground with holes touching its outline reads as several polygons.
+        QVERIFY2(type == geometry || (geometry == wkbPolygon && type == wkbMultiPolygon), qPrintable(QString::number(type)));
         for (const QString& name : fields) {
             const QString text = field(feature.get(), name.toLatin1().constData());
             QVERIFY2(!text.contains(QChar::ReplacementCharacter) && !text.contains(u'?'), qPrintable(text));
@@ -504,50 +508,34 @@ void TestMakedata::houseNumbersAndLabels() {
     }
     MemLayer labels(f.file(QStringLiteral("Map")), QStringLiteral("Street_Names"), false);
     QVERIFY(labels.layer());
-    QHash<QString, QList<double>> angles; // by street
-    for (auto& feature : *labels.layer()) {
-        const double r = feature->GetFieldAsDouble("ROTATION");
-        QVERIFY2(r > -90 && r <= 90, qPrintable(QString::number(r)));
-        const QString name = field(feature.get(), "Tab_label").trimmed();
-        QVERIFY(!name.isEmpty());
-        angles[name] << r;
-    }
     // Text directions a line apart: 0 to 90 degrees.
     auto apart = [](double a, double b) {
         const double d = std::fmod(std::abs(a - b), 180);
         return std::min(d, 180 - d);
     };
-    // The streets bend, so their labels turn with them, gently along one street; most run in
-    // the grid's two directions, a right angle apart, and a few avenues cross it obliquely.
-    QList<double> flat;
-    for (const QList<double>& street : std::as_const(angles))
-        for (double a : street)
-            if (std::abs(a) < 45)
-                flat << a;
-    QVERIFY(!flat.isEmpty());
-    std::sort(flat.begin(), flat.end());
-    const double main = flat[flat.size() / 2];
-    QSet<int> distinct;
-    int gridLabels = 0, obliqueLabels = 0, obliqueStreets = 0;
-    for (auto it = angles.cbegin(); it != angles.cend(); ++it) {
-        std::optional<double> own; // of an avenue across the grid
-        for (double a : it.value()) {
-            distinct.insert(qRound(a));
-            if (std::min(apart(a, main), apart(a, main + 90)) < 25) {
-                ++gridLabels;
-                continue;
-            }
-            ++obliqueLabels;
-            if (!own) {
-                own = a;
-                ++obliqueStreets;
-            }
-            QVERIFY2(apart(a, *own) < 25, qPrintable(it.key() + u' ' + QString::number(a)));
-        }
+    // The streets bend, so their labels turn with them, gently from one label to the next (a
+    // street's labels follow each other along it); the districts' streets run every way, not in
+    // the two directions of one grid.
+    std::array<int, 12> bins{}; // of 15 degrees
+    int total = 0;
+    QString last;
+    double lastAngle = 0;
+    for (auto& feature : *labels.layer()) {
+        const double r = feature->GetFieldAsDouble("ROTATION");
+        QVERIFY2(r > -90 && r <= 90, qPrintable(QString::number(r)));
+        const QString name = field(feature.get(), "Tab_label").trimmed();
+        QVERIFY(!name.isEmpty());
+        if (name == last)
+            QVERIFY2(apart(r, lastAngle) < 45, qPrintable(name + u' ' + QString::number(r)));
+        last = name;
+        lastAngle = r;
+        ++bins[std::size_t(std::clamp(int((r + 90) / 15), 0, 11))];
+        ++total;
     }
-    QVERIFY(distinct.size() > 2);
-    QVERIFY2(obliqueStreets >= 2, qPrintable(QString::number(obliqueStreets)));
-    QVERIFY(gridLabels > 4 * obliqueLabels);
+    int spread = 0;
+    for (int b : bins)
+        spread += b * 20 >= total;
+    QVERIFY2(spread >= 6, qPrintable(QString::number(spread)));
 }
 
 void TestMakedata::directoryContent() {
@@ -978,6 +966,48 @@ void TestMakedata::formsAndLinesFitTheKind() {
         QCOMPARE(personTowns.value(it.key()).size(), 1);
         QVERIFY(personLines.value(it.key()) <= 2 * int(it.value().size()));
     }
+}
+
+void TestMakedata::notesFitTheRubric() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    // Each firm's own rubric with what it says of itself, its hours and its phones' remarks.
+    q.setSql(QStringLiteral(
+        "SELECT FIRM.NAME AS FIRM_NAME, COALESCE(NOTE.NAME, '') AS SAYS, COALESCE(FIRM.NOTE, '') AS HOURS, "
+        "COALESCE(Phone_Note.NAME, '') AS REMARK, "
+        "(SELECT ACTIVITY.NAME FROM ADDRESS A JOIN ADDRESS_ACTIVITY AA ON AA.ADDRESS_ID = A.ID "
+        " JOIN ACTIVITY ON ACTIVITY.ID = AA.ACTIVITY_ID WHERE A.FIRM_ID = FIRM.ID "
+        " ORDER BY A.ID, AA.rowid LIMIT 1) AS RUBRIC "
+        "FROM FIRM LEFT JOIN NOTE ON NOTE.ID = FIRM.NOTE_ID JOIN ADDRESS ON ADDRESS.FIRM_ID = FIRM.ID "
+        "LEFT JOIN Phone ON Phone.ADDRESS_ID = ADDRESS.ID LEFT JOIN Phone_Note ON Phone_Note.ID = Phone.NOTE_ID"));
+    q.run();
+    // What a firm of the rubric never says.
+    const std::pair<const char*, const char*> absurd[] = {
+        {"СУДЫ", "Ремонт любой сложности"},       {"АВТОМОЙКИ", "Ремонт любой сложности"},
+        {"РИТУАЛЬНЫЕ УСЛУГИ", "Ремонт любой сложности"}, {"РИТУАЛЬНЫЕ УСЛУГИ", "Выезд мастера на дом"},
+        {"ДОСТАВКА ЕДЫ", "Летняя веранда"},       {"ЛОМБАРДЫ", "Сезонные распродажи"},
+        {"СТОМАТОЛОГИЯ", "Выезд врача на дом"},   {"ВЕТЕРИНАРНЫЕ КЛИНИКИ", "Детский приём"},
+        {"ТЕЛЕВИДЕНИЕ", "Свежий номер каждую неделю"}, {"ТЕЛЕВИДЕНИЕ", "отдел подписки"},
+        {"ГАЗЕТЫ", "прямой эфир"},                {"ШКОЛЫ", "касса"},
+        {"БАРЫ", "Режим работы: пн-пт 8:30-17:30, обед 12:30-13:30"}, {"ФЕРМЕРСКИЕ ХОЗЯЙСТВА", "директор"},
+        {"ОПТОВАЯ ТОРГОВЛЯ", "Выезд специалиста на объект"}, {"ГРУЗОПЕРЕВОЗКИ", "Лицензия на все виды работ"},
+    };
+    QHash<QString, int> seen;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString rubric = q.text(u"RUBRIC", 80);
+        ++seen[rubric];
+        for (const auto& [where, never] : absurd) {
+            if (rubric != QString::fromUtf8(where))
+                continue;
+            const QString text = QString::fromUtf8(never);
+            QVERIFY2(q.text(u"SAYS", 200) != text && q.text(u"HOURS", 200) != text && q.text(u"REMARK", 80) != text,
+                     qPrintable(q.text(u"FIRM_NAME", 100) + QStringLiteral(": ") + text));
+        }
+    }
+    for (const auto& [where, never] : absurd)
+        QVERIFY2(seen.value(QString::fromUtf8(where)) > 0, where);
 }
 
 void TestMakedata::streetsSpeltOnce() {

@@ -2,147 +2,74 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace vg::makedata {
 namespace {
 
-// Local extent of the street grid of a mid-sized city, metres; a directory of more firms is a
-// larger city, a small one a town.
-constexpr double kBaseWidth = 9000;
-constexpr double kBaseHeight = 7000;
-constexpr double kOutskirts = 1500; // highways and railways run this far out of the grid
-constexpr double kAvenueDepth = 16;  // deepest house along a radial avenue
+// The plan of a Russian regional city: a round square in the old centre, whose streets follow
+// the river; radial avenues that become highways out of town; ring roads between districts;
+// each district with a street grid of its own turn and grain (superblocks of panel houses,
+// lanes of wooden houses, big plots of industry along the railway, dachas at the edge).
 
-double lerp(double a, double b, double k) { return a + (b - a) * k; }
+constexpr double kPi = std::numbers::pi;
+constexpr double kOutskirts = 1500; // the highways and the railway run this far past the town
+constexpr double kStep = 8;         // metres between the samples a street is traced by
+constexpr double kAvenueHw = 15, kRingHw = 10, kHighwayHw = 10;
 
-// Sizes of one layout; `k` goes from 0 (a small town of large blocks) to 1 (dense).
-struct Scale {
-    double sy, sx;
-    double wMin, wMax, gapMin, gapMax, dMin, dMax, setback;
-    double hwMinor, hwMajor, hwBoulevard;
-    explicit Scale(double spacing) : sy(spacing) {
-        const double k = std::clamp((240.0 - spacing) / (240.0 - 58.0), 0.0, 1.0);
-        sx = lerp(420, 300, k);
-        wMin = lerp(18, 8, k);
-        wMax = lerp(36, 12, k);
-        gapMin = lerp(8, 3, k);
-        gapMax = lerp(20, 6, k);
-        dMin = lerp(12, 7, k);
-        dMax = lerp(20, 11, k);
-        setback = lerp(5, 2.5, k);
-        hwMinor = lerp(9, 6, k);
-        hwMajor = lerp(15, 12, k);
-        hwBoulevard = lerp(19, 15, k);
-    }
-};
+double dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }
+double cross(Pt a, Pt b) { return a.x * b.y - a.y * b.x; }
+double norm(Pt a) { return std::hypot(a.x, a.y); }
+Pt unit(Pt a) {
+    const double l = norm(a);
+    return l > 1e-12 ? a * (1 / l) : Pt{1, 0};
+}
+Pt perp(Pt u) { return {-u.y, u.x}; }
+Pt turned(Pt u, double rad) {
+    const double c = std::cos(rad), s = std::sin(rad);
+    return {u.x * c - u.y * s, u.x * s + u.y * c};
+}
+Pt polar(double a) { return {std::cos(a), std::sin(a)}; }
+double angleOf(Pt p) {
+    const double a = std::atan2(p.y, p.x);
+    return a < 0 ? a + 2 * kPi : a;
+}
 
-struct GridLine {
-    double pos = 0;
-    double halfWidth = 0;
-    bool major = false;
-    bool boulevard = false;
-};
+double segmentsDistance(Pt a, Pt b, Pt c, Pt d) {
+    const double d1 = cross(b - a, c - a), d2 = cross(b - a, d - a);
+    const double d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return 0;
+    return std::min({distanceToSegment(a, c, d), distanceToSegment(b, c, d), distanceToSegment(c, a, b),
+                     distanceToSegment(d, a, b)});
+}
 
-struct River {
-    double y0 = 0, amplitude = 90, phase1 = 0, phase2 = 0, halfWidth = 52;
-    double centreY(double x) const {
-        return y0 + amplitude * std::sin(2 * std::numbers::pi * x / 2600 + phase1) +
-               0.35 * amplitude * std::sin(2 * std::numbers::pi * x / 950 + phase2);
-    }
-    double slope(double x) const { return (centreY(x + 0.5) - centreY(x - 0.5)); }
-    double halfWidthAt(double x) const {
-        return halfWidth + 8 * std::sin(2 * std::numbers::pi * x / 1700);
-    }
-    double corridor() const { return amplitude * 1.4 + halfWidth + 48; }
-};
+double lengthOf(const Line& l) {
+    double s = 0;
+    for (std::size_t i = 1; i < l.size(); ++i)
+        s += norm(l[i] - l[i - 1]);
+    return s;
+}
 
-struct Circle {
-    Pt c;
-    double r;
-};
-struct Rect {
-    double x0, y0, x1, y1;
-    bool contains(Pt p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
-    bool near(Pt p, double d) const {
-        return p.x >= x0 - d && p.x <= x1 + d && p.y >= y0 - d && p.y <= y1 + d;
-    }
-    Ring ring() const { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-};
-
-// Where no building may stand.
-struct Exclusions {
-    River river;
-    Line riverLine;
-    std::vector<Line> railways;
-    std::vector<Circle> circles; // parks and woods
-    std::vector<Rect> rects;     // squares
-    struct Band {
-        Pt a, b;
-        double half;
-    };
-    std::vector<Band> avenues;   // a radial avenue with the houses along it
-    std::vector<Rect> station;   // the station and its square
-
-    // `radius` bounds the house about `c`; `own` is the avenue the house stands on, if any.
-    bool blocked(Pt c, double radius, int own = -1) const {
-        if (std::abs(c.y - river.y0) < river.corridor() + radius + 20 &&
-            distanceToLine(c, riverLine) < river.halfWidthAt(c.x) + radius + 8)
-            return true;
-        for (const Line& l : railways) {
-            if (distanceToLine(c, l) < 12 + radius)
-                return true;
+// Point and direction at arc length `s` along a line.
+std::pair<Pt, Pt> along(const Line& l, double s) {
+    for (std::size_t i = 1; i < l.size(); ++i) {
+        const double seg = norm(l[i] - l[i - 1]);
+        if (s <= seg || i + 1 == l.size()) {
+            const Pt u = unit(l[i] - l[i - 1]);
+            return {l[i - 1] + u * std::clamp(s, 0.0, seg), u};
         }
-        for (const Circle& k : circles) {
-            if (std::hypot(c.x - k.c.x, c.y - k.c.y) < k.r + radius)
-                return true;
-        }
-        for (const Rect& r : rects) {
-            if (r.contains(c))
-                return true;
-        }
-        for (std::size_t k = 0; k < avenues.size(); ++k) {
-            if (int(k) != own && distanceToSegment(c, avenues[k].a, avenues[k].b) < avenues[k].half + radius)
-                return true;
-        }
-        for (const Rect& r : station) {
-            if (r.near(c, radius + 4))
-                return true;
-        }
-        return false;
+        s -= seg;
     }
-};
-
-// A radial avenue from the central square out of town.
-struct Avenue {
-    Pt u;              // direction from the centre
-    double start = 0;  // distances from the hub along u: the first house,
-    double edge = 0;   // the edge of the grid,
-    double end = 0;    // and the end of the road out of town
-    int street = -1;   // index into the streets
-};
-
-struct Piece {
-    bool horizontal = true;
-    int line = 0;       // index into the horizontal or the vertical lines
-    int from = 0, to = 0; // blocks [from, to)
-    StreetKind kind = StreetKind::Street;
-    bool square = false;
-};
-
-struct Candidate {
-    int street;
-    Ring ring;
-    Pt centre;
-    int side; // +1 left of the street's direction (odd numbers), -1 right (even)
-    bool keep = false; // kept whatever the number of buildings (the station)
-};
+    return {l.front(), {1, 0}};
+}
 
 Ring blob(Rng& rng, Pt c, double r, int vertices) {
     Ring ring;
     const double p1 = rng.uniform(0, 6.28), p2 = rng.uniform(0, 6.28);
     for (int i = 0; i < vertices; ++i) {
-        const double a = 2 * std::numbers::pi * i / vertices;
+        const double a = 2 * kPi * i / vertices;
         const double rr = r * (1 + 0.18 * std::sin(3 * a + p1) + 0.1 * std::sin(5 * a + p2) +
                                rng.uniform(-0.04, 0.04));
         ring.push_back({c.x + rr * std::cos(a), c.y + rr * std::sin(a)});
@@ -150,715 +77,1434 @@ Ring blob(Rng& rng, Pt c, double r, int vertices) {
     return ring;
 }
 
-Line bezier(Pt a, Pt b, Pt c, int steps) {
-    Line l;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = double(i) / steps;
-        l.push_back(a * ((1 - t) * (1 - t)) + b * (2 * t * (1 - t)) + c * (t * t));
+// The area of a street: its axis widened to both sides, a little past its ends so that it
+// closes over the street it meets.
+Ring roadRing(const Line& l, double hw) {
+    Line axis = l;
+    if (axis.size() >= 2) {
+        axis.front() = axis.front() - unit(axis[1] - axis[0]) * hw;
+        axis.back() = axis.back() + unit(axis.back() - axis[axis.size() - 2]) * hw;
     }
-    return l;
+    Ring left, right;
+    for (std::size_t i = 0; i < axis.size(); ++i) {
+        const Pt in = i > 0 ? unit(axis[i] - axis[i - 1]) : unit(axis[1] - axis[0]);
+        const Pt out = i + 1 < axis.size() ? unit(axis[i + 1] - axis[i]) : in;
+        const Pt n = unit(perp(in) + perp(out));
+        const double k = std::min(1 / std::max(0.3, dot(n, perp(in))), 2.5);
+        left.push_back(axis[i] + n * (hw * k));
+        right.push_back(axis[i] - n * (hw * k));
+    }
+    left.insert(left.end(), right.rbegin(), right.rend());
+    return left;
 }
+
+// What stands where: capsules (a segment widened by a radius) in a grid of cells.
+enum : unsigned { kRoad = 1, kHouse = 2, kWater = 4, kRail = 8, kGreen = 16, kDrive = 32, kPaved = 64, kLink = 128, kMajor = 256 };
+
+struct Item {
+    Pt a, b;
+    double r;
+    unsigned layer;
+    int street; // of a road
+    double s0;  // arc length of the street at a
+};
+
+class Occupancy {
+public:
+    explicit Occupancy(double half) : half_(half), n_(int(2 * half / kCell) + 1), cells_(std::size_t(n_) * std::size_t(n_)) {}
+
+    void add(Pt a, Pt b, double r, unsigned layer, int street = -1, double s0 = 0) {
+        const int id = int(items_.size());
+        items_.push_back({a, b, r, layer, street, s0});
+        visit(a, b, r, [&](int cell) {
+            cells_[std::size_t(cell)].push_back(id);
+            return false;
+        });
+    }
+    bool hits(Pt a, Pt b, double r, unsigned layers) const {
+        return visit(a, b, r, [&](int cell) {
+            for (int id : cells_[std::size_t(cell)]) {
+                const Item& it = items_[std::size_t(id)];
+                if ((it.layer & layers) && segmentsDistance(a, b, it.a, it.b) < r + it.r)
+                    return true;
+            }
+            return false;
+        });
+    }
+    // The nearest item of `layers` that `ok` accepts within `reach` of p, or -1.
+    int nearest(Pt p, double reach, unsigned layers, const std::function<bool(const Item&)>& ok) const {
+        for (double r = std::min(reach, 120.0);; r = std::min(reach, r * 2)) {
+            int best = -1;
+            double bestD = r;
+            visit(p, p, r, [&](int cell) {
+                for (int id : cells_[std::size_t(cell)]) {
+                    const Item& it = items_[std::size_t(id)];
+                    if (!(it.layer & layers) || !ok(it))
+                        continue;
+                    const double d = distanceToSegment(p, it.a, it.b);
+                    if (d < bestD) {
+                        bestD = d;
+                        best = id;
+                    }
+                }
+                return false;
+            });
+            if (best >= 0 || r >= reach)
+                return best;
+        }
+    }
+    const Item& item(int id) const { return items_[std::size_t(id)]; }
+
+private:
+    static constexpr double kCell = 50;
+    int index(double v) const { return std::clamp(int((v + half_) / kCell), 0, n_ - 1); }
+    template <class F> bool visit(Pt a, Pt b, double r, F f) const {
+        const int x0 = index(std::min(a.x, b.x) - r), x1 = index(std::max(a.x, b.x) + r);
+        const int y0 = index(std::min(a.y, b.y) - r), y1 = index(std::max(a.y, b.y) + r);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (f(y * n_ + x))
+                    return true;
+        return false;
+    }
+    double half_;
+    int n_;
+    std::vector<std::vector<int>> cells_;
+    std::vector<Item> items_;
+};
+
+// Houses of a district: width along the street, depth, gap between, setback from the road,
+// rows (a second row stands in the yard behind the first).
+struct Spec {
+    double wMin, wMax, dMin, dMax, gapMin, gapMax, setback;
+    int rows;
+};
+
+Spec specOf(Zone z) {
+    switch (z) {
+    case Zone::Centre:
+        return {16, 40, 12, 18, 0, 9, 3, 2};
+    case Zone::Panel:
+        return {60, 110, 12, 14, 35, 80, 16, 1};
+    case Zone::Private:
+        return {8, 13, 8, 11, 10, 20, 5, 1};
+    case Zone::Industrial:
+        return {40, 110, 24, 50, 20, 45, 12, 1};
+    case Zone::Dacha:
+        return {4.5, 7, 4.5, 6.5, 10, 16, 4, 1};
+    case Zone::None:
+        break;
+    }
+    return {8, 12, 8, 10, 22, 70, 8, 1}; // a village along a highway
+}
+
+struct River {
+    double y0 = 0, a1 = 0, l1 = 1, p1 = 0, a2 = 0, l2 = 1, p2 = 0, hw = 55;
+    double y(double x) const {
+        return y0 + a1 * std::sin(2 * kPi * x / l1 + p1) + a2 * std::sin(2 * kPi * x / l2 + p2);
+    }
+    double halfWidthAt(double x) const { return hw + 8 * std::sin(2 * kPi * x / 1700); }
+};
+
+struct Circle {
+    Pt c;
+    double r;
+};
+
+struct PStreet {
+    Line line;
+    StreetKind kind = StreetKind::Street;
+    double hw = 6;
+    Zone zone = Zone::None; // None: a through road whose houses follow the districts it crosses
+    bool frontage = true;
+    bool bridges = false; // crosses the river
+    const char* stem = nullptr;
+    int district = -1;
+};
+
+struct District {
+    Zone zone = Zone::None;
+    Pt u{1, 0};
+    double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300; // bounds in its frame
+    std::vector<double> us, vs; // its grid: cross lines along u, long lines along v
+    double hw = 6;
+};
+
+struct Where {
+    int district = -1;
+    bool band = false; // beside a through road, on the side of `district`
+    double roadDist = 0, roadHw = 0;
+};
+
+struct Candidate {
+    int street;
+    int side; // +1 left of the street's direction (odd numbers), -1 right (even)
+    double t; // along the street
+    Ring ring;
+    Pt centre;
+    Zone zone;
+    bool yard = false;
+    bool keep = false; // kept whatever the number of buildings (the station)
+    bool main = false; // on a through road: kept before the lanes' houses
+};
+
+struct Block {
+    int district;
+    Pt c, u;
+    double hu, hv; // half sizes inside its streets
+    double lu = 0, lv = 0; // half sizes of its driveway loop, 0 for none
+};
 
 class Planner {
 public:
-    Planner(Rng rng, double spacing, double extent, bool variants)
-        : rng_(rng), sc_(spacing), variants_(variants), width_(kBaseWidth * extent), height_(kBaseHeight * extent) {}
-    double width() const { return width_; }
-    double height() const { return height_; }
-    double riverY() const { return ex_.river.y0; }
-
+    Planner(Rng rng, double radius, bool variants)
+        : rng_(rng), variants_(variants), R_(radius), occ_(radius * 1.8 + kOutskirts + 3000) {}
     void lay();
-    const std::vector<Candidate>& candidates() const { return cands_; }
+    std::size_t candidates() const { return cands_.size(); }
+    double radius() const { return R_; } // as laid out: a town has a least size
     City finish(int buildings);
 
 private:
-    void layLines();
-    void layFeatures();
-    void layPieces();
-    void layAvenues();
+    // Rings are ellipses drawn out along the river, their radius wavering; the outer edge
+    // wavers most.
+    double ringRadius(int b, double theta) const {
+        const std::size_t i = std::size_t(b);
+        const double c = std::cos(theta) / stretch_, s = std::sin(theta) * stretch_;
+        double r = base_[i] + amp_[i] * std::sin(waves_[i] * theta + phase_[i]);
+        if (b == nb_)
+            r += amp_[i] * 0.6 * std::sin((waves_[i] + 2) * theta + 2 * phase_[i]);
+        return r / std::hypot(c, s);
+    }
+    int sectorOf(double theta) const {
+        int k = int(theta_.size()) - 1;
+        for (std::size_t i = 0; i < theta_.size(); ++i)
+            if (theta_[i] <= theta)
+                k = int(i);
+        return k;
+    }
+    double railX(double y) const {
+        return railX0_ + railSlope_ * y + 0.03 * R_ * std::sin(y / (0.9 * R_) + railPhase_);
+    }
+    double outerR(double theta) const { return ringRadius(nb_, theta); }
+    // The old town's streets follow the bends of the river, the nearer the more.
+    Pt centreWarp(Pt p) const {
+        const double y0 = river_.y(0);
+        const double k = (p.y - y0) / sigma_;
+        return {p.x, p.y + (river_.y(p.x) - y0) * std::exp(-k * k)};
+    }
+    bool wet(Pt p) const { return occ_.hits(p, p, 0, kWater); }
+    Where where(Pt p, bool bands = true) const;
+    bool blockedForStreet(Pt p, bool crossWater, double hw) const {
+        return occ_.hits(p, p, hw + 2, kRail | kGreen | kPaved | (crossWater ? 0u : unsigned(kWater))) ||
+               occ_.hits(p, p, 1, kLink);
+    }
+    bool circleClear(Pt c, double r) const;
+
+    void layFrame();
+    void measureDistricts();
+    void layGreens();
+    void layThroughRoads();
     void layStation();
-    bool onGridRoad(Pt c, double radius) const;
-    void splitLine(bool horizontal, int line, int blocks, std::vector<int> forced);
-    void name();
-    void place();
-    void placeRow(int street, Pt origin, Pt u, double t0, double t1, int side, double avail,
-                  int avenue = -1);
-    double neighbourRoom(bool horizontal, int line, int side) const;
+    void layGrid(int d);
+    void layLine(int d, const std::function<Pt(double)>& at, double s0, double s1, StreetKind kind, double hw,
+                 bool crossWater, double minLen, double maxLen, unsigned extra = 0, const char* stem = nullptr);
+    int addStreet(PStreet s, unsigned extra = 0);
+    void layYards();
+    void build();
+    void frontage(int street, int side);
+    bool tryHouse(int street, int side, double t, Pt c, Pt dir, double w, double d, Zone z, bool yard);
+    bool tryLoose(Pt c, Pt dir, double w, double d, Zone z, bool yard);
+    void interior(const Block& b);
 
     Rng rng_;
-    Scale sc_;
     bool variants_;
-    double width_, height_; // this city's extent
-    double railX_ = 0;
-    std::vector<GridLine> hs_, vs_; // lines along x (at y = pos) and along y
-    Exclusions ex_;
-    std::vector<Rect> squares_;
-    std::vector<std::pair<int, int>> squareCells_; // (vertical block, horizontal line)
-    std::vector<Circle> parks_;
-    std::vector<Ring> forests_;
-    std::vector<Ring> water_;
-    std::vector<Piece> pieces_;
-    std::vector<MapStreet> streets_;
+    double R_;
+    Occupancy occ_;
+    River river_;
+    double sigma_ = 600;
+    double stretch_ = 1.25;
+    double hubR_ = 45;
+    double rc_ = 0; // the centre's radius
+    int nb_ = 1;    // rings of districts outside the centre
+    std::vector<double> base_, amp_, phase_, waves_; // ring roads 0 (round the centre) .. nb_ (the edge)
+    std::vector<double> theta_;                       // the avenues' directions, ascending
+    struct Dachas {
+        Pt c;
+        double r, phase;
+        int district;
+        Pt highway; // the direction of the highway it lies by
+        bool contains(Pt p) const {
+            const Pt d = p - c;
+            return norm(d) < r * (1 + 0.15 * std::sin(3 * angleOf(d) + phase));
+        }
+    };
+    std::vector<Dachas> dachas_; // gardens out of town, each beside a highway
+    double dachaW_ = 500;
+    double far_ = 0; // the plan's half extent
+    std::vector<std::vector<int>> cells_; // [sector][ring 1..nb_] -> district
+    int industrial_ = -1;
+    double railX0_ = 0, railSlope_ = 0, railPhase_ = 0, indW_ = 400;
+    std::vector<District> districts_;
+    std::vector<PStreet> streets_;
+    std::vector<Block> blocks_;
     std::vector<Candidate> cands_;
-    int railBlock_ = 0;
-    Pt hub_;           // the central square where the avenues meet
-    double hubR_ = 0;
-    std::vector<Avenue> avenues_;
-    Candidate station_{-1, {}, {}, -1};
-    double stationT_ = 0; // along its street
-    Rect stationSquare_{0, 0, 0, 0};
+    std::vector<Circle> greens_;
+    std::vector<Ring> forests_, water_;
+    std::vector<Line> railways_;
+    std::vector<City::Road> extraRoads_;
+    std::vector<City::Place> places_;
+    int hubStreet_ = -1;
+    std::vector<int> stationRoad_; // streets whose road is not their widened axis
 };
 
+constexpr double kAvenueBand = 50, kRingBand = 38;
+
+Where Planner::where(Pt p, bool bands) const {
+    Where w;
+    const double r = norm(p);
+    if (r < hubR_ + 20)
+        return w;
+    const double th = angleOf(p);
+    if (bands) {
+        for (double a : theta_) {
+            const Pt u = polar(a);
+            const double d = std::abs(cross(u, p));
+            if (dot(u, p) > hubR_ && d < kAvenueBand) {
+                w.band = true;
+                w.roadDist = d;
+                w.roadHw = kAvenueHw;
+                break;
+            }
+        }
+        for (int b = 0; b <= nb_ && !w.band; ++b) {
+            if (b == nb_)
+                continue;
+            const double d = std::abs(r - ringRadius(b, th));
+            if (d < kRingBand) {
+                w.band = true;
+                w.roadDist = d;
+                w.roadHw = kRingHw;
+            }
+        }
+    }
+    if (r < ringRadius(0, th)) {
+        w.district = 0;
+    } else if (r > outerR(th)) {
+        for (const Dachas& d : dachas_)
+            if (d.contains(p))
+                w.district = d.district;
+    } else {
+        const double dx = p.x - railX(p.y);
+        if (dx > 30 && dx < indW_) {
+            w.district = industrial_;
+        } else {
+            int b = 1;
+            while (b < nb_ && r > ringRadius(b, th))
+                ++b;
+            w.district = cells_[std::size_t(sectorOf(th))][std::size_t(b)];
+        }
+    }
+    return w;
+}
+
 void Planner::lay() {
-    layLines();
-    layFeatures();
-    layPieces();
-    layAvenues();
+    layFrame();
+    measureDistricts();
+    layGreens();
+    layThroughRoads();
     layStation();
-    name();
-    place();
+    for (int d = 0; d < int(districts_.size()); ++d)
+        layGrid(d);
+    layYards();
+    build();
 }
 
-void Planner::layLines() {
-    const int nv = std::max(4, int(std::lround(width_ / sc_.sx)));
-    const int nh = std::max(4, int(std::lround(height_ / sc_.sy)));
-    const double sx = width_ / nv, sy = height_ / nh;
-    sc_.sx = sx;
-    sc_.sy = sy;
+void Planner::layFrame() {
+    rc_ = std::clamp(0.24 * R_, 650.0, 1500.0);
+    R_ = std::max(R_, rc_ + 450);
+    base_ = {rc_};
+    amp_ = {0.06 * rc_};
+    waves_ = {3};
+    phase_ = {rng_.uniform(0, 6.28)};
+    for (double r = rc_; r < R_ - 1;) {
+        double w = rng_.uniform(1000, 1500);
+        if (R_ - r - w < 600)
+            w = R_ - r;
+        r += w;
+        base_.push_back(r);
+        amp_.push_back(rng_.uniform(40, 110));
+        waves_.push_back(rng_.range(2, 3));
+        phase_.push_back(rng_.uniform(0, 6.28));
+    }
+    nb_ = int(base_.size()) - 1;
+    if (nb_ > 0) {
+        amp_.back() = std::min(0.13 * base_.back(), 0.45 * (base_.back() - base_[base_.size() - 2]));
+        waves_.back() = rng_.range(3, 4);
+    }
+    stretch_ = rng_.uniform(1.15, 1.35);
+    dachaW_ = std::clamp(0.12 * R_, 300.0, 900.0);
 
-    ex_.river.y0 = sy * (std::floor(nh * 0.3) + 0.5);
-    ex_.river.phase1 = rng_.uniform(0, 6.28);
-    ex_.river.phase2 = rng_.uniform(0, 6.28);
-    const int boulevard = int(nh * 0.72);
-    for (int j = 0; j <= nh; ++j) {
-        const double y = j * sy;
-        if (std::abs(y - ex_.river.y0) < ex_.river.corridor())
+    river_.a1 = std::clamp(0.05 * R_, 60.0, 300.0);
+    river_.l1 = std::clamp(1.1 * R_, 2600.0, 9000.0);
+    river_.a2 = 0.3 * river_.a1;
+    river_.l2 = 0.37 * river_.l1;
+    river_.p1 = rng_.uniform(0, 6.28);
+    river_.p2 = rng_.uniform(0, 6.28);
+    river_.hw = std::clamp(40 + R_ / 250, 45.0, 75.0);
+    river_.y0 = 0;
+    river_.y0 = -0.42 * rc_ - river_.y(0);
+    sigma_ = 0.8 * rc_;
+
+    // Avenues, never along the river.
+    const int n = R_ < 2200 ? 3 : R_ < 5000 ? 4 : R_ < 9000 ? 5 : 6;
+    const double a0 = rng_.uniform(0, 2 * kPi);
+    for (int k = 0; k < n; ++k) {
+        double a = a0 + 2 * kPi * k / n + rng_.uniform(-0.15, 0.15) * 2 * kPi / n;
+        if (std::abs(std::sin(a)) < 0.42)
+            a += (std::cos(a) * std::sin(a) >= 0 ? 1 : -1) * 0.45;
+        a = std::fmod(std::fmod(a, 2 * kPi) + 2 * kPi, 2 * kPi);
+        theta_.push_back(a);
+    }
+    std::sort(theta_.begin(), theta_.end());
+
+    railX0_ = rc_ + rng_.uniform(250, 450);
+    railSlope_ = rng_.uniform(-0.15, 0.15);
+    railPhase_ = rng_.uniform(0, 6.28);
+    indW_ = std::clamp(0.1 * R_, 300.0, 800.0);
+
+    District centre;
+    centre.zone = Zone::Centre;
+    centre.hw = 7;
+    districts_.push_back(centre);
+    cells_.assign(std::size_t(n), std::vector<int>(std::size_t(nb_) + 1, -1));
+    int panels = 0, privates = 0;
+    for (int k = 0; k < n; ++k) {
+        const double a1 = theta_[std::size_t(k)];
+        const double a2 = k + 1 < n ? theta_[std::size_t(k) + 1] : theta_[0] + 2 * kPi;
+        for (int b = 1; b <= nb_; ++b) {
+            District d;
+            const double p = b == 1 ? 0.5 : b == 2 ? 0.55 : 0.35;
+            d.zone = rng_.chance(p) ? Zone::Panel : Zone::Private;
+            d.u = polar((a1 + a2) / 2 + rng_.uniform(-0.5, 0.5));
+            (d.zone == Zone::Panel ? panels : privates)++;
+            cells_[std::size_t(k)][std::size_t(b)] = int(districts_.size());
+            districts_.push_back(d);
+        }
+    }
+    // A city has both.
+    if (panels == 0)
+        districts_[std::size_t(cells_[0][1])].zone = Zone::Panel;
+    if (privates == 0 && n > 1)
+        districts_[std::size_t(cells_[std::size_t(n) - 1][std::size_t(nb_)])].zone = Zone::Private;
+    for (District& d : districts_)
+        d.hw = d.zone == Zone::Panel ? 11 : d.zone == Zone::Private ? 5 : d.hw;
+
+    District ind;
+    ind.zone = Zone::Industrial;
+    ind.u = unit({railSlope_, 1});
+    ind.hw = 8;
+    industrial_ = int(districts_.size());
+    districts_.push_back(ind);
+
+    const int gardens = std::max(1, int(std::lround(n * 0.6)));
+    for (int tries = 0; tries < 40 && int(dachas_.size()) < gardens; ++tries) {
+        const double a = theta_[std::size_t(rng_.range(0, n - 1))];
+        const Pt u = polar(a);
+        const double r = rng_.uniform(300, 600) * std::clamp(R_ / 4000, 0.6, 1.2);
+        const Pt c = u * (outerR(a) + rng_.uniform(150, 500) + r) + perp(u) * ((rng_.chance(0.5) ? 1 : -1) * (r * 1.15 + kAvenueBand));
+        bool clear = std::abs(c.y - river_.y(c.x)) > r * 1.15 + river_.hw + 40 && std::abs(c.x - railX0_ - railSlope_ * c.y) > r * 1.15 + 150;
+        for (const Dachas& o : dachas_)
+            clear = clear && norm(c - o.c) > (r + o.r) * 1.2 + 200;
+        if (!clear)
             continue;
-        GridLine g;
-        g.pos = y;
-        g.major = j % 7 == 3;
-        g.boulevard = j == boulevard;
-        g.halfWidth = g.boulevard ? sc_.hwBoulevard : g.major ? sc_.hwMajor : sc_.hwMinor;
-        hs_.push_back(g);
+        District d;
+        d.zone = Zone::Dacha;
+        d.u = turned(u, rng_.uniform(-0.5, 0.5));
+        d.hw = 3.5;
+        dachas_.push_back({c, r, rng_.uniform(0, 6.28), int(districts_.size()), u});
+        districts_.push_back(d);
     }
-    for (int i = 0; i <= nv; ++i) {
-        GridLine g;
-        g.pos = i * sx;
-        g.major = i % 5 == 2;
-        g.halfWidth = g.major ? sc_.hwMajor : sc_.hwMinor;
-        vs_.push_back(g);
-    }
-}
+    dachaW_ = 0;
+    for (const Dachas& d : dachas_)
+        dachaW_ = std::max(dachaW_, norm(d.c) + d.r * 1.2 - R_ * 1.6);
 
-void Planner::layFeatures() {
-    // The river, drawn well beyond the grid.
-    const River& r = ex_.river;
-    Line left, right;
-    for (double x = -kOutskirts; x <= width_ + kOutskirts; x += 30) {
-        const Pt c{x, r.centreY(x)};
-        ex_.riverLine.push_back(c);
-        const double s = r.slope(x);
-        const double len = std::hypot(1.0, s);
-        const Pt n{-s / len, 1 / len};
-        left.push_back(c + n * r.halfWidthAt(x));
-        right.push_back(c - n * r.halfWidthAt(x));
+    // The river, drawn well beyond the town, and the railway across it.
+    double outer = 0;
+    for (int k = 0; k < 720; ++k)
+        outer = std::max(outer, outerR(k * kPi / 360));
+    far_ = outer + kOutskirts;
+    for (const Dachas& d : dachas_)
+        far_ = std::max(far_, norm(d.c) + d.r * 1.2 + 300);
+    const double far = far_;
+    Line left, right, mid;
+    for (double x = -far; x <= far; x += 30) {
+        const Pt c{x, river_.y(x)};
+        mid.push_back(c);
+        const double s = river_.y(x + 0.5) - river_.y(x - 0.5);
+        const Pt nrm = unit({-s, 1});
+        left.push_back(c + nrm * river_.halfWidthAt(x));
+        right.push_back(c - nrm * river_.halfWidthAt(x));
     }
+    for (std::size_t i = 1; i < mid.size(); ++i)
+        occ_.add(mid[i - 1], mid[i], river_.halfWidthAt(mid[i].x), kWater);
     Ring river = left;
     river.insert(river.end(), right.rbegin(), right.rend());
     water_.push_back(river);
 
-    // The railway runs north-south between two streets, with a branch to the east.
-    railBlock_ = int(vs_.size() * 0.72);
-    const double xr = (vs_[railBlock_].pos + vs_[railBlock_ + 1].pos) / 2;
-    railX_ = xr;
-    ex_.railways.push_back({{xr, -kOutskirts}, {xr, height_ + kOutskirts}});
-    ex_.railways.push_back(bezier({xr, height_ * 0.5}, {xr, height_ * 0.72},
-                                  {width_ + kOutskirts, height_ * 0.8}, 24));
-    const double y0 = height_ * 0.56, y1 = height_ * 0.64;
-    ex_.railways.push_back({{xr + 7, y0}, {xr + 7, y1}});
-    ex_.railways.push_back({{xr - 7, y0 + 40}, {xr - 7, y1 - 40}});
-
-    // Squares: whole blocks in the middle of the city, no two in one row.
-    const int want = 3;
-    for (int tries = 0; tries < 200 && int(squares_.size()) < want; ++tries) {
-        const int j = rng_.range(int(hs_.size() * 0.25), int(hs_.size() * 0.75));
-        const int i = rng_.range(int(vs_.size() * 0.3), int(vs_.size() * 0.65));
-        if (j + 1 >= int(hs_.size()) || i + 1 >= int(vs_.size()) || i == railBlock_)
-            continue;
-        if (hs_[j + 1].pos - hs_[j].pos > sc_.sy * 1.5)
-            continue; // across the river
-        bool clash = false;
-        for (auto [si, sj] : squareCells_)
-            clash = clash || sj == j || std::abs(si - i) < 2;
-        if (clash)
-            continue;
-        squareCells_.push_back({i, j});
-        squares_.push_back({vs_[i].pos + vs_[i].halfWidth, hs_[j].pos + hs_[j].halfWidth,
-                            vs_[i + 1].pos - vs_[i + 1].halfWidth,
-                            hs_[j + 1].pos - hs_[j + 1].halfWidth});
+    Line rail;
+    for (double y = -far; y <= far; y += 100)
+        rail.push_back({railX(y), y});
+    railways_.push_back(rail);
+    // A branch into the works east of the line.
+    const double yb = rng_.uniform(-0.4, 0.2) * R_;
+    Line branch;
+    for (int i = 0; i <= 24; ++i) {
+        const double t = i / 24.0, y = yb + t * std::min(1800.0, 0.5 * R_);
+        branch.push_back({railX(y) + indW_ * 0.7 * t * t, y});
     }
-    ex_.rects = squares_;
-
-    // City parks, one with a pond, and woods around the city.
-    // A park for each district of a large city.
-    const double scale = width_ / kBaseWidth;
-    const std::size_t parks = std::size_t(std::clamp(int(3 * scale * scale), 3, 16));
-    for (int tries = 0; tries < 600 && parks_.size() < parks; ++tries) {
-        const Pt c{rng_.uniform(width_ * 0.15, width_ * 0.85),
-                   rng_.uniform(height_ * 0.1, height_ * 0.9)};
-        const double radius = rng_.uniform(170, 290) * std::clamp(width_ / kBaseWidth * 1.4, 0.55, 1.0);
-        if (std::abs(c.y - ex_.river.y0) < ex_.river.corridor() + radius)
-            continue;
-        bool clash = false;
-        for (const Rect& q : squares_)
-            clash = clash || std::hypot(c.x - (q.x0 + q.x1) / 2, c.y - (q.y0 + q.y1) / 2) <
-                                 radius + sc_.sx;
-        for (const Circle& p : parks_)
-            clash = clash || std::hypot(c.x - p.c.x, c.y - p.c.y) < radius + p.r + 400;
-        if (clash)
-            continue;
-        parks_.push_back({c, radius});
-        forests_.push_back(blob(rng_, c, radius, 28));
-        if (parks_.size() == 1)
-            water_.push_back(blob(rng_, c, radius * 0.35, 20));
-    }
-    // Woods around the city, in proportion to it.
-    const double f = std::clamp(width_ / kBaseWidth, 0.4, 1.0);
-    const Pt woods[] = {{-700 * f, height_ * 0.15},         {-800 * f, height_ * 0.7},
-                        {width_ * 0.3, height_ + 750 * f},  {width_ * 0.8, height_ + 700 * f},
-                        {width_ + 750 * f, height_ * 0.35}, {width_ * 0.5, -750 * f},
-                        {width_ + 800 * f, height_ * 0.95}};
-    for (Pt w : woods) {
-        const double radius = rng_.uniform(450, 850) * f;
-        forests_.push_back(blob(rng_, w, radius, 36));
-        ex_.circles.push_back({w, radius * 1.25});
-    }
-    for (const Circle& p : parks_)
-        ex_.circles.push_back({p.c, p.r * 1.05});
+    railways_.push_back(branch);
+    for (const Line& l : railways_)
+        for (std::size_t i = 1; i < l.size(); ++i)
+            occ_.add(l[i - 1], l[i], 12, kRail);
 }
 
-void Planner::splitLine(bool horizontal, int line, int blocks, std::vector<int> forced) {
-    std::vector<int> cuts = forced;
-    if (blocks >= 4) {
-        // A street runs a few kilometres at most before it takes another name.
-        const double r = rng_.uniform();
-        const int extra = r < 0.4 ? 0 : r < 0.85 ? 1 : 2;
-        for (int e = 0; e < extra; ++e)
-            cuts.push_back(rng_.range(1, blocks - 1));
-        for (int at = rng_.range(6, 10); at < blocks - 2; at += rng_.range(6, 10))
-            cuts.push_back(at);
-    }
-    cuts.push_back(0);
-    cuts.push_back(blocks);
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    const GridLine& g = horizontal ? hs_[line] : vs_[line];
-    for (std::size_t k = 1; k < cuts.size(); ++k) {
-        Piece p;
-        p.horizontal = horizontal;
-        p.line = line;
-        p.from = cuts[k - 1];
-        p.to = cuts[k];
-        for (auto [si, sj] : squareCells_)
-            p.square = p.square || (horizontal && sj == line && p.from == si && p.to == si + 1);
-        const bool atEdge = p.from == 0 || p.to == blocks;
-        if (p.square)
-            p.kind = StreetKind::Square;
-        else if (g.boulevard)
-            p.kind = StreetKind::Boulevard;
-        else if (g.major)
-            p.kind = atEdge && rng_.chance(0.5) ? StreetKind::Highway : StreetKind::Avenue;
-        else if (p.to - p.from <= 2 && rng_.chance(0.6))
-            p.kind = StreetKind::Lane;
-        else
-            p.kind = StreetKind::Street;
-        pieces_.push_back(p);
-    }
-}
-
-void Planner::layPieces() {
-    const int hBlocks = int(vs_.size()) - 1, vBlocks = int(hs_.size()) - 1;
-    for (int j = 0; j < int(hs_.size()); ++j) {
-        std::vector<int> forced;
-        for (auto [si, sj] : squareCells_) {
-            if (sj == j) {
-                forced.push_back(si);
-                forced.push_back(si + 1);
-            }
-        }
-        splitLine(true, j, hBlocks, forced);
-    }
-    for (int i = 0; i < int(vs_.size()); ++i)
-        splitLine(false, i, vBlocks, {});
-
-    // Every kind of street the directory knows is on the map.
-    auto has = [&](StreetKind k) {
-        return std::any_of(pieces_.begin(), pieces_.end(), [k](const Piece& p) { return p.kind == k; });
-    };
-    auto convert = [&](StreetKind k, auto fits) {
-        if (has(k))
-            return;
-        for (Piece& p : pieces_) {
-            if (!p.square && p.kind == StreetKind::Street && fits(p)) {
-                p.kind = k;
-                return;
-            }
-        }
-    };
-    convert(StreetKind::Highway, [&](const Piece& p) { return p.from == 0; });
-    convert(StreetKind::Lane, [](const Piece&) { return true; });
-    convert(StreetKind::Avenue, [](const Piece&) { return true; });
-    convert(StreetKind::Boulevard, [](const Piece&) { return true; });
-}
-
-// Two to four avenues run from a round square near the centre out of town, across the grid at
-// angles of their own; the grid's houses give way to theirs.
-void Planner::layAvenues() {
-    auto nearest = [](const std::vector<GridLine>& ls, double v) {
-        std::size_t best = 0;
-        for (std::size_t i = 1; i < ls.size(); ++i)
-            if (std::abs(ls[i].pos - v) < std::abs(ls[best].pos - v))
-                best = i;
-        return ls[best].pos;
-    };
-    hub_ = {nearest(vs_, width_ * 0.46), nearest(hs_, height_ * 0.58)};
-    hubR_ = sc_.hwBoulevard * 2.8;
-    ex_.circles.push_back({hub_, hubR_ + sc_.setback + 6});
-
-    // A town has two or three, a city of the full size three or four.
-    const int n = width_ >= kBaseWidth ? rng_.range(3, 4) : rng_.range(2, 3);
-    const double a0 = rng_.uniform(0, 360);
-    const double out = 600 * std::clamp(width_ / kBaseWidth, 0.4, 1.0);
-    const double half = sc_.hwBoulevard + sc_.setback + kAvenueDepth + 4;
-    for (int k = 0; k < n; ++k) {
-        double deg = a0 + 360.0 * k / n + rng_.uniform(-18, 18);
-        // Never along the grid: at least 30 degrees off its directions.
-        const double m = std::fmod(std::fmod(deg, 90) + 90, 90);
-        if (m < 30)
-            deg += 30 - m;
-        else if (m > 60)
-            deg -= m - 60;
-        const double rad = deg * std::numbers::pi / 180;
-        Avenue a;
-        a.u = {std::cos(rad), std::sin(rad)};
-        bool close = false; // to one laid already: forced off the grid onto the same side
-        for (const Avenue& o : avenues_)
-            close = close || o.u.x * a.u.x + o.u.y * a.u.y > std::cos(40 * std::numbers::pi / 180);
-        if (close)
-            continue;
-        const double tx = a.u.x > 1e-9 ? (width_ - hub_.x) / a.u.x : a.u.x < -1e-9 ? -hub_.x / a.u.x : 1e300;
-        const double ty = a.u.y > 1e-9 ? (height_ - hub_.y) / a.u.y : a.u.y < -1e-9 ? -hub_.y / a.u.y : 1e300;
-        a.start = hubR_ + 12;
-        a.edge = std::min(tx, ty);
-        a.end = a.edge + out;
-        a.street = int(pieces_.size() + avenues_.size());
-        ex_.avenues.push_back({hub_ + a.u * hubR_, hub_ + a.u * a.end, half});
-        avenues_.push_back(a);
-    }
-}
-
-// The station: a long building beside the main line, facing the town across a small square
-// between it and the street west of the track.
-void Planner::layStation() {
-    const GridLine& street = vs_[std::size_t(railBlock_)];
-    double bestY = -1, bestScore = 1e300;
-    int bestBlock = -1;
-    for (std::size_t j = 0; j + 1 < hs_.size(); ++j) {
-        const double a = hs_[j].pos, z = hs_[j + 1].pos;
-        if (z - a > sc_.sy * 1.5)
-            continue; // across the river
-        const Pt c{street.pos + 60, (a + z) / 2};
-        if (c.y < height_ * 0.35 || c.y > height_ * 0.8)
-            continue;
-        bool clear = true;
-        for (const Exclusions::Band& b : ex_.avenues)
-            clear = clear && distanceToSegment(c, b.a, b.b) > b.half + 140;
-        for (const Circle& k : ex_.circles)
-            clear = clear && std::hypot(c.x - k.c.x, c.y - k.c.y) > k.r + 120;
-        const double score = std::abs(c.y - height_ * 0.6);
-        if (clear && score < bestScore) {
-            bestScore = score;
-            bestY = c.y;
-            bestBlock = int(j);
-        }
-    }
-    if (bestBlock < 0)
-        return;
-    const double a = hs_[std::size_t(bestBlock)].pos + hs_[std::size_t(bestBlock)].halfWidth;
-    const double z = hs_[std::size_t(bestBlock) + 1].pos - hs_[std::size_t(bestBlock) + 1].halfWidth;
-    const double length = std::min(120.0, (z - a) - 30);
-    const double depth = 24;
-    const double front = street.pos + street.halfWidth;
-    const double squareW = std::clamp(railX_ - 30 - depth - front, 0.0, 55.0);
-    if (length < 40 || squareW < 20)
-        return;
-    const double x0 = front + squareW;
-    const Rect building{x0, bestY - length / 2, x0 + depth, bestY + length / 2};
-    const double sq = std::min(length / 2 - 5, 45.0);
-    stationSquare_ = {front, bestY - sq, x0, bestY + sq};
-    for (std::size_t s = 0; s < pieces_.size(); ++s) {
-        const Piece& p = pieces_[s];
-        if (!p.horizontal && p.line == railBlock_ && p.from <= bestBlock && bestBlock < p.to)
-            station_.street = int(s);
-    }
-    station_.ring = building.ring();
-    station_.centre = {(building.x0 + building.x1) / 2, bestY};
-    station_.side = -1; // east of a street that runs north
-    station_.keep = true;
-    stationT_ = bestY;
-    ex_.station = {building, stationSquare_};
-}
-
-bool Planner::onGridRoad(Pt c, double radius) const {
-    for (const GridLine& g : hs_)
-        if (std::abs(c.y - g.pos) < g.halfWidth + radius + 2)
-            return true;
-    for (const GridLine& g : vs_)
-        if (std::abs(c.x - g.pos) < g.halfWidth + radius + 2)
-            return true;
-    return false;
-}
-
-void Planner::name() {
-    StreetNamer namer(rng_.fork(7), variants_);
-    const double blockH = sc_.sx, blockV = sc_.sy;
-    for (const Piece& p : pieces_) {
-        MapStreet s;
-        s.id = int(streets_.size()) + 1;
-        s.name = namer.make(p.kind);
-        s.direction = p.horizontal ? Pt{1, 0} : Pt{0, 1};
-        const GridLine& g = p.horizontal ? hs_[p.line] : vs_[p.line];
-        s.halfWidth = g.halfWidth;
-        // Labels in every block (twice in a long one), so that a street shown at street level
-        // carries its name, never over the river.
-        const std::vector<GridLine>& cross = p.horizontal ? vs_ : hs_;
-        const double block = p.horizontal ? blockH : blockV;
-        const int step = 1;
-        std::vector<Pt> mids;
-        for (int b = p.from; b < p.to; ++b) {
-            const double a = cross[std::size_t(b)].pos, z = cross[std::size_t(b) + 1].pos;
-            if (z - a > block * 1.5)
+void Planner::measureDistricts() {
+    const double e = R_ * 1.6 + dachaW_;
+    for (double y = -e; y <= e; y += 60) {
+        for (double x = -e; x <= e; x += 60) {
+            const Pt p{x, y};
+            const Where w = where(p, false);
+            if (w.district < 0)
                 continue;
-            for (double f : z - a > 320 ? std::vector<double>{0.25, 0.75} : std::vector<double>{0.5}) {
-                const double m = a + (z - a) * f;
-                mids.push_back(p.horizontal ? Pt{m, g.pos} : Pt{g.pos, m});
-            }
+            District& d = districts_[std::size_t(w.district)];
+            const double a = dot(p, d.u), b = dot(p, perp(d.u));
+            d.u0 = std::min(d.u0, a), d.u1 = std::max(d.u1, a);
+            d.v0 = std::min(d.v0, b), d.v1 = std::max(d.v1, b);
         }
-        std::vector<Pt> pts;
-        if (int(mids.size()) <= step) {
-            if (!mids.empty())
-                pts.push_back(mids[mids.size() / 2]);
-        } else {
-            for (std::size_t k = std::size_t(step / 2); k < mids.size(); k += std::size_t(step))
-                pts.push_back(mids[k]);
-        }
-        if (pts.empty()) {
-            const double m = (cross[std::size_t(p.from)].pos + cross[std::size_t(p.to)].pos) / 2;
-            pts.push_back(p.horizontal ? Pt{m, g.pos} : Pt{g.pos, m});
-        }
-        s.labels = pts;
-        s.searchPoint = pts[pts.size() / 2];
-        streets_.push_back(s);
-    }
-    for (const Avenue& a : avenues_) {
-        MapStreet s;
-        s.id = int(streets_.size()) + 1;
-        s.name = namer.make(StreetKind::Avenue);
-        s.direction = a.u;
-        s.halfWidth = sc_.hwBoulevard;
-        // A name every couple of hundred metres, never on the river or the central square.
-        for (double t = a.start + 90; t < a.edge + 200; t += 210) {
-            const Pt p = hub_ + a.u * t;
-            if (distanceToLine(p, ex_.riverLine) > ex_.river.halfWidthAt(p.x) + 70)
-                s.labels.push_back(p);
-        }
-        if (s.labels.empty())
-            s.labels.push_back(hub_ + a.u * ((a.start + a.edge) / 2));
-        s.searchPoint = s.labels[s.labels.size() / 2];
-        streets_.push_back(s);
     }
 }
 
-// Room for building depth on one side of a line: half the gap to the next line.
-double Planner::neighbourRoom(bool horizontal, int line, int side) const {
-    const std::vector<GridLine>& ls = horizontal ? hs_ : vs_;
-    // For a horizontal line the left side (+1) is north (higher index); for a vertical line
-    // going north the left side is west (lower index).
-    const int other = horizontal ? line + side : line - side;
-    if (other < 0 || other >= int(ls.size()))
-        return sc_.dMax;
-    const double gap = std::abs(ls[other].pos - ls[line].pos);
-    return (gap - ls[line].halfWidth - ls[other].halfWidth - 2 * sc_.setback - 4) / 2;
+bool Planner::circleClear(Pt c, double r) const {
+    if (norm(c) < hubR_ + r + 40)
+        return false;
+    for (double a : theta_) {
+        const Pt u = polar(a);
+        if ((dot(u, c) < 0 ? norm(c) : std::abs(cross(u, c))) < r + kAvenueHw + 25)
+            return false;
+    }
+    for (int b = 0; b <= nb_; ++b)
+        if (std::abs(norm(c) - ringRadius(b, angleOf(c))) < r + kRingHw + 20)
+            return false;
+    if (std::abs(c.x - railX(c.y)) < r + 40 || std::abs(c.y - river_.y(c.x)) < r + river_.hw + 40)
+        return false;
+    for (const Circle& g : greens_)
+        if (norm(c - g.c) < r + g.r + 120)
+            return false;
+    return true;
 }
 
-void Planner::placeRow(int street, Pt origin, Pt u, double t0, double t1, int side,
-                       double avail, int avenue) {
-    if (avail < 5)
-        return;
-    const Pt n{-u.y, u.x};
-    const double offset = streets_[std::size_t(street)].halfWidth + sc_.setback;
-    // What stands here: stone houses in the centre, long panel blocks of the microdistricts
-    // around it, sheds along the railway, small wooden houses at the edge of town.
-    const Pt at = origin + u * ((t0 + t1) / 2);
-    const double r = std::hypot((at.x - width_ * 0.5) / width_, (at.y - height_ * 0.55) / height_) * 2;
-    struct Kind {
-        double wMin, wMax, dMin, dMax, gapMin, gapMax;
+void Planner::layGreens() {
+    auto add = [&](Pt c, double r, bool pond) {
+        forests_.push_back(blob(rng_, c, r, 28));
+        greens_.push_back({c, r * 1.32});
+        occ_.add(c, c, r * 1.32, kGreen);
+        if (pond)
+            water_.push_back(blob(rng_, c, r * 0.35, 20));
     };
-    Kind k{sc_.wMin, sc_.wMax, sc_.dMin, sc_.dMax, sc_.gapMin, sc_.gapMax};
-    const double depth = avail;
-    if (std::abs(at.x - railX_) < width_ * 0.07 && r > 0.3)
-        k = {35, 80, 22, 40, 12, 30};
-    else if (r < 0.35)
-        k = {18, 40, 13, 19, 3, 9};
-    else if (r < 0.75 && depth >= 14)
-        k = {45, 95, 12, 14, 18, 35};
-    else if (r >= 0.75)
-        k = {9, 14, 8, 11, 6, 12};
-    // The row along the street, and in deep blocks of the centre and the microdistricts a
-    // second one in the yard behind it; numbers rise along the street over both.
-    std::vector<std::pair<double, Candidate>> row;
-    const bool yard = r < 0.75 && avail > 75;
-    for (int line = 0; line < (yard ? 2 : 1); ++line) {
-        const double back = line == 0 ? 0 : k.dMax + 28;
-        const double room = avail - back;
-        double t = t0 + rng_.uniform(0, k.gapMax) + (line ? k.wMax * 0.5 : 0);
-        for (;;) {
-            const double w = rng_.uniform(k.wMin, k.wMax);
-            if (t + w > t1)
-                break;
-            const double d = rng_.uniform(std::min(k.dMin, room), std::min(k.dMax, room));
-            const Pt c = origin + u * (t + w / 2) + n * (side * (offset + back + d / 2));
-            // Across the grid a house is turned to it: bound it by its whole diagonal.
-            const double radius = avenue < 0 ? std::max(w, d) / 2 : std::hypot(w, d) / 2;
-            bool free = !ex_.blocked(c, radius, avenue);
-            if (free && avenue >= 0) {
-                free = !onGridRoad(c, radius);
-                for (const Rect& q : squares_)
-                    free = free && !q.near(c, radius + 4);
-            }
-            if (free) {
-                Candidate house;
-                house.street = street;
-                house.centre = c;
-                house.side = side;
-                house.ring = orientedRect(c, u, w / 2, d / 2);
-                row.push_back({t, std::move(house)});
-            }
-            t += w + rng_.uniform(k.gapMin, k.gapMax) * (line ? 1.8 : 1);
+    // The city garden in the centre, a park on the river, parks among the panel houses.
+    for (int tries = 0; tries < 60; ++tries) {
+        const double r = rng_.uniform(80, 130);
+        const Pt c = polar(rng_.uniform(0, 2 * kPi)) * rng_.uniform(250, 0.7 * rc_);
+        if (circleClear(c, r * 1.32)) {
+            add(c, r, false);
+            break;
         }
     }
-    if (street == station_.street && side == station_.side && stationT_ >= t0 && stationT_ < t1)
-        row.push_back({stationT_, station_});
-    std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [t, house] : row)
-        cands_.push_back(std::move(house));
+    for (int tries = 0; tries < 80; ++tries) {
+        const double r = rng_.uniform(180, 320) * std::clamp(R_ / 4000, 0.5, 1.0);
+        const double x = (rng_.chance(0.5) ? 1 : -1) * rng_.uniform(rc_, std::max(rc_ + 10, 0.7 * R_));
+        const Pt c{x, river_.y(x) + (rng_.chance(0.5) ? 1 : -1) * (river_.hw + r * 1.32 + 45)};
+        if (circleClear(c, r * 1.32 - 5) && norm(c) < R_) {
+            add(c, r, true);
+            break;
+        }
+    }
+    for (std::size_t d = 0; d < districts_.size(); ++d) {
+        const District& k = districts_[d];
+        if (k.zone != Zone::Panel || k.u0 > k.u1 || !rng_.chance(0.5))
+            continue;
+        for (int tries = 0; tries < 30; ++tries) {
+            const double r = rng_.uniform(110, 200);
+            const Pt c = k.u * rng_.uniform(k.u0, k.u1) + perp(k.u) * rng_.uniform(k.v0, k.v1);
+            bool inside = circleClear(c, r * 1.32);
+            for (int i = 0; i < 8 && inside; ++i)
+                inside = where(c + polar(i * kPi / 4) * (r * 1.32 + 40), false).district == int(d);
+            if (inside) {
+                add(c, r, false);
+                break;
+            }
+        }
+    }
+    // Woods round the town.
+    const int woods = 6 + int(R_ / 2500);
+    for (int i = 0; i < woods; ++i) {
+        const double a = 2 * kPi * (i + rng_.uniform(-0.3, 0.3)) / woods;
+        const double r = rng_.uniform(400, 850) * std::clamp(R_ / 4000, 0.6, 1.3);
+        const Pt c = polar(a) * (outerR(a) + r * 1.32 + rng_.uniform(150, 700));
+        bool clear = std::abs(c.x - railX(c.y)) > r * 1.32 + 40;
+        for (const Dachas& d : dachas_)
+            clear = clear && norm(c - d.c) > r * 1.32 + d.r * 1.2 + 60;
+        for (double t : theta_)
+            clear = clear && (dot(polar(t), c) < 0 || std::abs(cross(polar(t), c)) > r * 1.32 + 40);
+        if (clear) {
+            forests_.push_back(blob(rng_, c, r, 36));
+            occ_.add(c, c, r * 1.32, kGreen);
+        }
+    }
 }
 
-void Planner::place() {
-    for (std::size_t s = 0; s < pieces_.size(); ++s) {
-        const Piece& p = pieces_[s];
-        const int street = int(s);
-        if (p.horizontal) {
-            const GridLine& g = hs_[p.line];
-            for (int b = p.from; b < p.to; ++b) {
-                const double x0 = vs_[b].pos + vs_[b].halfWidth + 2;
-                const double x1 = vs_[b + 1].pos - vs_[b + 1].halfWidth - 2;
-                for (int side : {1, -1})
-                    placeRow(street, {0, g.pos}, {1, 0}, x0, x1, side,
-                             neighbourRoom(true, p.line, side));
+int Planner::addStreet(PStreet s, unsigned extra) {
+    const int id = int(streets_.size());
+    double s0 = 0;
+    for (std::size_t i = 1; i < s.line.size(); ++i) {
+        occ_.add(s.line[i - 1], s.line[i], s.hw, kRoad | extra | (s.hw >= 9 ? unsigned(kMajor) : 0u), id, s0);
+        s0 += norm(s.line[i] - s.line[i - 1]);
+    }
+    streets_.push_back(std::move(s));
+    return id;
+}
+
+void Planner::layThroughRoads() {
+    // The round square where the avenues meet.
+    {
+        PStreet hub;
+        for (int i = 0; i <= 24; ++i)
+            hub.line.push_back(polar(2 * kPi * i / 24) * hubR_);
+        hub.kind = StreetKind::Square;
+        hub.hw = 0;
+        hub.zone = Zone::Centre;
+        hubStreet_ = int(streets_.size());
+        streets_.push_back(hub);
+        occ_.add({0, 0}, {0, 0}, hubR_, kPaved);
+    }
+    // Avenues out to the edge, highways on.
+    for (double a : theta_) {
+        const Pt u = polar(a);
+        const double edge = outerR(a);
+        PStreet av;
+        for (double t = hubR_ * 0.6; t < edge; t += 40)
+            av.line.push_back(u * t);
+        av.line.push_back(u * edge);
+        av.kind = StreetKind::Avenue;
+        av.hw = kAvenueHw;
+        av.bridges = true;
+        addStreet(av);
+        PStreet hw;
+        for (double t = edge; t < edge + kOutskirts; t += 40)
+            hw.line.push_back(u * t);
+        hw.kind = StreetKind::Highway;
+        hw.hw = kHighwayHw;
+        hw.bridges = true;
+        addStreet(hw);
+    }
+    // Ring roads between the districts, one street between two avenues.
+    const int n = int(theta_.size());
+    for (int b = 0; b <= nb_; ++b) {
+        for (int k = 0; k < n; ++k) {
+            if (b == nb_)
+                continue;
+            const double a1 = theta_[std::size_t(k)];
+            const double a2 = k + 1 < n ? theta_[std::size_t(k) + 1] : theta_[0] + 2 * kPi;
+            PStreet ring;
+            const double r0 = ringRadius(b, a1);
+            for (double a = a1; a <= a2; a += 30 / r0) {
+                const Pt p = polar(a) * ringRadius(b, a);
+                auto onAvenue = [&](double av) { return dot(polar(av), p) > 0 && std::abs(cross(polar(av), p)) < kAvenueHw - 3; };
+                if (onAvenue(a1) || onAvenue(a2))
+                    continue;
+                ring.line.push_back(p);
             }
-        } else {
-            const GridLine& g = vs_[p.line];
-            for (int b = p.from; b < p.to; ++b) {
-                const double clear = sc_.setback + sc_.dMax + 3;
-                const double y0 = hs_[b].pos + hs_[b].halfWidth + clear;
-                const double y1 = hs_[b + 1].pos - hs_[b + 1].halfWidth - clear;
-                for (int side : {1, -1})
-                    placeRow(street, {g.pos, 0}, {0, 1}, y0, y1, side,
-                             neighbourRoom(false, p.line, side));
+            if (ring.line.size() < 5)
+                continue;
+            ring.kind = b == 0 && (k == 0 || rng_.chance(0.4)) ? StreetKind::Boulevard : StreetKind::Street;
+            ring.hw = ring.kind == StreetKind::Boulevard ? 12 : kRingHw;
+            ring.bridges = true;
+            addStreet(ring);
+        }
+    }
+}
+
+// The station: a long building beside the main line near the centre, its square in front
+// and a street from it towards the centre.
+void Planner::layStation() {
+    for (int pass = 0; pass < 2; ++pass) {
+        double best = 1e300, bestY = 0;
+        for (double y = -0.8 * R_; y <= 0.8 * R_; y += 20) {
+            const Pt p{railX(y), y};
+            bool ok = std::abs(y - river_.y(p.x)) > (pass ? 220 : 350);
+            for (double a : theta_)
+                ok = ok && (dot(polar(a), p) < 0 || std::abs(cross(polar(a), p)) > (pass ? 110 : 180));
+            for (int b = 0; b <= nb_; ++b)
+                ok = ok && std::abs(norm(p) - ringRadius(b, angleOf(p))) > (pass ? 80 : 120);
+            for (const Circle& g : greens_)
+                ok = ok && norm(p - g.c) > g.r + 150;
+            if (ok && norm(p) < best) {
+                best = norm(p);
+                bestY = y;
+            }
+        }
+        if (best > 1e299)
+            continue;
+        const Pt p{railX(bestY), bestY};
+        const Pt t = unit({railX(bestY + 1) - railX(bestY - 1), 2});
+        Pt n = perp(t);
+        if (n.x > 0)
+            n = n * -1;
+        const Pt c = p + n * 27;
+        const Pt q = c + n * (11 + 32);
+        PStreet sq;
+        sq.line = {q - t * 45, q + t * 45};
+        sq.kind = StreetKind::Square;
+        sq.hw = 30;
+        sq.frontage = false;
+        sq.stem = "Привокзальн";
+        const int square = int(streets_.size());
+        streets_.push_back(sq);
+        stationRoad_.push_back(square);
+        extraRoads_.push_back({orientedRect(q, t, 45, 30), square});
+        occ_.add(q - t * 15, q + t * 15, 30, kPaved);
+        const Ring building = orientedRect(c, t, 55, 11);
+        occ_.add(c - t * 44, c + t * 44, 11, kHouse);
+        const int side = cross(t, c - sq.line[0]) > 0 ? 1 : -1;
+        Candidate st{square, side, 45, building, c, Zone::None};
+        st.keep = true;
+        cands_.push_back(st);
+        places_.push_back({c - n * 26, QStringLiteral("Вокзал")}); // between it and the line, clear of its number
+        // Station tracks beside the main line.
+        railways_.push_back({p - n * 9 - t * 260, p - n * 9 + t * 260});
+        railways_.push_back({p - n * 18 - t * 180, p - n * 18 + t * 180});
+        // The street to the centre.
+        const Pt from = q + n * 30;
+        const Pt dir = unit(Pt{0, 0} - from);
+        const double length = std::clamp(norm(from) - rc_ * 0.4, 150.0, 800.0);
+        PStreet link;
+        for (double s = 0; s < length; s += 40)
+            link.line.push_back(from + dir * s);
+        link.line.push_back(from + dir * length);
+        link.kind = StreetKind::Street;
+        link.hw = 9;
+        link.bridges = true;
+        link.stem = "Вокзальн";
+        addStreet(link, kLink);
+        return;
+    }
+}
+
+void Planner::layLine(int d, const std::function<Pt(double)>& at, double s0, double s1, StreetKind kind,
+                      double hw, bool crossWater, double minLen, double maxLen, unsigned extra,
+                      const char* stem) {
+    struct Sample {
+        Pt p;
+        int state; // 0 in the district, 1 beside a through road, 2 elsewhere
+        double roadDist, roadHw;
+    };
+    std::vector<Sample> ss;
+    for (double s = s0; s <= s1; s += kStep) {
+        const Pt p = at(s);
+        const Where w = where(p);
+        int state = w.band ? 1 : w.district == d ? 0 : 2;
+        if (state != 2 && blockedForStreet(p, crossWater, hw))
+            state = 2;
+        ss.push_back({p, state, w.roadDist, w.roadHw});
+    }
+    const District& D = districts_[std::size_t(d)];
+    std::size_t i = 0;
+    while (i < ss.size()) {
+        if (ss[i].state == 2) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < ss.size() && ss[j].state != 2)
+            ++j;
+        std::size_t first = i, last = j - 1;
+        while (first < j && ss[first].state != 0)
+            ++first;
+        if (first == j) {
+            i = j;
+            continue;
+        }
+        while (ss[last].state != 0)
+            --last;
+        // Up to the through road it meets, if it meets one.
+        for (std::size_t k = first; k > i && ss[k - 1].state == 1; --k)
+            if (ss[k - 1].roadDist <= ss[k - 1].roadHw + 1) {
+                first = k - 1;
+                break;
+            }
+        for (std::size_t k = last; k + 1 < j && ss[k + 1].state == 1; ++k)
+            if (ss[k + 1].roadDist <= ss[k + 1].roadHw + 1) {
+                last = k + 1;
+                break;
+            }
+        i = j;
+        if (double(last - first) * kStep < minLen)
+            continue;
+        // A long street takes another name every kilometre or two.
+        std::size_t a = first;
+        while (a < last) {
+            std::size_t z = last;
+            const double piece = maxLen * rng_.uniform(0.6, 1.0) / kStep;
+            if (double(last - a) > piece * 1.4)
+                z = a + std::size_t(piece);
+            PStreet s;
+            for (std::size_t k = a; k < z; k += 5)
+                s.line.push_back(ss[k].p);
+            s.line.push_back(ss[z].p);
+            s.kind = kind;
+            if (kind == StreetKind::Street && (D.zone == Zone::Centre || D.zone == Zone::Private) &&
+                double(z - a) * kStep < 320 && rng_.chance(0.6))
+                s.kind = StreetKind::Lane;
+            s.hw = hw;
+            s.zone = D.zone;
+            s.bridges = crossWater;
+            s.stem = stem;
+            s.district = d;
+            if (s.line.size() >= 2 && lengthOf(s.line) >= minLen * 0.8)
+                addStreet(std::move(s), extra);
+            a = z;
+        }
+    }
+}
+
+void Planner::layGrid(int d) {
+    District& D = districts_[std::size_t(d)];
+    if (D.u0 > D.u1)
+        return;
+    struct Grain {
+        double svMin, svMax, suMin, suMax, hwLong, hwCross, pCross, offset, wobble, maxLen;
+        StreetKind longKind, crossKind;
+    };
+    Grain g{};
+    switch (D.zone) {
+    case Zone::Centre:
+        g = {75, 115, 100, 170, 7, 6, 0.8, 22, 0, 1300, StreetKind::Street, StreetKind::Street};
+        break;
+    case Zone::Panel:
+        g = {330, 430, 380, 500, 11, 11, 0.8, 0, 0, 2200, StreetKind::Street, StreetKind::Street};
+        break;
+    case Zone::Private:
+        g = {75, 95, 150, 240, 5, 4, 0.6, 18, 5, 1600, StreetKind::Street, StreetKind::Lane};
+        break;
+    case Zone::Industrial:
+        g = {230, 330, 280, 420, 8, 7, 0.5, 0, 0, 2000, StreetKind::Street, StreetKind::Street};
+        break;
+    case Zone::Dacha:
+        g = {38, 46, 220, 320, 3.5, 3.5, 0.95, 0, 1.5, 700, StreetKind::Lane, StreetKind::Lane};
+        break;
+    case Zone::None:
+        return;
+    }
+    D.hw = g.hwLong;
+    const Pt u = D.u, v = perp(D.u);
+    const bool centre = D.zone == Zone::Centre;
+    auto place = [&](Pt p) { return centre ? centreWarp(p) : p; };
+    if (centre) {
+        // The embankments first: the streets down to the river end on them.
+        for (int bank : {1, -1}) {
+            layLine(0, [&, bank](double x) {
+                return Pt{x, river_.y(x) + bank * (river_.halfWidthAt(x) + 26)};
+            }, -1.9 * rc_, 1.9 * rc_, StreetKind::Street, 7, false, 200, 2500, kLink,
+                    bank > 0 ? "Набережн" : nullptr);
+        }
+    }
+    D.vs.clear();
+    D.us.clear();
+    for (double c = D.v0 - 20 + rng_.uniform(0, g.svMin); c < D.v1 + 20; c += rng_.uniform(g.svMin, g.svMax))
+        D.vs.push_back(c);
+    for (double c = D.u0 - 20 + rng_.uniform(0, g.suMin); c < D.u1 + 20; c += rng_.uniform(g.suMin, g.suMax))
+        D.us.push_back(c);
+    const double minLen = D.zone == Zone::Dacha || D.zone == Zone::Private ? 60 : 90;
+    for (double c : D.vs) {
+        const double amp = g.wobble * rng_.uniform(0.3, 1), wave = rng_.uniform(250, 500), ph = rng_.uniform(0, 6.28);
+        StreetKind kind = g.longKind;
+        if (D.zone == Zone::Private && rng_.chance(0.25))
+            kind = StreetKind::Lane;
+        if (D.zone == Zone::Panel && rng_.chance(0.1))
+            kind = StreetKind::Boulevard;
+        layLine(d, [&, c, amp, wave, ph](double s) {
+            return place(u * s + v * (c + amp * std::sin(2 * kPi * s / wave + ph)));
+        }, D.u0 - 30, D.u1 + 30, kind, kind == StreetKind::Boulevard ? 14 : g.hwLong, false, minLen, g.maxLen);
+    }
+    // Cross streets: from one long street to another, a block or a few, often a little off
+    // the line of the last, as an old town grew.
+    std::vector<double> wetLines;
+    if (centre) {
+        std::vector<double> byNearness = D.us;
+        std::sort(byNearness.begin(), byNearness.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+        for (double c : byNearness)
+            if (std::abs(c) > 100 && wetLines.size() < 2)
+                wetLines.push_back(c);
+    }
+    for (double c : D.us) {
+        if (std::find(wetLines.begin(), wetLines.end(), c) != wetLines.end()) {
+            layLine(d, [&, c](double s) { return place(u * c + v * s); }, D.v0 - 30, D.v1 + 30, StreetKind::Street,
+                    g.hwLong + 1, true, minLen, g.maxLen);
+            continue;
+        }
+        for (std::size_t j = 0; j + 1 < D.vs.size();) {
+            if (!rng_.chance(g.pCross)) {
+                ++j;
+                continue;
+            }
+            std::size_t z = j + 1;
+            const int blocks = D.zone == Zone::Panel || D.zone == Zone::Dacha ? 99 : rng_.range(2, 5);
+            while (z + 1 < D.vs.size() && int(z - j) < blocks && rng_.chance(g.pCross))
+                ++z;
+            const double off = rng_.uniform(-g.offset, g.offset);
+            layLine(d, [&, c, off](double s) { return place(u * (c + off) + v * s); }, D.vs[j], D.vs[z],
+                    g.crossKind, g.hwCross, false, minLen, g.maxLen);
+            j = z;
+        }
+    }
+    for (const Dachas& g : dachas_) {
+        if (g.district != d)
+            continue;
+        // The way in from the highway.
+        const Pt foot = g.highway * dot(g.c, g.highway);
+        const Pt dir = unit(foot - g.c);
+        PStreet way;
+        way.line = {g.c + dir * (g.r * 0.5), foot - dir * (kHighwayHw - 2)};
+        way.kind = StreetKind::Street;
+        way.hw = 4.5;
+        way.zone = Zone::Dacha;
+        way.district = d;
+        if (norm(way.line[1] - way.line[0]) > 40 && !occ_.hits(way.line[0], way.line[1], 6, kWater | kRail | kGreen))
+            addStreet(way);
+    }
+    if (centre) {
+        // A diagonal or two, older than the grid.
+        const int n = rng_.range(1, 2);
+        for (int k = 0; k < n; ++k) {
+            const Pt dir = polar(rng_.uniform(0.6, 0.95) * (rng_.chance(0.5) ? 1 : -1) + (k ? kPi / 2 : 0));
+            const Pt o = polar(rng_.uniform(0, 2 * kPi)) * rng_.uniform(200, 0.45 * rc_);
+            layLine(0, [&, dir, o](double s) { return o + dir * s; }, -1.8 * rc_, 1.8 * rc_, StreetKind::Street, 8,
+                    false, 150, 1500);
+        }
+    }
+}
+
+void Planner::layYards() {
+    for (std::size_t d = 0; d < districts_.size(); ++d) {
+        const District& D = districts_[d];
+        if (D.zone != Zone::Panel && D.zone != Zone::Industrial)
+            continue;
+        const Pt v = perp(D.u);
+        for (std::size_t i = 0; i + 1 < D.us.size(); ++i) {
+            for (std::size_t j = 0; j + 1 < D.vs.size(); ++j) {
+                Block b{int(d), D.u * ((D.us[i] + D.us[i + 1]) / 2) + v * ((D.vs[j] + D.vs[j + 1]) / 2), D.u,
+                        (D.us[i + 1] - D.us[i]) / 2 - D.hw, (D.vs[j + 1] - D.vs[j]) / 2 - D.hw};
+                const Where w = where(b.c, true);
+                if (w.band || w.district != int(d) || b.hu < 80 || b.hv < 70)
+                    continue;
+                if (D.zone == Zone::Panel) {
+                    const double e = rng_.uniform(55, 75);
+                    const double lu = b.hu - e, lv = b.hv - e;
+                    const Pt corners[] = {b.c + D.u * lu + v * lv, b.c - D.u * lu + v * lv, b.c - D.u * lu - v * lv,
+                                          b.c + D.u * lu - v * lv};
+                    bool clear = lu > 40 && lv > 30;
+                    for (int k = 0; k < 4 && clear; ++k)
+                        clear = !occ_.hits(corners[k], corners[(k + 1) % 4], 8,
+                                           kWater | kRail | kGreen | kPaved | kRoad | kDrive);
+                    if (clear) {
+                        b.lu = lu;
+                        b.lv = lv;
+                        for (int k = 0; k < 4; ++k) {
+                            const Pt a = corners[k], z = corners[(k + 1) % 4];
+                            occ_.add(a, z, 3, kDrive);
+                            extraRoads_.push_back({orientedRect((a + z) * 0.5, unit(z - a), norm(z - a) / 2 + 3, 3), -2});
+                        }
+                        // Ways in from the streets round the block.
+                        for (int sgn : {1, -1}) {
+                            const double off = rng_.uniform(-0.5, 0.5) * lu;
+                            const Pt a = b.c + D.u * off + v * (sgn * lv), z = b.c + D.u * off + v * (sgn * (b.hv + D.hw * 0.5));
+                            if (occ_.hits(z, z, 2, kRoad) && !occ_.hits(a + v * (sgn * 4.0), z - v * (sgn * (D.hw + 2.0)), 4, kWater | kRail | kGreen | kPaved | kDrive)) {
+                                occ_.add(a, z, 3, kDrive);
+                                extraRoads_.push_back({orientedRect((a + z) * 0.5, unit(z - a), norm(z - a) / 2, 3), -2});
+                            }
+                        }
+                    }
+                }
+                blocks_.push_back(b);
             }
         }
     }
-    for (std::size_t k = 0; k < avenues_.size(); ++k) {
-        const Avenue& a = avenues_[k];
-        for (int side : {1, -1})
-            placeRow(a.street, hub_, a.u, a.start, a.edge, side, kAvenueDepth, int(k));
+}
+
+bool Planner::tryHouse(int street, int side, double t, Pt c, Pt dir, double w, double d, Zone z, bool yard) {
+    Pt a = c, b = c;
+    double r;
+    if (w >= d) {
+        a = c - dir * ((w - d) / 2);
+        b = c + dir * ((w - d) / 2);
+        r = d / 2;
+    } else {
+        const Pt n = perp(dir);
+        a = c - n * ((d - w) / 2);
+        b = c + n * ((d - w) / 2);
+        r = w / 2;
     }
+    if (occ_.hits(a, b, r * 1.2 + 1.5, kRoad | kHouse | kWater | kRail | kGreen | kPaved | kDrive))
+        return false;
+    occ_.add(a, b, r * 1.1, kHouse);
+    cands_.push_back({street, side, t, orientedRect(c, dir, w / 2, d / 2), c, z, yard});
+    return true;
+}
+
+// A house inside a block, numbered on the street nearest to it.
+bool Planner::tryLoose(Pt c, Pt dir, double w, double d, Zone z, bool yard) {
+    const int id = occ_.nearest(c, 420, kRoad, [&](const Item& it) {
+        return it.street >= 0 && streets_[std::size_t(it.street)].kind != StreetKind::Square;
+    });
+    if (id < 0)
+        return false;
+    const Item& it = occ_.item(id);
+    const Pt ab = it.b - it.a;
+    const double len = norm(ab);
+    const double k = len > 0 ? std::clamp(dot(c - it.a, ab) / (len * len), 0.0, 1.0) : 0;
+    return tryHouse(it.street, cross(ab, c - it.a) > 0 ? 1 : -1, it.s0 + k * len, c, dir, w, d, z, yard);
+}
+
+void Planner::frontage(int street, int side) {
+    const PStreet& S = streets_[std::size_t(street)];
+    if (!S.frontage)
+        return;
+    const Line& L = S.line;
+    const double total = lengthOf(L);
+    Zone z = S.zone;
+    Spec spec = specOf(z);
+    // Along the street by its length: a house is turned to the street where it stands.
+    for (double t = rng_.uniform(0, spec.gapMax);;) {
+        if (S.zone == Zone::None) {
+            // A through road: the houses of the district it passes.
+            const auto [at, dir] = along(L, std::min(t, total));
+            const Pt probe = at + perp(dir) * (side * (S.hw + 20));
+            const Where w = where(probe, false);
+            z = w.district >= 0 ? districts_[std::size_t(w.district)].zone : Zone::None;
+            spec = specOf(z);
+            if (z == Zone::Panel)
+                spec = {50, 100, 12, 14, 14, 30, 12, 1}; // an avenue is lined with them
+            if (z == Zone::None && norm(probe) > outerR(angleOf(probe)) + 1400) {
+                t += 80;
+                if (t > total)
+                    break;
+                continue;
+            }
+        }
+        const double w = rng_.uniform(spec.wMin, spec.wMax);
+        if (t + w > total)
+            break;
+        const auto [mid, u] = along(L, t + w / 2);
+        const Pt n = perp(u) * double(side);
+        const double d = rng_.uniform(spec.dMin, spec.dMax);
+        for (int row = 0; row < spec.rows; ++row) {
+            const double back = row ? spec.dMax + rng_.uniform(10, 18) : 0;
+            const double dr = row ? d * rng_.uniform(0.7, 1.0) : d, wr = row ? w * rng_.uniform(0.5, 0.9) : w;
+            const Pt c = mid + n * (S.hw + spec.setback + back + dr / 2);
+            if (tryHouse(street, side, t + w / 2, c, u, wr, dr, z, row > 0))
+                cands_.back().main = S.zone == Zone::None;
+        }
+        t += w + rng_.uniform(spec.gapMin, spec.gapMax);
+    }
+}
+
+void Planner::interior(const Block& b) {
+    const District& D = districts_[std::size_t(b.district)];
+    const Pt v = perp(b.u);
+    auto inside = [&](Pt p, double margin) {
+        const Pt q = p - b.c;
+        return std::abs(dot(q, b.u)) < b.hu - margin && std::abs(dot(q, v)) < b.hv - margin;
+    };
+    if (D.zone == Zone::Industrial) {
+        const double pa = rng_.uniform(110, 150), pb = rng_.uniform(70, 95);
+        for (double x = -b.hu + pa / 2; x < b.hu; x += pa)
+            for (double y = -b.hv + pb / 2; y < b.hv; y += pb)
+                if (rng_.chance(0.75)) {
+                    const Pt c = b.c + b.u * (x + rng_.uniform(-10, 10)) + v * (y + rng_.uniform(-8, 8));
+                    if (inside(c, 30))
+                        tryLoose(c, b.u, rng_.uniform(40, pa - 20), rng_.uniform(24, pb - 25), D.zone, true);
+                }
+        return;
+    }
+    // A school and a kindergarten inside the loop, slabs and towers about them at an angle
+    // of their own.
+    if (rng_.chance(0.7))
+        tryLoose(b.c + b.u * (rng_.uniform(-0.3, 0.3) * b.hu), b.u, 72, 22, Zone::Panel, false);
+    if (rng_.chance(0.6))
+        tryLoose(b.c + v * (rng_.uniform(0.3, 0.5) * b.hv * (rng_.chance(0.5) ? 1 : -1)), v, 40, 30, Zone::Panel,
+                 false);
+    static const double turns[] = {0, 90, 30, -30, 45, -60, 15};
+    const Pt a = turned(b.u, rng_.pick(turns) * kPi / 180), n = perp(a);
+    const bool towers = rng_.chance(0.2);
+    const double wMin = towers ? 18 : 60, wMax = towers ? 22 : 100;
+    const double pa = wMax + rng_.uniform(towers ? 45 : 28, towers ? 65 : 45), pb = (towers ? 22 : 14) + rng_.uniform(38, 60);
+    const double span = b.hu + b.hv;
+    const double oa = rng_.uniform(0, pa), ob = rng_.uniform(0, pb);
+    for (double x = -span + oa; x < span; x += pa)
+        for (double y = -span + ob; y < span; y += pb) {
+            const Pt c = b.c + a * x + n * y;
+            if (!inside(c, 22) || rng_.chance(0.12))
+                continue;
+            const double w = rng_.uniform(wMin, wMax);
+            tryLoose(c, a, w, towers ? w : rng_.uniform(12, 14), Zone::Panel, false);
+        }
+}
+
+void Planner::build() {
+    // Through roads first, so that they are lined on both sides; then the districts.
+    const std::size_t through = streets_.size();
+    for (std::size_t s = 0; s < through; ++s) {
+        if (int(s) == hubStreet_) {
+            frontage(int(s), -1);
+            continue;
+        }
+        for (int side : {1, -1})
+            frontage(int(s), side);
+    }
+    for (Zone z : {Zone::Centre, Zone::Private, Zone::Dacha, Zone::Industrial, Zone::Panel})
+        for (std::size_t s = through; s < streets_.size(); ++s)
+            if (streets_[s].zone == z)
+                for (int side : {1, -1})
+                    frontage(int(s), side);
+    for (const Block& b : blocks_)
+        interior(b);
 }
 
 City Planner::finish(int buildings) {
     City city;
-    // Keep the buildings nearest the centre (with some scatter) when there is room to spare.
+    // Thin out when there is room to spare: the wooden houses and the dachas first, the centre
+    // and the panel blocks stay whole.
     std::vector<int> order(cands_.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     if (int(cands_.size()) > buildings) {
         std::vector<double> score(cands_.size());
-        const Pt mid{width_ * 0.5, height_ * 0.55};
         for (std::size_t i = 0; i < cands_.size(); ++i) {
-            const Pt c = cands_[i].centre;
-            score[i] = std::hypot((c.x - mid.x) / width_, (c.y - mid.y) / height_) +
-                       rng_.uniform(0, 0.08);
-            if (cands_[i].keep)
-                score[i] = -1;
+            const Zone z = cands_[i].zone;
+            const bool loose = (z == Zone::Private || z == Zone::Dacha || z == Zone::None) && !cands_[i].main;
+            score[i] = cands_[i].keep ? -1 : rng_.uniform() + (loose ? 0.7 : 0);
         }
         std::nth_element(order.begin(), order.begin() + buildings, order.end(),
-                         [&](int a, int b) { return score[a] < score[b] || (score[a] == score[b] && a < b); });
+                         [&](int a, int b) { return score[std::size_t(a)] < score[std::size_t(b)] || (score[std::size_t(a)] == score[std::size_t(b)] && a < b); });
         order.resize(std::size_t(buildings));
         std::sort(order.begin(), order.end());
     }
 
-    // House numbers: odd on the left, even on the right, rising along the street; some
-    // yards carry a letter after the number, a few sheds no number at all.
-    struct Run {
-        int next = 0, last = 0, letters = 0;
-    };
-    std::vector<Run> runs(streets_.size() * 2);
+    // House numbers: odd on the left, even on the right, rising along the street; a house in
+    // the yard now and then takes the number of the one in front with a letter, a few sheds
+    // none at all.
+    std::vector<std::vector<int>> sides(streets_.size() * 2);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const Candidate& c = cands_[std::size_t(order[k])];
+        sides[std::size_t(c.street) * 2 + (c.side > 0 ? 0 : 1)].push_back(int(k));
+    }
+    std::vector<int> number(order.size(), 0);
+    std::vector<QString> letter(order.size());
+    for (std::size_t g = 0; g < sides.size(); ++g) {
+        std::vector<int>& ks = sides[g];
+        std::stable_sort(ks.begin(), ks.end(), [&](int a, int b) {
+            return cands_[std::size_t(order[std::size_t(a)])].t < cands_[std::size_t(order[std::size_t(b)])].t;
+        });
+        int next = g % 2 == 0 ? 1 : 2, last = 0, letters = 0;
+        for (int k : ks) {
+            const Candidate& c = cands_[std::size_t(order[std::size_t(k)])];
+            const double r = rng_.uniform();
+            if (!c.keep && r < 0.015) {
+                continue; // number 0
+            } else if (last > 0 && letters < 3 && (c.yard ? r < 0.35 : r < 0.04)) {
+                number[std::size_t(k)] = last;
+                letter[std::size_t(k)] = QString(QChar(u"абв"[letters++]));
+            } else {
+                number[std::size_t(k)] = next;
+                last = next;
+                next += 2;
+                letters = 0;
+            }
+        }
+    }
+
+    // Names, and the points that carry them on the map.
+    StreetNamer namer(rng_.fork(7), variants_);
+    for (std::size_t s = 0; s < streets_.size(); ++s) {
+        const PStreet& p = streets_[s];
+        MapStreet m;
+        m.id = int(s) + 1;
+        m.name = namer.make(p.kind, p.stem);
+        m.line = p.line;
+        m.halfWidth = p.hw;
+        const double length = lengthOf(p.line);
+        if (int(s) == hubStreet_) {
+            m.labels = {{0, 0}};
+            m.labelDirs = {{1, 0}};
+        } else {
+            // A name every 170 m (210 m on the avenues), and oftener where the street turns,
+            // so that the text follows it; never on a bridge.
+            const double step = p.kind == StreetKind::Avenue || p.kind == StreetKind::Highway ? 210 : 170;
+            std::vector<double> at;
+            if (length < 230) {
+                at.push_back(length / 2);
+            } else {
+                double lastS = -1e9;
+                Pt lastDir{0, 0};
+                for (double x = 90; x < length - 50; x += 10) {
+                    const Pt dir = along(p.line, x).second;
+                    if (x - lastS >= step || (x - lastS >= 40 && std::abs(cross(dir, lastDir)) > 0.42)) {
+                        at.push_back(x);
+                        lastS = x;
+                        lastDir = dir;
+                    }
+                }
+            }
+            for (double x : at) {
+                for (double shift : {0.0, 20.0, -20.0, 40.0, -40.0}) {
+                    const auto [pt, dir] = along(p.line, std::clamp(x + shift, 0.0, length));
+                    if (!wet(pt)) {
+                        m.labels.push_back(pt);
+                        m.labelDirs.push_back(dir);
+                        break;
+                    }
+                }
+            }
+            if (m.labels.empty()) {
+                const auto [pt, dir] = along(p.line, length / 2);
+                m.labels.push_back(pt);
+                m.labelDirs.push_back(dir);
+            }
+        }
+        m.searchPoint = m.labels[m.labels.size() / 2];
+        city.streets.push_back(std::move(m));
+    }
+
     city.buildings.reserve(order.size());
-    for (int i : order) {
-        Candidate& c = cands_[std::size_t(i)];
-        Run& run = runs[std::size_t(c.street) * 2 + (c.side > 0 ? 0 : 1)];
-        if (run.next == 0)
-            run.next = c.side > 0 ? 1 : 2;
+    city.buildingZones.reserve(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        Candidate& c = cands_[std::size_t(order[k])];
         Building b;
         b.street = c.street;
         b.ring = std::move(c.ring);
         b.centre = c.centre;
-        const double r = rng_.uniform();
-        if (r < 0.015) {
-            b.number = 0;
-        } else if (r < 0.07 && run.last > 0 && run.letters < 3) {
-            b.number = run.last;
-            b.letter = QString(QChar(u"абв"[run.letters++]));
-        } else {
-            b.number = run.next;
-            run.next += 2;
-            run.last = b.number;
-            run.letters = 0;
-        }
+        b.number = number[k];
+        b.letter = letter[k];
         if (b.number > 0)
-            ++streets_[std::size_t(b.street)].buildings;
+            ++city.streets[std::size_t(b.street)].buildings;
         city.buildings.push_back(std::move(b));
+        city.buildingZones.push_back(c.zone);
     }
 
-    // The yellow mask: every built-up block, apart from the river, parks and squares.
-    const std::size_t nx = vs_.size(), ny = hs_.size();
-    std::vector<char> built(nx * ny, 0);
-    auto index = [](const std::vector<GridLine>& ls, double v) {
-        auto it = std::upper_bound(ls.begin(), ls.end(), v,
-                                   [](double x, const GridLine& g) { return x < g.pos; });
-        return int(it - ls.begin()) - 1;
-    };
-    for (const Building& b : city.buildings) {
-        const int i = index(vs_, b.centre.x), j = index(hs_, b.centre.y);
-        if (i >= 0 && j >= 0 && i + 1 < int(nx) && j + 1 < int(ny))
-            built[std::size_t(j) * nx + std::size_t(i)] = 1;
-    }
-    for (std::size_t j = 0; j + 1 < ny; ++j) {
-        if (hs_[j + 1].pos - hs_[j].pos > sc_.sy * 1.5)
-            continue;
-        for (std::size_t i = 0; i + 1 < nx; ++i) {
-            if (!built[j * nx + i])
+    // The yellow mask: the districts' ground about their houses, on a grid of 20 m, off the
+    // water, the parks and the railway; rows of cells merged into rectangles.
+    {
+        const double cell = 20, e = far_;
+        const int n = int(2 * e / cell) + 1;
+        std::vector<char> m(std::size_t(n) * std::size_t(n), 0);
+        auto at = [&](int x, int y) -> char& { return m[std::size_t(y) * std::size_t(n) + std::size_t(x)]; };
+        for (std::size_t i = 0; i < city.buildings.size(); ++i) {
+            // Cells: about 60 m round a house, the whole yard of a block of flats or a works.
+            const Building& b = city.buildings[i];
+            const Zone z = city.buildingZones[i];
+            const int reach = z == Zone::Panel || z == Zone::Industrial ? 5 : 3;
+            const int cx = int((b.centre.x + e) / cell), cy = int((b.centre.y + e) / cell);
+            for (int y = std::max(0, cy - reach); y <= std::min(n - 1, cy + reach); ++y)
+                for (int x = std::max(0, cx - reach); x <= std::min(n - 1, cx + reach); ++x)
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= reach * reach + 1)
+                        at(x, y) = 1;
+        }
+        // A block of flats or a works is ground up to its streets.
+        for (const Block& b : blocks_) {
+            const Pt v = perp(b.u);
+            const double reach = std::hypot(b.hu, b.hv);
+            const int x0 = std::max(0, int((b.c.x - reach + e) / cell)), x1 = std::min(n - 1, int((b.c.x + reach + e) / cell));
+            const int y0 = std::max(0, int((b.c.y - reach + e) / cell)), y1 = std::min(n - 1, int((b.c.y + reach + e) / cell));
+            bool used = false;
+            for (int y = y0; y <= y1 && !used; ++y)
+                for (int x = x0; x <= x1 && !used; ++x) {
+                    const Pt q = Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell} - b.c;
+                    used = at(x, y) && std::abs(dot(q, b.u)) < b.hu * 0.6 && std::abs(dot(q, v)) < b.hv * 0.6;
+                }
+            if (!used)
                 continue;
-            const Rect r{vs_[i].pos + vs_[i].halfWidth + 1, hs_[j].pos + hs_[j].halfWidth + 1,
-                         vs_[i + 1].pos - vs_[i + 1].halfWidth - 1,
-                         hs_[j + 1].pos - hs_[j + 1].halfWidth - 1};
-            bool clear = true;
-            for (const Circle& p : parks_) {
-                const double dx = std::max({r.x0 - p.c.x, 0.0, p.c.x - r.x1});
-                const double dy = std::max({r.y0 - p.c.y, 0.0, p.c.y - r.y1});
-                clear = clear && std::hypot(dx, dy) > p.r * 1.2;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const Pt q = Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell} - b.c;
+                    if (std::abs(dot(q, b.u)) < b.hu - 4 && std::abs(dot(q, v)) < b.hv - 4)
+                        at(x, y) = 1;
+                }
+        }
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (at(x, y)) {
+                    const Pt q{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell};
+                    // The wide streets part the blocks, as on a printed plan.
+                    if (where(q).district < 0 || occ_.hits(q, q, 4, kWater | kGreen | kRail) || occ_.hits(q, q, 3, kMajor))
+                        at(x, y) = 0;
+                }
+        // Each piece of ground (cells joined by a side) is one polygon: its outline and its
+        // holes, traced along the cells' edges with the piece on the left.
+        std::vector<int> piece(m.size(), -1);
+        int pieces = 0;
+        std::vector<int> stack;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                if (!at(x, y) || piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] >= 0)
+                    continue;
+                stack.push_back(y * n + x);
+                piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] = pieces;
+                while (!stack.empty()) {
+                    const int c = stack.back();
+                    stack.pop_back();
+                    const int cx = c % n, cy = c / n;
+                    const int next[4][2] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
+                    for (auto [nx, ny] : next) {
+                        if (nx < 0 || ny < 0 || nx >= n || ny >= n || !at(nx, ny))
+                            continue;
+                        int& l = piece[std::size_t(ny) * std::size_t(n) + std::size_t(nx)];
+                        if (l < 0) {
+                            l = pieces;
+                            stack.push_back(ny * n + nx);
+                        }
+                    }
+                }
+                ++pieces;
             }
-            for (const Rect& q : squares_)
-                clear = clear && !q.contains({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
-            if (clear)
-                city.mask.push_back(r.ring());
-        }
-    }
-
-    // Road areas, one per street, closing over the crossings; highways run out of town.
-    for (std::size_t s = 0; s < pieces_.size(); ++s) {
-        const Piece& p = pieces_[s];
-        const std::vector<GridLine>& cross = p.horizontal ? vs_ : hs_;
-        const GridLine& g = p.horizontal ? hs_[p.line] : vs_[p.line];
-        double a = cross[std::size_t(p.from)].pos - cross[std::size_t(p.from)].halfWidth;
-        double z = cross[std::size_t(p.to)].pos + cross[std::size_t(p.to)].halfWidth;
-        if (p.kind == StreetKind::Highway) {
-            if (p.from == 0)
-                a -= kOutskirts;
-            if (p.to == int(cross.size()) - 1)
-                z += kOutskirts;
-        }
-        const Rect r = p.horizontal ? Rect{a, g.pos - g.halfWidth, z, g.pos + g.halfWidth}
-                                    : Rect{g.pos - g.halfWidth, a, g.pos + g.halfWidth, z};
-        city.roads.push_back({r.ring(), int(s)});
-    }
-    for (const Rect& q : squares_)
-        city.roads.push_back({q.ring(), -1});
-    // The avenues over the grid's streets, and the round square where they meet.
-    for (const Avenue& a : avenues_) {
-        const double from = hubR_ * 0.5;
-        city.roads.push_back({orientedRect(hub_ + a.u * ((from + a.end) / 2), a.u, (a.end - from) / 2,
-                                           streets_[std::size_t(a.street)].halfWidth),
-                              a.street});
-    }
-    if (!avenues_.empty()) {
-        Ring round;
-        for (int i = 0; i < 24; ++i) {
-            const double t = 2 * std::numbers::pi * i / 24;
-            round.push_back(hub_ + Pt{std::cos(t), std::sin(t)} * hubR_);
-        }
-        city.roads.push_back({round, -1});
-    }
-    if (station_.street >= 0)
-        city.roads.push_back({stationSquare_.ring(), -1});
-
-    // Bridges where streets and the railway cross the river.
-    const River& rv = ex_.river;
-    auto bridge = [&](double x, double halfWidth) {
-        const double y = rv.centreY(x);
-        const double half = rv.halfWidthAt(x) * std::hypot(1.0, rv.slope(x)) + 12;
-        city.bridges.push_back(orientedRect({x, y}, {0, 1}, half, halfWidth));
-    };
-    for (std::size_t s = 0; s < pieces_.size(); ++s) {
-        const Piece& p = pieces_[s];
-        if (p.horizontal)
-            continue;
-        if (hs_[std::size_t(p.from)].pos < rv.y0 && hs_[std::size_t(p.to)].pos > rv.y0)
-            bridge(vs_[std::size_t(p.line)].pos, vs_[std::size_t(p.line)].halfWidth + 2);
-    }
-    bridge(ex_.railways.front().front().x, 7);
-    for (const Avenue& a : avenues_) {
-        // Over the water wherever the avenue passes from one bank to the other.
-        const double hw = streets_[std::size_t(a.street)].halfWidth + 2;
-        auto wet = [&](double t) {
-            const Pt p = hub_ + a.u * t;
-            return std::abs(p.y - rv.y0) < rv.corridor() &&
-                   distanceToLine(p, ex_.riverLine) < rv.halfWidthAt(p.x);
+        struct Edge {
+            int from, to, piece;
+            bool used = false;
         };
-        constexpr double step = 2;
-        for (double t = 0; t < a.end; t += step) {
-            if (!wet(t))
+        std::vector<Edge> edges;
+        const int w = n + 1; // vertices per row
+        std::vector<std::pair<int, int>> out; // (vertex, edge), sorted by vertex
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                if (!at(x, y))
+                    continue;
+                const int l = piece[std::size_t(y) * std::size_t(n) + std::size_t(x)];
+                auto open = [&](int nx, int ny) { return nx < 0 || ny < 0 || nx >= n || ny >= n || !at(nx, ny); };
+                if (open(x, y - 1))
+                    edges.push_back({y * w + x, y * w + x + 1, l});
+                if (open(x + 1, y))
+                    edges.push_back({y * w + x + 1, (y + 1) * w + x + 1, l});
+                if (open(x, y + 1))
+                    edges.push_back({(y + 1) * w + x + 1, (y + 1) * w + x, l});
+                if (open(x - 1, y))
+                    edges.push_back({(y + 1) * w + x, y * w + x, l});
+            }
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            out.push_back({edges[i].from, int(i)});
+        std::sort(out.begin(), out.end());
+        auto vertex = [&](int v) { return Pt{-e + (v % w) * cell, -e + (v / w) * cell}; };
+        city.mask.assign(std::size_t(pieces), {});
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            if (edges[i].used)
                 continue;
-            const double from = t;
-            while (t < a.end && wet(t))
-                t += step;
-            const double half = (t - from) / 2 + 14;
-            city.bridges.push_back(orientedRect(hub_ + a.u * ((from + t) / 2), a.u, half, hw));
+            std::vector<int> loop;
+            int cur = int(i);
+            while (!edges[std::size_t(cur)].used) {
+                Edge& ed = edges[std::size_t(cur)];
+                ed.used = true;
+                loop.push_back(ed.from);
+                // Where two pieces meet at a corner, keep to the piece's own cell: turn left.
+                const int dx = ed.to % w - ed.from % w, dy = ed.to / w - ed.from / w;
+                int pick = -1;
+                for (auto it = std::lower_bound(out.begin(), out.end(), std::make_pair(ed.to, -1));
+                     it != out.end() && it->first == ed.to; ++it) {
+                    const Edge& o = edges[std::size_t(it->second)];
+                    if (o.used)
+                        continue;
+                    const int ox = o.to % w - o.from % w, oy = o.to / w - o.from / w;
+                    if (pick < 0 || dx * oy - dy * ox > 0)
+                        pick = it->second;
+                }
+                if (pick < 0)
+                    break;
+                cur = pick;
+            }
+            // Corners only.
+            Ring ring;
+            for (std::size_t k = 0; k < loop.size(); ++k) {
+                const Pt a = vertex(loop[(k + loop.size() - 1) % loop.size()]), b = vertex(loop[k]),
+                         c = vertex(loop[(k + 1) % loop.size()]);
+                if (std::abs(cross(b - a, c - b)) > 1e-6)
+                    ring.push_back(b);
+            }
+            // Corners cut at 45 degrees: a staircase of cells becomes a slope.
+            Ring cut;
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const Pt a = ring[(k + ring.size() - 1) % ring.size()], b = ring[k], c = ring[(k + 1) % ring.size()];
+                cut.push_back(b + unit(a - b) * std::min(cell / 2, norm(a - b) / 2));
+                cut.push_back(b + unit(c - b) * std::min(cell / 2, norm(c - b) / 2));
+            }
+            if (ring.size() >= 4)
+                city.mask[std::size_t(edges[i].piece)].push_back(std::move(cut));
         }
+        // The outline first.
+        for (std::vector<Ring>& rings : city.mask) {
+            auto area = [](const Ring& r) {
+                double a = 0;
+                for (std::size_t k = 0; k < r.size(); ++k)
+                    a += cross(r[k], r[(k + 1) % r.size()]);
+                return a / 2;
+            };
+            std::stable_sort(rings.begin(), rings.end(), [&](const Ring& a, const Ring& b) { return area(a) > area(b); });
+        }
+        city.mask.erase(std::remove_if(city.mask.begin(), city.mask.end(), [](const std::vector<Ring>& r) { return r.empty(); }),
+                        city.mask.end());
     }
 
-    city.streets = std::move(streets_);
+    // Road areas: each street's widened axis, the round square, the station's square, the
+    // driveways in the yards.
+    for (std::size_t s = 0; s < streets_.size(); ++s) {
+        const PStreet& p = streets_[s];
+        if (int(s) == hubStreet_) {
+            Ring round;
+            for (int i = 0; i < 32; ++i)
+                round.push_back(polar(2 * kPi * i / 32) * hubR_);
+            city.roads.push_back({round, int(s)});
+        } else if (std::find(stationRoad_.begin(), stationRoad_.end(), int(s)) == stationRoad_.end()) {
+            city.roads.push_back({roadRing(p.line, p.hw), int(s)});
+        }
+    }
+    city.roads.insert(city.roads.end(), extraRoads_.begin(), extraRoads_.end());
+
+    // Bridges wherever a road or the railway passes over the water.
+    auto bridges = [&](const Line& l, double hw) {
+        const double length = lengthOf(l);
+        constexpr double step = 4;
+        for (double s = 0; s < length; s += step) {
+            if (!wet(along(l, s).first))
+                continue;
+            const double from = s;
+            while (s < length && wet(along(l, s).first))
+                s += step;
+            const auto [mid, dir] = along(l, (from + s) / 2);
+            city.bridges.push_back(orientedRect(mid, dir, (s - from) / 2 + 12, hw + 2));
+        }
+    };
+    for (const PStreet& p : streets_)
+        if (p.bridges)
+            bridges(p.line, p.hw);
+    bridges(railways_.front(), 7);
+
     city.water = std::move(water_);
     city.forests = std::move(forests_);
-    city.railways = ex_.railways;
+    city.railways = railways_;
+    city.places = places_;
     return city;
 }
 
 } // namespace
 
-double City::labelRotation(const MapStreet& s, Pt p) const {
-    double a = placement.worldAngle(p, s.direction) * 180 / std::numbers::pi;
+double City::labelRotation(Pt p, Pt dir) const {
+    double a = placement.worldAngle(p, dir) * 180 / kPi;
     while (a > 90)
         a -= 180;
     while (a <= -90)
@@ -868,35 +1514,38 @@ double City::labelRotation(const MapStreet& s, Pt p) const {
 
 City planCity(Rng rng, int buildings, bool streetVariants) {
     buildings = std::max(buildings, 1);
-    // A city of blocks of the usual size, as large as the buildings need (a town for a small
-    // directory, more districts for a large one); denser blocks only past the largest extent.
-    constexpr double kBuildingsAtBase = 26000; // about what the base extent holds at 240 m
-    const double extent = std::clamp(std::sqrt(buildings * 1.2 / kBuildingsAtBase), 0.4, 3.5);
-    double spacing = 240;
+    // A city as large as its houses need: a town of a centre and a ring of districts for a
+    // small directory, more rings for a large one; the blocks keep their size.
+    double radius = 1000 * std::sqrt(std::max(buildings, 300) / 2700.0);
     for (int attempt = 0;; ++attempt) {
-        Planner planner(rng.fork(quint64(attempt)), spacing, extent, streetVariants);
+        Planner planner(rng.fork(0), radius, streetVariants); // the same town, larger or smaller
         planner.lay();
-        const bool enough = planner.candidates().size() >= std::size_t(buildings) * 23 / 20;
-        if (enough || spacing <= 58.01 || attempt > 20) {
+        const std::size_t have = planner.candidates();
+        if (qEnvironmentVariableIsSet("VG_CITY_DEBUG"))
+            qWarning("city attempt %d radius %.0f candidates %zu want %d", attempt, radius, have, buildings);
+        // Too large a town would be thinned into sparse streets: plan a smaller one.
+        if (have > std::size_t(buildings) * 3 / 2 && attempt < 4 && planner.radius() < radius + 1) {
+            radius *= std::sqrt(double(buildings) * 1.25 / double(have));
+            continue;
+        }
+        if (have >= std::size_t(buildings) * 27 / 25 || attempt >= 8) {
             Rng place = rng.fork(1000);
             City city = planner.finish(buildings);
             city.angleDegrees = place.uniform(6, 11);
-            city.placement.localCentre = {planner.width() / 2, planner.height() / 2};
+            city.placement.localCentre = {0, 0};
             city.placement.worldCentre = {531400 + std::round(place.uniform(-2000, 2000)),
                                           5376200 + std::round(place.uniform(-2000, 2000))};
-            city.placement.angle = city.angleDegrees * std::numbers::pi / 180;
-            city.placement.driftX = place.uniform(50, 90);
-            city.placement.driftY = place.uniform(60, 110);
+            city.placement.angle = city.angleDegrees * kPi / 180;
+            city.placement.driftX = place.uniform(30, 60);
+            city.placement.driftY = place.uniform(30, 60);
             city.placement.phaseX = place.uniform(0, 6.28);
             city.placement.phaseY = place.uniform(0, 6.28);
-            city.placement.periodX = planner.width() * 0.8;
-            city.placement.periodY = planner.height() * 0.9;
-            city.placement.riverY = planner.riverY();
-            city.placement.riverSwing = place.uniform(50, 80);
-            city.placement.riverPhase = place.uniform(0, 6.28);
+            city.placement.periodX = planner.radius() * 2.2;
+            city.placement.periodY = planner.radius() * 2.0;
+            city.placement.riverSwing = 0;
             return city;
         }
-        spacing = std::max(58.0, spacing * 0.86);
+        radius *= std::clamp(std::sqrt(double(buildings) * 1.15 / double(std::max<std::size_t>(have, 1))), 1.05, 1.6);
     }
 }
 

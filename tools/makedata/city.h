@@ -10,16 +10,16 @@
 namespace vg::makedata {
 
 // The city plan the map layers and the lookup tables are both written from. Everything is
-// in local metres on an axis-parallel grid crossed by a few radial avenues; `placement` turns
-// it into map coordinates.
+// in local metres about the central square; `placement` turns it into map coordinates.
 struct MapStreet {
     int id = 0; // STREET.ID and MAP_STREET_LINKS.ID
     StreetName name;
-    Pt direction{1, 0}; // of the street in the plan, unit length
+    Line line;          // the street's axis, in the direction its numbers rise
     double halfWidth = 0;
-    std::vector<Pt> labels; // points for the "Street_Names" layer, on the street
-    Pt searchPoint;         // the street's point of MAP_STREET_NAMES
-    int buildings = 0;      // numbered buildings along it
+    std::vector<Pt> labels;    // points for the "Street_Names" layer, on the street
+    std::vector<Pt> labelDirs; // the street's direction at each label, unit length
+    Pt searchPoint;            // the street's point of MAP_STREET_NAMES
+    int buildings = 0;         // numbered buildings along it
 };
 
 struct Building {
@@ -31,28 +31,37 @@ struct Building {
     QString numberText() const { return QString::number(number) + letter; } // "12а", "0"
 };
 
+// What a district of the city is built of.
+enum class Zone { None, Centre, Panel, Private, Industrial, Dacha };
+
 struct City {
     Placement placement;
-    double angleDegrees = 0; // of the east-west streets
+    double angleDegrees = 0; // the plan's turn on the map
     std::vector<MapStreet> streets;
     std::vector<Building> buildings;
+    std::vector<Zone> buildingZones; // of each building, for the look of the plan
     struct Road {
         Ring ring;
-        int street = -1; // -1 for a square's paved area
+        int street = -1; // -1 for a paved area without a name, -2 for a driveway in a yard
     };
     std::vector<Road> roads;
     std::vector<Ring> water;
     std::vector<Ring> bridges;
     std::vector<Line> railways;
     std::vector<Ring> forests;
-    std::vector<Ring> mask;
+    std::vector<std::vector<Ring>> mask; // pieces of built-up ground: an outline, then its holes
+    struct Place {
+        Pt at;
+        QString label; // on the street names' layer, level
+    };
+    std::vector<Place> places; // the station
 
-    // Text angle of a street's label at `p`, along the bent street, degrees counter-clockwise
+    // Text angle of a label at `p` along the plan's direction `dir`, degrees counter-clockwise
     // in (-90, 90].
-    double labelRotation(const MapStreet& s, Pt p) const;
+    double labelRotation(Pt p, Pt dir) const;
 };
 
-// Lays out a city with about `buildings` buildings (fewer if the area is full).
+// Lays out a city with about `buildings` buildings: the more buildings, the more districts.
 City planCity(Rng rng, int buildings, bool streetVariants = false);
 
 } // namespace vg::makedata

@@ -43,6 +43,13 @@ OGRGeometry* polygon(const Placement& at, const Ring& r) {
     return poly;
 }
 
+OGRGeometry* polygon(const Placement& at, const std::vector<Ring>& rings) {
+    auto* poly = new OGRPolygon;
+    for (const Ring& r : rings)
+        poly->addRingDirectly(ogrRing(at, r));
+    return poly;
+}
+
 OGRGeometry* lineString(const Placement& at, const Line& plan) {
     auto* line = new OGRLineString;
     for (Pt p : densified(plan, 40, false)) {
@@ -167,6 +174,18 @@ void writeAreas(const QDir& dir, const char* name, const Placement& at,
     f.finish();
 }
 
+void writePieces(const QDir& dir, const char* name, const Placement& at,
+                 const std::vector<std::vector<Ring>>& pieces, const QString& label) {
+    Shapefile f(dir, name, wkbPolygon, {{"ID", OFTInteger, 9}, {"NAME", OFTString, 40}});
+    int id = 0;
+    for (const std::vector<Ring>& rings : pieces) {
+        f.feature().SetField(0, ++id);
+        setText(f.feature(), 1, label);
+        f.add(polygon(at, rings));
+    }
+    f.finish();
+}
+
 void writeRivers(const QDir& dir, const City& city) {
     Shapefile f(dir, "Rivers", wkbPolygon, {{"ID", OFTInteger, 9}, {"NAME", OFTString, 40}});
     int id = 0;
@@ -203,6 +222,9 @@ void writeRoads(const QDir& dir, const City& city) {
             const StreetName& n = city.streets[std::size_t(road.street)].name;
             setText(f.feature(), 1, n.label);
             setText(f.feature(), 2, n.type);
+        } else if (road.street == -2) {
+            setText(f.feature(), 1, QStringLiteral("проезд"));
+            setText(f.feature(), 2, QStringLiteral("пр-д"));
         } else {
             setText(f.feature(), 1, QStringLiteral("площадь"));
             setText(f.feature(), 2, QStringLiteral("пл."));
@@ -217,12 +239,20 @@ void writeStreetNames(const QDir& dir, const City& city) {
     Shapefile f(dir, "Street_Names", wkbPoint,
                 {{"Tab_label", OFTString, 40}, {"ROTATION", OFTReal, 10, 3}});
     for (const MapStreet& s : city.streets) {
-        for (Pt p : s.labels) {
+        for (std::size_t i = 0; i < s.labels.size(); ++i) {
+            const Pt p = s.labels[i];
             const Pt w = city.placement.toWorld(p);
             setText(f.feature(), 0, s.name.label);
-            f.feature().SetField(1, std::round(city.labelRotation(s, p) * 1000) / 1000);
+            f.feature().SetField(1, std::round(city.labelRotation(p, s.labelDirs[i]) * 1000) / 1000);
             f.add(new OGRPoint(w.x, w.y));
         }
+    }
+    // Places named on the map beside the streets: the station.
+    for (const City::Place& place : city.places) {
+        const Pt w = city.placement.toWorld(place.at);
+        setText(f.feature(), 0, place.label);
+        f.feature().SetField(1, 0.0);
+        f.add(new OGRPoint(w.x, w.y));
     }
     f.finish();
 }
@@ -265,7 +295,7 @@ void writeMapLayers(const QString& mapDir, const City& city) {
     const QDir dir(mapDir);
     writeRivers(dir, city);
     writeAreas(dir, "Forest", city.placement, city.forests, QStringLiteral("лес"));
-    writeAreas(dir, "Yellow_mask", city.placement, city.mask, QStringLiteral("застройка"));
+    writePieces(dir, "Yellow_mask", city.placement, city.mask, QStringLiteral("застройка"));
     writeRoads(dir, city);
     writeStreetNames(dir, city);
     writeBuildings(dir, city);

@@ -24,7 +24,8 @@ class StreetNamer {
 public:
     // `variants`: some streets spelt "ул. Садовая" or "шос.", as other directories write them.
     StreetNamer(Rng rng, bool variants) : rng_(rng), variants_(variants) {}
-    StreetName make(StreetKind kind);
+    // `stem`: an adjective stem to try first ("Вокзальн" for the station's square).
+    StreetName make(StreetKind kind, const char* stem = nullptr);
 
 private:
     bool accept(const StreetName& n);
