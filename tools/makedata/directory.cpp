@@ -135,13 +135,14 @@ private:
 void Builder::tables() {
     d_.cities = names::towns();
     // Notes and phone remarks: every kind's, each text once.
-    for (const Profile& p : names::profiles()) {
+    for (int r = 0; r < int(names::rubrics().size()); ++r) {
+        const Profile& p = names::profileOf(r);
         for (const QString& n : p.notes)
             if (!d_.notes.contains(n))
                 d_.notes << n;
-        for (const QString& r : p.remarks)
-            if (!d_.phoneNotes.contains(r))
-                d_.phoneNotes << r;
+        for (const QString& remark : p.remarks)
+            if (!d_.phoneNotes.contains(remark))
+                d_.phoneNotes << remark;
     }
     if (o_.testRows) {
         d_.notes << QString() << QStringLiteral("   "); // notes that say nothing
