@@ -33,7 +33,13 @@ std::size_t candidateLimit(std::size_t firms) { return std::max<std::size_t>(200
 
 } // namespace
 
-SubstringIndex::SubstringIndex(Connection& base, QObject* parent) : QObject(parent), base_(base) {}
+SubstringIndex::SubstringIndex(Connection& base, QObject* parent) : QObject(parent), base_(base) {
+    watch_.setInterval(1000);
+    connect(&watch_, &QTimer::timeout, this, [this] {
+        if (!building_.load())
+            start(); // nothing when the index still holds the file as it is
+    });
+}
 
 SubstringIndex::~SubstringIndex() { stopBuild(); }
 
@@ -96,6 +102,8 @@ std::size_t SubstringIndex::memoryBytes() const {
 }
 
 void SubstringIndex::start() {
+    if (!watch_.isActive())
+        watch_.start();
     const FileKey key = keyOf(base_.databaseFile());
     if (!key.usable)
         return; // no file, not SQLite, or in WAL mode: the plain statement does

@@ -9,6 +9,7 @@
 
 #include "data/connection.h"
 #include "data/cp1251.h"
+#include "data/engine.h"
 #include "data/query.h"
 #include "data/substringindex.h"
 #include "support/barelike.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <condition_variable>
 #include <cstdio>
@@ -187,6 +189,24 @@ int main(int argc, char** argv) {
                 build, builds.front(), double(indexBytes) / 1e6, rssBefore, peak, procStatusKiB("VmRSS:"));
     printGoal("substring index size, MB (at 500,000 firms)", double(indexBytes) / 1e6, "MB",
               25.0 * double(firms) / 500000.0);
+    {
+        // What each commit to the file (a banner counter) costs in the background: the tables
+        // read again for their fingerprint.
+        const auto e = vg::data::Engine::load(engine);
+        const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+        sqlite3* db = nullptr;
+        e->open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        const std::atomic<bool> never{false};
+        const auto check = vg::bench::measure(3, [&] {
+            QElapsedTimer t;
+            t.start();
+            vg::data::TrigramIndex::fingerprint(*e, db, never);
+            return ms(t);
+        });
+        e->close_v2(db);
+        std::printf("substring index checked after a commit in %.0f ms (median of 3), in the background\n",
+                    check.median);
+    }
 
     vg::data::SubstringIndex index(base);
     index.start();

@@ -195,6 +195,10 @@ void TestSubstringIndex::changedDatabaseIsIndexedAgain() {
         QCOMPARE(search(d.conn, first, pattern, &narrowed).size(), 0);
         QVERIFY(!narrowed);
         QTRY_VERIFY_WITH_TIMEOUT(first.isReady(), 30000);
+        // The next one is checked without a search asking.
+        d.exec(QStringLiteral("UPDATE Banners_Tab SET COUNTER = COUNTER + 1"));
+        QVERIFY(!first.isReady());
+        QTRY_VERIFY_WITH_TIMEOUT(first.isReady(), 30000);
 
         // A commit under way (its journal begun): the file may be half written.
         QFile journal(d.path + QStringLiteral("-journal"));

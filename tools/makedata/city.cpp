@@ -245,6 +245,7 @@ struct Candidate {
     Zone zone;
     bool yard = false;
     bool keep = false; // kept whatever the number of buildings (the station)
+    bool main = false; // on a through road: kept before the lanes' houses
 };
 
 struct Block {
@@ -331,6 +332,7 @@ private:
         Pt c;
         double r, phase;
         int district;
+        Pt highway; // the direction of the highway it lies by
         bool contains(Pt p) const {
             const Pt d = p - c;
             return norm(d) < r * (1 + 0.15 * std::sin(3 * angleOf(d) + phase));
@@ -519,7 +521,7 @@ void Planner::layFrame() {
         d.zone = Zone::Dacha;
         d.u = turned(u, rng_.uniform(-0.5, 0.5));
         d.hw = 3.5;
-        dachas_.push_back({c, r, rng_.uniform(0, 6.28), int(districts_.size())});
+        dachas_.push_back({c, r, rng_.uniform(0, 6.28), int(districts_.size()), u});
         districts_.push_back(d);
     }
     dachaW_ = 0;
@@ -777,7 +779,7 @@ void Planner::layStation() {
         Candidate st{square, side, 45, building, c, Zone::None};
         st.keep = true;
         cands_.push_back(st);
-        places_.push_back({c + n * 22, QStringLiteral("Вокзал")});
+        places_.push_back({c - n * 26, QStringLiteral("Вокзал")}); // between it and the line, clear of its number
         // Station tracks beside the main line.
         railways_.push_back({p - n * 9 - t * 260, p - n * 9 + t * 260});
         railways_.push_back({p - n * 18 - t * 180, p - n * 18 + t * 180});
@@ -889,10 +891,10 @@ void Planner::layGrid(int d) {
         g = {75, 115, 100, 170, 7, 6, 0.8, 22, 0, 1300, StreetKind::Street, StreetKind::Street};
         break;
     case Zone::Panel:
-        g = {330, 430, 380, 500, 11, 11, 0.92, 0, 0, 2200, StreetKind::Street, StreetKind::Street};
+        g = {330, 430, 380, 500, 11, 11, 0.8, 0, 0, 2200, StreetKind::Street, StreetKind::Street};
         break;
     case Zone::Private:
-        g = {75, 95, 150, 240, 5, 4, 0.6, 18, 5, 1100, StreetKind::Street, StreetKind::Lane};
+        g = {75, 95, 150, 240, 5, 4, 0.6, 18, 5, 1600, StreetKind::Street, StreetKind::Lane};
         break;
     case Zone::Industrial:
         g = {230, 330, 280, 420, 8, 7, 0.5, 0, 0, 2000, StreetKind::Street, StreetKind::Street};
@@ -956,7 +958,7 @@ void Planner::layGrid(int d) {
                 continue;
             }
             std::size_t z = j + 1;
-            const int blocks = D.zone == Zone::Panel || D.zone == Zone::Dacha ? 99 : rng_.range(1, 4);
+            const int blocks = D.zone == Zone::Panel || D.zone == Zone::Dacha ? 99 : rng_.range(2, 5);
             while (z + 1 < D.vs.size() && int(z - j) < blocks && rng_.chance(g.pCross))
                 ++z;
             const double off = rng_.uniform(-g.offset, g.offset);
@@ -964,6 +966,21 @@ void Planner::layGrid(int d) {
                     g.crossKind, g.hwCross, false, minLen, g.maxLen);
             j = z;
         }
+    }
+    for (const Dachas& g : dachas_) {
+        if (g.district != d)
+            continue;
+        // The way in from the highway.
+        const Pt foot = g.highway * dot(g.c, g.highway);
+        const Pt dir = unit(foot - g.c);
+        PStreet way;
+        way.line = {g.c + dir * (g.r * 0.5), foot - dir * (kHighwayHw - 2)};
+        way.kind = StreetKind::Street;
+        way.hw = 4.5;
+        way.zone = Zone::Dacha;
+        way.district = d;
+        if (norm(way.line[1] - way.line[0]) > 40 && !occ_.hits(way.line[0], way.line[1], 6, kWater | kRail | kGreen))
+            addStreet(way);
     }
     if (centre) {
         // A diagonal or two, older than the grid.
@@ -1063,44 +1080,41 @@ void Planner::frontage(int street, int side) {
     if (!S.frontage)
         return;
     const Line& L = S.line;
+    const double total = lengthOf(L);
     Zone z = S.zone;
     Spec spec = specOf(z);
-    double arc = 0;
-    double t = rng_.uniform(0, spec.gapMax);
-    for (std::size_t i = 1; i < L.size(); ++i) {
-        const Pt a = L[i - 1], b = L[i];
-        const double seg = norm(b - a);
-        const Pt u = unit(b - a), n = perp(u) * double(side);
-        for (;;) {
-            if (S.zone == Zone::None) {
-                // A through road: the houses of the district it passes.
-                const Pt probe = a + u * std::min(t, seg) + n * (S.hw + 20);
-                const Where w = where(probe, false);
-                z = w.district >= 0 ? districts_[std::size_t(w.district)].zone : Zone::None;
-                spec = specOf(z);
-                if (z == Zone::Panel)
-                    spec = {50, 100, 12, 14, 14, 30, 12, 1}; // an avenue is lined with them
-                if (z == Zone::None && norm(probe) > outerR(angleOf(probe)) + 1400) {
-                    t += 80;
-                    if (t > seg)
-                        break;
-                    continue;
-                }
+    // Along the street by its length: a house is turned to the street where it stands.
+    for (double t = rng_.uniform(0, spec.gapMax);;) {
+        if (S.zone == Zone::None) {
+            // A through road: the houses of the district it passes.
+            const auto [at, dir] = along(L, std::min(t, total));
+            const Pt probe = at + perp(dir) * (side * (S.hw + 20));
+            const Where w = where(probe, false);
+            z = w.district >= 0 ? districts_[std::size_t(w.district)].zone : Zone::None;
+            spec = specOf(z);
+            if (z == Zone::Panel)
+                spec = {50, 100, 12, 14, 14, 30, 12, 1}; // an avenue is lined with them
+            if (z == Zone::None && norm(probe) > outerR(angleOf(probe)) + 1400) {
+                t += 80;
+                if (t > total)
+                    break;
+                continue;
             }
-            const double w = rng_.uniform(spec.wMin, spec.wMax);
-            if (t + w > seg)
-                break;
-            const double d = rng_.uniform(spec.dMin, spec.dMax);
-            for (int row = 0; row < spec.rows; ++row) {
-                const double back = row ? spec.dMax + rng_.uniform(10, 18) : 0;
-                const double dr = row ? d * rng_.uniform(0.7, 1.0) : d, wr = row ? w * rng_.uniform(0.5, 0.9) : w;
-                const Pt c = a + u * (t + w / 2) + n * (S.hw + spec.setback + back + dr / 2);
-                tryHouse(street, side, arc + t + w / 2, c, u, wr, dr, z, row > 0);
-            }
-            t += w + rng_.uniform(spec.gapMin, spec.gapMax);
         }
-        t = t > seg ? t - seg : rng_.uniform(1, spec.gapMin + 3);
-        arc += seg;
+        const double w = rng_.uniform(spec.wMin, spec.wMax);
+        if (t + w > total)
+            break;
+        const auto [mid, u] = along(L, t + w / 2);
+        const Pt n = perp(u) * double(side);
+        const double d = rng_.uniform(spec.dMin, spec.dMax);
+        for (int row = 0; row < spec.rows; ++row) {
+            const double back = row ? spec.dMax + rng_.uniform(10, 18) : 0;
+            const double dr = row ? d * rng_.uniform(0.7, 1.0) : d, wr = row ? w * rng_.uniform(0.5, 0.9) : w;
+            const Pt c = mid + n * (S.hw + spec.setback + back + dr / 2);
+            if (tryHouse(street, side, t + w / 2, c, u, wr, dr, z, row > 0))
+                cands_.back().main = S.zone == Zone::None;
+        }
+        t += w + rng_.uniform(spec.gapMin, spec.gapMax);
     }
 }
 
@@ -1133,7 +1147,7 @@ void Planner::interior(const Block& b) {
     const Pt a = turned(b.u, rng_.pick(turns) * kPi / 180), n = perp(a);
     const bool towers = rng_.chance(0.2);
     const double wMin = towers ? 18 : 60, wMax = towers ? 22 : 100;
-    const double pa = wMax + rng_.uniform(28, 45), pb = (towers ? 22 : 14) + rng_.uniform(38, 60);
+    const double pa = wMax + rng_.uniform(towers ? 45 : 28, towers ? 65 : 45), pb = (towers ? 22 : 14) + rng_.uniform(38, 60);
     const double span = b.hu + b.hv;
     const double oa = rng_.uniform(0, pa), ob = rng_.uniform(0, pb);
     for (double x = -span + oa; x < span; x += pa)
@@ -1177,7 +1191,7 @@ City Planner::finish(int buildings) {
         std::vector<double> score(cands_.size());
         for (std::size_t i = 0; i < cands_.size(); ++i) {
             const Zone z = cands_[i].zone;
-            const bool loose = z == Zone::Private || z == Zone::Dacha || z == Zone::None;
+            const bool loose = (z == Zone::Private || z == Zone::Dacha || z == Zone::None) && !cands_[i].main;
             score[i] = cands_[i].keep ? -1 : rng_.uniform() + (loose ? 0.7 : 0);
         }
         std::nth_element(order.begin(), order.begin() + buildings, order.end(),

@@ -151,7 +151,7 @@ Summary generate(const QString& dirPath, const Options& o) {
     const Rng root(o.seed);
     // A larger directory is a larger city, up to what the map draws at full speed; past that
     // the houses hold more firms each, as a city centre of offices does.
-    const int buildings = o.buildings > 0 ? o.buildings : std::clamp(o.firms / 5 * 3, 8000, 150000);
+    const int buildings = o.buildings > 0 ? o.buildings : std::clamp(o.firms / 5 * 3, 14000, 150000);
     const City city = planCity(root.fork(1), buildings, o.testRows);
     Directory d = buildDirectory(root.fork(2), city, o);
     planBanners(root.fork(3), d, o.bannerRows);
