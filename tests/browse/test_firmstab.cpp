@@ -524,6 +524,15 @@ void TestFirmsTab::longListShowsItsFirstScreenThenTheRest() {
     QTRY_VERIFY(!built.isEmpty());
     QCOMPARE(built.last().at(0).toLongLong(), ids.last());
     QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+
+    // A row limit set on the list caps the count and the rest alike.
+    f_->tab->queryMain().setRowLimit(50);
+    f_->tab->openList();
+    QVERIFY(f_->tab->listLoading());
+    QCOMPARE(f_->grid()->rowCount(), 50);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (50)"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+    QCOMPARE(shownIds(*f_->grid()), ids.mid(0, 50));
 }
 
 void TestFirmsTab::bannerClickWhileTheListIsRead() {

@@ -1,6 +1,7 @@
 #include "city.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -227,6 +228,19 @@ struct District {
     Pt u{1, 0};
     double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300; // bounds in its frame
     std::vector<double> us, vs; // its grid: cross lines along u, long lines along v
+    std::vector<double> tiltU, tiltV; // each line's turn off the grid, radians
+    Pt m;                             // the middle of its bounds
+    // The long line j and the cross line i: a point on each and its direction.
+    Pt longAt(std::size_t j) const { return m + perp(u) * (vs[j] - dot(m, perp(u))); }
+    Pt longDir(std::size_t j) const { return turned(u, tiltV[j]); }
+    Pt crossAt(std::size_t i) const { return m + u * (us[i] - dot(m, u)); }
+    Pt crossDir(std::size_t i) const { return turned(perp(u), tiltU[i]); }
+    // Parameter along cross line i (from crossAt) where it meets long line j.
+    double meet(std::size_t i, std::size_t j, double shift = 0) const {
+        const Pt q = crossAt(i) + u * shift, p = longAt(j), a = longDir(j), b = crossDir(i);
+        return cross(a, p - q) / cross(a, b);
+    }
+    Pt corner(std::size_t i, std::size_t j) const { return crossAt(i) + crossDir(i) * meet(i, j); }
     double hw = 6;
 };
 
@@ -253,6 +267,20 @@ struct Block {
     Pt c, u;
     double hu, hv; // half sizes inside its streets
     double lu = 0, lv = 0; // half sizes of its driveway loop, 0 for none
+    std::array<Pt, 4> q{}; // its corners on the streets' axes
+    // Inside the block at least `inset` from the axes of its streets.
+    bool holds(Pt p, double inset) const {
+        double area = 0;
+        for (int k = 0; k < 4; ++k)
+            area += cross(q[std::size_t(k)], q[std::size_t((k + 1) % 4)]);
+        const double sign = area > 0 ? 1 : -1;
+        for (int k = 0; k < 4; ++k) {
+            const Pt a = q[std::size_t(k)], b = q[std::size_t((k + 1) % 4)];
+            if (sign * cross(b - a, p - a) / norm(b - a) < inset)
+                return false;
+        }
+        return true;
+    }
 };
 
 class Planner {
@@ -891,7 +919,7 @@ void Planner::layGrid(int d) {
         g = {75, 115, 100, 170, 7, 6, 0.8, 22, 0, 1300, StreetKind::Street, StreetKind::Street};
         break;
     case Zone::Panel:
-        g = {330, 430, 380, 500, 11, 11, 0.8, 0, 0, 2200, StreetKind::Street, StreetKind::Street};
+        g = {300, 470, 340, 520, 11, 11, 0.8, 0, 0, 2200, StreetKind::Street, StreetKind::Street};
         break;
     case Zone::Private:
         g = {75, 95, 150, 240, 5, 4, 0.6, 18, 5, 1600, StreetKind::Street, StreetKind::Lane};
@@ -920,20 +948,29 @@ void Planner::layGrid(int d) {
     }
     D.vs.clear();
     D.us.clear();
-    for (double c = D.v0 - 20 + rng_.uniform(0, g.svMin); c < D.v1 + 20; c += rng_.uniform(g.svMin, g.svMax))
+    D.m = u * ((D.u0 + D.u1) / 2) + v * ((D.v0 + D.v1) / 2);
+    const double um = dot(D.m, u), vm = dot(D.m, v);
+    // The lines of a district are not quite parallel: its blocks differ in size and shape.
+    const double tilt = D.zone == Zone::Panel ? 0.045 : D.zone == Zone::Industrial ? 0.03 : centre ? 0 : 0.012;
+    for (double c = D.v0 - 20 + rng_.uniform(0, g.svMin); c < D.v1 + 20; c += rng_.uniform(g.svMin, g.svMax)) {
         D.vs.push_back(c);
-    for (double c = D.u0 - 20 + rng_.uniform(0, g.suMin); c < D.u1 + 20; c += rng_.uniform(g.suMin, g.suMax))
+        D.tiltV.push_back(rng_.uniform(-tilt, tilt));
+    }
+    for (double c = D.u0 - 20 + rng_.uniform(0, g.suMin); c < D.u1 + 20; c += rng_.uniform(g.suMin, g.suMax)) {
         D.us.push_back(c);
+        D.tiltU.push_back(rng_.uniform(-tilt, tilt));
+    }
     const double minLen = D.zone == Zone::Dacha || D.zone == Zone::Private ? 60 : 90;
-    for (double c : D.vs) {
+    for (std::size_t j = 0; j < D.vs.size(); ++j) {
+        const Pt at = D.longAt(j), dir = D.longDir(j);
         const double amp = g.wobble * rng_.uniform(0.3, 1), wave = rng_.uniform(250, 500), ph = rng_.uniform(0, 6.28);
         StreetKind kind = g.longKind;
         if (D.zone == Zone::Private && rng_.chance(0.25))
             kind = StreetKind::Lane;
         if (D.zone == Zone::Panel && rng_.chance(0.1))
             kind = StreetKind::Boulevard;
-        layLine(d, [&, c, amp, wave, ph](double s) {
-            return place(u * s + v * (c + amp * std::sin(2 * kPi * s / wave + ph)));
+        layLine(d, [&, at, dir, amp, wave, ph](double s) {
+            return place(at + dir * (s - um) + perp(dir) * (amp * std::sin(2 * kPi * s / wave + ph)));
         }, D.u0 - 30, D.u1 + 30, kind, kind == StreetKind::Boulevard ? 14 : g.hwLong, false, minLen, g.maxLen);
     }
     // Cross streets: from one long street to another, a block or a few, often a little off
@@ -946,10 +983,11 @@ void Planner::layGrid(int d) {
             if (std::abs(c) > 100 && wetLines.size() < 2)
                 wetLines.push_back(c);
     }
-    for (double c : D.us) {
-        if (std::find(wetLines.begin(), wetLines.end(), c) != wetLines.end()) {
-            layLine(d, [&, c](double s) { return place(u * c + v * s); }, D.v0 - 30, D.v1 + 30, StreetKind::Street,
-                    g.hwLong + 1, true, minLen, g.maxLen);
+    for (std::size_t i = 0; i < D.us.size(); ++i) {
+        const Pt at = D.crossAt(i), dir = D.crossDir(i);
+        if (std::find(wetLines.begin(), wetLines.end(), D.us[i]) != wetLines.end()) {
+            layLine(d, [&, at, dir](double s) { return place(at + dir * (s - vm)); }, D.v0 - 30, D.v1 + 30,
+                    StreetKind::Street, g.hwLong + 1, true, minLen, g.maxLen);
             continue;
         }
         for (std::size_t j = 0; j + 1 < D.vs.size();) {
@@ -962,7 +1000,8 @@ void Planner::layGrid(int d) {
             while (z + 1 < D.vs.size() && int(z - j) < blocks && rng_.chance(g.pCross))
                 ++z;
             const double off = rng_.uniform(-g.offset, g.offset);
-            layLine(d, [&, c, off](double s) { return place(u * (c + off) + v * s); }, D.vs[j], D.vs[z],
+            const Pt from = at + u * off;
+            layLine(d, [&, from, dir](double s) { return place(from + dir * s); }, D.meet(i, j, off), D.meet(i, z, off),
                     g.crossKind, g.hwCross, false, minLen, g.maxLen);
             j = z;
         }
@@ -999,19 +1038,22 @@ void Planner::layYards() {
         const District& D = districts_[d];
         if (D.zone != Zone::Panel && D.zone != Zone::Industrial)
             continue;
-        const Pt v = perp(D.u);
         for (std::size_t i = 0; i + 1 < D.us.size(); ++i) {
             for (std::size_t j = 0; j + 1 < D.vs.size(); ++j) {
-                Block b{int(d), D.u * ((D.us[i] + D.us[i + 1]) / 2) + v * ((D.vs[j] + D.vs[j + 1]) / 2), D.u,
-                        (D.us[i + 1] - D.us[i]) / 2 - D.hw, (D.vs[j + 1] - D.vs[j]) / 2 - D.hw};
+                const std::array<Pt, 4> q{D.corner(i, j), D.corner(i + 1, j), D.corner(i + 1, j + 1), D.corner(i, j + 1)};
+                const Pt bu = unit((q[1] - q[0]) + (q[2] - q[3])), v = perp(bu);
+                Block b{int(d), (q[0] + q[1] + q[2] + q[3]) * 0.25, bu,
+                        std::min(norm(q[1] - q[0]), norm(q[2] - q[3])) / 2 - D.hw,
+                        std::min(norm(q[3] - q[0]), norm(q[2] - q[1])) / 2 - D.hw};
+                b.q = q;
                 const Where w = where(b.c, true);
                 if (w.band || w.district != int(d) || b.hu < 80 || b.hv < 70)
                     continue;
                 if (D.zone == Zone::Panel) {
                     const double e = rng_.uniform(55, 75);
                     const double lu = b.hu - e, lv = b.hv - e;
-                    const Pt corners[] = {b.c + D.u * lu + v * lv, b.c - D.u * lu + v * lv, b.c - D.u * lu - v * lv,
-                                          b.c + D.u * lu - v * lv};
+                    const Pt corners[] = {b.c + b.u * lu + v * lv, b.c - b.u * lu + v * lv, b.c - b.u * lu - v * lv,
+                                          b.c + b.u * lu - v * lv};
                     bool clear = lu > 40 && lv > 30;
                     for (int k = 0; k < 4 && clear; ++k)
                         clear = !occ_.hits(corners[k], corners[(k + 1) % 4], 8,
@@ -1027,7 +1069,7 @@ void Planner::layYards() {
                         // Ways in from the streets round the block.
                         for (int sgn : {1, -1}) {
                             const double off = rng_.uniform(-0.5, 0.5) * lu;
-                            const Pt a = b.c + D.u * off + v * (sgn * lv), z = b.c + D.u * off + v * (sgn * (b.hv + D.hw * 0.5));
+                            const Pt a = b.c + b.u * off + v * (sgn * lv), z = b.c + b.u * off + v * (sgn * (b.hv + D.hw * 0.5));
                             if (occ_.hits(z, z, 2, kRoad) && !occ_.hits(a + v * (sgn * 4.0), z - v * (sgn * (D.hw + 2.0)), 4, kWater | kRail | kGreen | kPaved | kDrive)) {
                                 occ_.add(a, z, 3, kDrive);
                                 extraRoads_.push_back({orientedRect((a + z) * 0.5, unit(z - a), norm(z - a) / 2, 3), -2});
@@ -1322,7 +1364,9 @@ City Planner::finish(int buildings) {
         // A block of flats or a works is ground up to its streets.
         for (const Block& b : blocks_) {
             const Pt v = perp(b.u);
-            const double reach = std::hypot(b.hu, b.hv);
+            double reach = 0;
+            for (Pt k : b.q)
+                reach = std::max(reach, norm(k - b.c));
             const int x0 = std::max(0, int((b.c.x - reach + e) / cell)), x1 = std::min(n - 1, int((b.c.x + reach + e) / cell));
             const int y0 = std::max(0, int((b.c.y - reach + e) / cell)), y1 = std::min(n - 1, int((b.c.y + reach + e) / cell));
             bool used = false;
@@ -1335,8 +1379,7 @@ City Planner::finish(int buildings) {
                 continue;
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
-                    const Pt q = Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell} - b.c;
-                    if (std::abs(dot(q, b.u)) < b.hu - 4 && std::abs(dot(q, v)) < b.hv - 4)
+                    if (b.holds(Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell}, districts_[std::size_t(b.district)].hw + 4))
                         at(x, y) = 1;
                 }
         }
