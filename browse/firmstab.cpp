@@ -299,8 +299,9 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
     vg::data::Query first(queryMain_.connection(), queryMain_.name());
     int total = 0;
     try {
-        first.setSql(sql);
-        first.setRowLimit(screen);
+        // The limit in the text lets the engine keep only the first rows when no index
+        // gives the order: without it a vendor's file sorts every row first.
+        first.setSql(sql + QStringLiteral("\nLIMIT %1").arg(screen));
         first.run();
         total = first.rowCount();
         if (total == screen && screen != limit) {
@@ -313,7 +314,7 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
         }
     } catch (...) {
         // As a failed statement leaves a list: closed, and the view shows none of its rows.
-        loader_->stop();
+        stopLoader();
         queryMain_.close();
         queryMain_.setSql(sql);
         queryMain_.clearParams();
@@ -325,17 +326,41 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
     queryMain_.clearParams();
     totalRows_ = total;
     opening_ = whole ? Opening::Other : Opening::FirstScreen;
-    queryMain_.adoptResult(first.takeResult());
+    vg::data::Query::Result shown = first.takeResult();
+    shown.sql = sql; // the list's own statement, as a search's cancel knows it
+    queryMain_.adoptResult(std::move(shown));
     opening_ = Opening::Other;
     if (whole) {
-        loader_->stop();
+        stopLoader();
         return;
     }
     // A cancel during the start shows the same list the loader is reading already.
-    if (restart || !loader_->isRunning() || loaderLimit_ != limit) {
+    if (restart || !(loaderDue_ || loader_->isRunning()) || loaderLimit_ != limit) {
+        loader_->stop();
+        loaderSql_ = sql;
         loaderLimit_ = limit;
-        loader_->start(sql, {}, limit);
+        loaderDue_ = true;
+        QTimer::singleShot(0, this, [this] { startDueLoader(); });
     }
+}
+
+void FirmsTab::startDueLoader() {
+    // While the loader reads, the directory cannot be written (a banner's show is counted
+    // there): the start's own turns and the coming card's banner go first.
+    if (!loaderDue_)
+        return;
+    if (timerFirm_.isActive()) {
+        // readFirm() starts it; should the timer be stopped without a card, this does.
+        QTimer::singleShot(timerFirm_.remainingTime() + 50, this, [this] { startDueLoader(); });
+        return;
+    }
+    loaderDue_ = false;
+    loader_->start(loaderSql_, {}, loaderLimit_);
+}
+
+void FirmsTab::stopLoader() {
+    loaderDue_ = false;
+    loader_->stop();
 }
 
 void FirmsTab::listOpened() {
@@ -751,6 +776,11 @@ void FirmsTab::gridMouseMove() {
 
 void FirmsTab::readFirm() {
     timerFirm_.stop();
+    // The rest of the list waits for the card (and its banner's count): it goes on after it.
+    struct ThenLoad {
+        FirmsTab* tab;
+        ~ThenLoad() { tab->startDueLoader(); }
+    } thenLoad{this};
     const int row = grid_->currentRow();
     // A card emptied by a key that did not move the row is built again for that row.
     if (row == 0 || (row == lastFirmRow_ && info_->topLevelItemCount() > 0))

@@ -188,6 +188,8 @@ private:
     // The full list's first screen and count now, the rest on the loader; a load already on
     // its way is kept unless restart.
     void loadFullList(const QString& sql, bool restart);
+    void startDueLoader();
+    void stopLoader();
     void listOpened(); // queryMain_ opened a result
     void fullListArrived(vg::data::Query::Result&& result);
     void fullListFailed(const QString& message);
@@ -211,7 +213,9 @@ private:
     enum class Opening { Other, FirstScreen, Rest };
     Opening opening_ = Opening::Other;
     int totalRows_ = 0;
+    QString loaderSql_;
     int loaderLimit_ = 0;
+    bool loaderDue_ = false; // to start once the coming card is built
     int firstScreenRows_ = 256;
     bool partial_ = false; // the full list shows, its rest still on the loader
     // What waits for the rest of the full list.

@@ -20,6 +20,7 @@ bool interrupted(const QString& message) {
 // rows stepped meanwhile.
 constexpr int kProgressSteps = 2000;
 constexpr double kProgressStep = 0.01;
+constexpr int kBusyTimeoutMs = 5000;
 
 } // namespace
 
@@ -173,6 +174,9 @@ void BackgroundQuery::loop() {
     // failure to open), never used from another thread but for the interrupt.
     Connection own(QStringLiteral("Background"));
     own.setReadOnly(true);
+    // A writer's commit on the file (the banners' counters) holds readers off for a moment:
+    // wait for it rather than fail the list.
+    own.setBusyTimeout(kBusyTimeoutMs);
     std::shared_ptr<const Engine> ownEngine;
     for (;;) {
         Job job;

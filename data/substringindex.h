@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -17,7 +18,8 @@ namespace vg::data {
 // a read-only handle to the base's file through the same engine. A search never waits for
 // it: until it is ready, and whenever the file has changed since (another file in its place,
 // or any commit), the caller runs its statement unnarrowed while the index is checked
-// against the tables again (rebuilt when they differ). The handle is opened as immutable, so
+// against the tables again (rebuilt when they differ). The file is looked at every second,
+// so that the banner counters' commits are checked before the next search comes. The handle is opened as immutable, so
 // it takes no lock: the program's own writes to the file (banner counters, settings) never
 // find it busy.
 class SubstringIndex : public QObject {
@@ -66,6 +68,7 @@ private:
     void run(FileKey key, std::shared_ptr<const Engine> engine, std::shared_ptr<const TrigramIndex> known);
 
     Connection& base_;
+    QTimer watch_;
     std::thread thread_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> building_{false};

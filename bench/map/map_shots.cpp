@@ -58,7 +58,7 @@ void writeDatabase(const QString& dir, vg::data::Connection& c) {
 }
 
 // The kind of district a house belongs to, by its size: the generator builds each of its own.
-const char* districtOf(const QRectF& box, const QPolygonF& ring) {
+const char* districtOf(const QRectF& box, const vg::map::PointRun& ring) {
     if (ring.size() < 4)
         return nullptr;
     const double a = QLineF(ring[0], ring[1]).length(), b = QLineF(ring[1], ring[2]).length();
@@ -153,6 +153,18 @@ int main(int argc, char** argv) {
         }
     }
     if (const VectorLayer* names = gis->layer(QStringLiteral("Street_Names"))) {
+        // An avenue a kilometre or so out of the centre: its fourth name point.
+        int seen = 0;
+        for (int i = 0; i < names->shapeCount(); ++i) {
+            const QString text = names->field(i, u"Tab_label");
+            if ((text.startsWith(u"пр. ") || text.endsWith(u" пр.")) && ++seen == 4) {
+                gis->setZoom(gis->levelToZoom(20));
+                gis->setCenter(names->shape(i).centroid);
+                page.repaintNow();
+                save(page, out + QStringLiteral("/avenue.png"));
+                break;
+            }
+        }
         for (int i = 0; i < names->shapeCount(); ++i)
             if (names->field(i, u"Tab_label") == u"Вокзал") {
                 gis->setZoom(gis->levelToZoom(20));

@@ -4,6 +4,7 @@
 #include "browse/listmodel.h"
 #include "browse/searchbar.h"
 #include "browse/typeahead.h"
+#include "data/connection.h"
 #include "data/query.h"
 #include "directory.h"
 #include "tabfixture.h"
@@ -51,6 +52,7 @@ private slots:
     void searchMatchesTheStatement_data();
     void searchMatchesTheStatement();
     void windowLiveWhileTheWorkersRun();
+    void writerOnTheFileDelaysTheList();
     void reducedCard();
     void keys();
     void firmsGetTheWidthTheRubricsDoNotNeed();
@@ -277,6 +279,15 @@ void TestActivityTab::searchStoppedOrSuperseded() {
     settle();
     QCOMPARE(firmNames(), QStringList{"АЛЬФА"});
     QCOMPARE(changed.size(), 1);
+    // A caller that reads the firm list at once (adding the rubric to a bookmark) waits for
+    // the rubric's firms in flight.
+    tab_->rubricGrid()->setCurrentRow(1);
+    tab_->readActivityLater();
+    QVERIFY(tab_->firmsLoading());
+    tab_->readActivity();
+    QVERIFY(!tab_->firmsLoading());
+    QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
+    QCOMPARE(changed.size(), 2);
 }
 
 void TestActivityTab::searchMatchesTheStatement_data() {
@@ -344,6 +355,26 @@ void TestActivityTab::windowLiveWhileTheWorkersRun() {
     QCOMPARE(tab_->firmModel()->nameHeader(), QStringLiteral("Наименование предприятия (2)"));
     QCOMPARE(tab_->rubricGrid()->rowCount(), 4); // the stopped search never arrives
     QVERIFY(tab_->infoTree()->topLevelItemCount() > 0);
+}
+
+void TestActivityTab::writerOnTheFileDelaysTheList() {
+    // Another connection writing to the file (as the banners' counters do) holds the readers
+    // off until it commits: the rubric's firms wait for it rather than fail.
+    chooseRubric(1);
+    vg::data::Connection writer(QStringLiteral("Writer"));
+    writer.setDatabaseFile(dir_->base().databaseFile());
+    writer.setEngine(dir_->base().sharedEngine());
+    vg::data::Query lock(writer);
+    lock.setSql(QStringLiteral("BEGIN EXCLUSIVE"));
+    lock.run();
+    tab_->rubricGrid()->setCurrentRow(2);
+    tab_->readActivityLater();
+    QTimer::singleShot(300, this, [&] {
+        lock.setSql(QStringLiteral("COMMIT"));
+        lock.run();
+    });
+    settle();
+    QCOMPARE(firmNames(), (QStringList{"100% КАЧЕСТВО", "АЛЬФА"}));
 }
 
 void TestActivityTab::reducedCard() {

@@ -93,6 +93,7 @@ private slots:
     void searchAndCancelWhileTheListIsRead();
     void tabGoesWhileTheListIsRead();
     void readFailingPastTheFirstScreen();
+    void theComingCardIsWrittenBeforeTheRestIsRead();
 
 private:
     // The long list, reopened so that its first five rows come at once and the rest later.
@@ -523,6 +524,15 @@ void TestFirmsTab::longListShowsItsFirstScreenThenTheRest() {
     QTRY_VERIFY(!built.isEmpty());
     QCOMPARE(built.last().at(0).toLongLong(), ids.last());
     QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
+
+    // A row limit set on the list caps the count and the rest alike.
+    f_->tab->queryMain().setRowLimit(50);
+    f_->tab->openList();
+    QVERIFY(f_->tab->listLoading());
+    QCOMPARE(f_->grid()->rowCount(), 50);
+    QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (50)"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+    QCOMPARE(shownIds(*f_->grid()), ids.mid(0, 50));
 }
 
 void TestFirmsTab::bannerClickWhileTheListIsRead() {
@@ -640,6 +650,27 @@ void TestFirmsTab::readFailingPastTheFirstScreen() {
     QCOMPARE(f_->grid()->rowCount(), 0);
     QCOMPARE(f_->header(), QStringLiteral("Наименование предприятия (0)"));
     QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
+}
+
+void TestFirmsTab::theComingCardIsWrittenBeforeTheRestIsRead() {
+    // While the worker reads, the directory cannot be written; a card's banner counts its show
+    // there, so the rest of the list is read only after the coming card is built.
+    openLongList();
+    QStringList order;
+    bool written = false;
+    connect(f_->tab.get(), &FirmsTab::cardBuilt, f_->tab.get(), [&] {
+        order << QStringLiteral("card");
+        try {
+            f_->dir.exec(QStringLiteral("UPDATE Banners_Tab SET COUNTER = COUNTER + 1"));
+            written = true;
+        } catch (const vg::data::DbError&) {
+        }
+    });
+    connect(f_->tab.get(), &FirmsTab::listLoaded, f_->tab.get(), [&] { order << QStringLiteral("rest"); });
+    f_->grid()->setCurrentRow(2); // the card timer runs
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
+    QCOMPARE(order, QStringList({QStringLiteral("card"), QStringLiteral("rest")}));
+    QVERIFY(written);
 }
 
 #include "test_firmstab.moc"

@@ -126,7 +126,7 @@ private slots:
     void fragmentsFindWhatThePlainStatementFinds();
     void changedDatabaseIsIndexedAgain();
     void searchWhileBuildingRunsPlain();
-    void idsTheIndexCannotStandFor();
+    void filesTheIndexCannotStandFor();
 };
 
 void TestSubstringIndex::fragmentsFindWhatThePlainStatementFinds_data() {
@@ -195,6 +195,20 @@ void TestSubstringIndex::changedDatabaseIsIndexedAgain() {
         QCOMPARE(search(d.conn, first, pattern, &narrowed).size(), 0);
         QVERIFY(!narrowed);
         QTRY_VERIFY_WITH_TIMEOUT(first.isReady(), 30000);
+        // The next one is checked without a search asking.
+        d.exec(QStringLiteral("UPDATE Banners_Tab SET COUNTER = COUNTER + 1"));
+        QVERIFY(!first.isReady());
+        QTRY_VERIFY_WITH_TIMEOUT(first.isReady(), 30000);
+
+        // A commit under way (its journal begun): the file may be half written.
+        QFile journal(d.path + QStringLiteral("-journal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+        journal.close();
+        QVERIFY(!first.isReady());
+        QVERIFY(first.firmFilter(pattern).isEmpty());
+        QVERIFY(journal.remove());
+        QVERIFY(first.isReady());
 
         // The firms changed while the program runs: never a stale answer, then a new index.
         d.firm(20, QStringLiteral("ДАЛЬТЕЛЕКОМ"));
@@ -281,7 +295,7 @@ void TestSubstringIndex::searchWhileBuildingRunsPlain() {
     other.reset();
 }
 
-void TestSubstringIndex::idsTheIndexCannotStandFor() {
+void TestSubstringIndex::filesTheIndexCannotStandFor() {
     // Without the key a firm's ID may be text: the index is not built and the plain
     // statement keeps finding the firm.
     QTemporaryDir dir;
@@ -303,6 +317,19 @@ void TestSubstringIndex::idsTheIndexCannotStandFor() {
     QCOMPARE(ready.count(), 0);
     QVERIFY(!index.isReady());
     QCOMPARE(search(c, index, QStringLiteral("%alph%")).size(), 2);
+
+    // A file in WAL mode keeps commits where the index's reader would not see them.
+    Directory wal;
+    wal.fill();
+    wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    wal.firm(40, QStringLiteral("ВАЛ-ЖУРНАЛ"));
+    SubstringIndex walIndex(wal.conn);
+    walIndex.start();
+    QVERIFY(!walIndex.isBuilding());
+    bool narrowed = true;
+    QCOMPARE(search(wal.conn, walIndex, QStringLiteral("%журнал%"), &narrowed).size(), 1);
+    QVERIFY(!narrowed);
+    QVERIFY(!walIndex.isReady());
 }
 
 QTEST_GUILESS_MAIN(TestSubstringIndex)

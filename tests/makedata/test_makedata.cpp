@@ -185,6 +185,7 @@ private slots:
     void bannerHeadlines();
     void contactsAreWholeAndOwn();
     void formsAndLinesFitTheKind();
+    void notesFitTheRubric();
     void streetsSpeltOnce();
     void bodiesOfTheCity();
     void referencePagesFromTheDirectory();
@@ -965,6 +966,48 @@ void TestMakedata::formsAndLinesFitTheKind() {
         QCOMPARE(personTowns.value(it.key()).size(), 1);
         QVERIFY(personLines.value(it.key()) <= 2 * int(it.value().size()));
     }
+}
+
+void TestMakedata::notesFitTheRubric() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    // Each firm's own rubric with what it says of itself, its hours and its phones' remarks.
+    q.setSql(QStringLiteral(
+        "SELECT FIRM.NAME AS FIRM_NAME, COALESCE(NOTE.NAME, '') AS SAYS, COALESCE(FIRM.NOTE, '') AS HOURS, "
+        "COALESCE(Phone_Note.NAME, '') AS REMARK, "
+        "(SELECT ACTIVITY.NAME FROM ADDRESS A JOIN ADDRESS_ACTIVITY AA ON AA.ADDRESS_ID = A.ID "
+        " JOIN ACTIVITY ON ACTIVITY.ID = AA.ACTIVITY_ID WHERE A.FIRM_ID = FIRM.ID "
+        " ORDER BY A.ID, AA.rowid LIMIT 1) AS RUBRIC "
+        "FROM FIRM LEFT JOIN NOTE ON NOTE.ID = FIRM.NOTE_ID JOIN ADDRESS ON ADDRESS.FIRM_ID = FIRM.ID "
+        "LEFT JOIN Phone ON Phone.ADDRESS_ID = ADDRESS.ID LEFT JOIN Phone_Note ON Phone_Note.ID = Phone.NOTE_ID"));
+    q.run();
+    // What a firm of the rubric never says.
+    const std::pair<const char*, const char*> absurd[] = {
+        {"СУДЫ", "Ремонт любой сложности"},       {"АВТОМОЙКИ", "Ремонт любой сложности"},
+        {"РИТУАЛЬНЫЕ УСЛУГИ", "Ремонт любой сложности"}, {"РИТУАЛЬНЫЕ УСЛУГИ", "Выезд мастера на дом"},
+        {"ДОСТАВКА ЕДЫ", "Летняя веранда"},       {"ЛОМБАРДЫ", "Сезонные распродажи"},
+        {"СТОМАТОЛОГИЯ", "Выезд врача на дом"},   {"ВЕТЕРИНАРНЫЕ КЛИНИКИ", "Детский приём"},
+        {"ТЕЛЕВИДЕНИЕ", "Свежий номер каждую неделю"}, {"ТЕЛЕВИДЕНИЕ", "отдел подписки"},
+        {"ГАЗЕТЫ", "прямой эфир"},                {"ШКОЛЫ", "касса"},
+        {"БАРЫ", "Режим работы: пн-пт 8:30-17:30, обед 12:30-13:30"}, {"ФЕРМЕРСКИЕ ХОЗЯЙСТВА", "директор"},
+        {"ОПТОВАЯ ТОРГОВЛЯ", "Выезд специалиста на объект"}, {"ГРУЗОПЕРЕВОЗКИ", "Лицензия на все виды работ"},
+    };
+    QHash<QString, int> seen;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString rubric = q.text(u"RUBRIC", 80);
+        ++seen[rubric];
+        for (const auto& [where, never] : absurd) {
+            if (rubric != QString::fromUtf8(where))
+                continue;
+            const QString text = QString::fromUtf8(never);
+            QVERIFY2(q.text(u"SAYS", 200) != text && q.text(u"HOURS", 200) != text && q.text(u"REMARK", 80) != text,
+                     qPrintable(q.text(u"FIRM_NAME", 100) + QStringLiteral(": ") + text));
+        }
+    }
+    for (const auto& [where, never] : absurd)
+        QVERIFY2(seen.value(QString::fromUtf8(where)) > 0, where);
 }
 
 void TestMakedata::streetsSpeltOnce() {

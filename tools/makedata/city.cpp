@@ -1,6 +1,7 @@
 #include "city.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -227,6 +228,19 @@ struct District {
     Pt u{1, 0};
     double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300; // bounds in its frame
     std::vector<double> us, vs; // its grid: cross lines along u, long lines along v
+    std::vector<double> tiltU, tiltV; // each line's turn off the grid, radians
+    Pt m;                             // the middle of its bounds
+    // The long line j and the cross line i: a point on each and its direction.
+    Pt longAt(std::size_t j) const { return m + perp(u) * (vs[j] - dot(m, perp(u))); }
+    Pt longDir(std::size_t j) const { return turned(u, tiltV[j]); }
+    Pt crossAt(std::size_t i) const { return m + u * (us[i] - dot(m, u)); }
+    Pt crossDir(std::size_t i) const { return turned(perp(u), tiltU[i]); }
+    // Parameter along cross line i (from crossAt) where it meets long line j.
+    double meet(std::size_t i, std::size_t j, double shift = 0) const {
+        const Pt q = crossAt(i) + u * shift, p = longAt(j), a = longDir(j), b = crossDir(i);
+        return cross(a, p - q) / cross(a, b);
+    }
+    Pt corner(std::size_t i, std::size_t j) const { return crossAt(i) + crossDir(i) * meet(i, j); }
     double hw = 6;
 };
 
@@ -245,6 +259,7 @@ struct Candidate {
     Zone zone;
     bool yard = false;
     bool keep = false; // kept whatever the number of buildings (the station)
+    bool main = false; // on a through road: kept before the lanes' houses
 };
 
 struct Block {
@@ -252,6 +267,20 @@ struct Block {
     Pt c, u;
     double hu, hv; // half sizes inside its streets
     double lu = 0, lv = 0; // half sizes of its driveway loop, 0 for none
+    std::array<Pt, 4> q{}; // its corners on the streets' axes
+    // Inside the block at least `inset` from the axes of its streets.
+    bool holds(Pt p, double inset) const {
+        double area = 0;
+        for (int k = 0; k < 4; ++k)
+            area += cross(q[std::size_t(k)], q[std::size_t((k + 1) % 4)]);
+        const double sign = area > 0 ? 1 : -1;
+        for (int k = 0; k < 4; ++k) {
+            const Pt a = q[std::size_t(k)], b = q[std::size_t((k + 1) % 4)];
+            if (sign * cross(b - a, p - a) / norm(b - a) < inset)
+                return false;
+        }
+        return true;
+    }
 };
 
 class Planner {
@@ -331,6 +360,7 @@ private:
         Pt c;
         double r, phase;
         int district;
+        Pt highway; // the direction of the highway it lies by
         bool contains(Pt p) const {
             const Pt d = p - c;
             return norm(d) < r * (1 + 0.15 * std::sin(3 * angleOf(d) + phase));
@@ -519,7 +549,7 @@ void Planner::layFrame() {
         d.zone = Zone::Dacha;
         d.u = turned(u, rng_.uniform(-0.5, 0.5));
         d.hw = 3.5;
-        dachas_.push_back({c, r, rng_.uniform(0, 6.28), int(districts_.size())});
+        dachas_.push_back({c, r, rng_.uniform(0, 6.28), int(districts_.size()), u});
         districts_.push_back(d);
     }
     dachaW_ = 0;
@@ -777,7 +807,7 @@ void Planner::layStation() {
         Candidate st{square, side, 45, building, c, Zone::None};
         st.keep = true;
         cands_.push_back(st);
-        places_.push_back({c + n * 22, QStringLiteral("Вокзал")});
+        places_.push_back({c - n * 26, QStringLiteral("Вокзал")}); // between it and the line, clear of its number
         // Station tracks beside the main line.
         railways_.push_back({p - n * 9 - t * 260, p - n * 9 + t * 260});
         railways_.push_back({p - n * 18 - t * 180, p - n * 18 + t * 180});
@@ -889,10 +919,10 @@ void Planner::layGrid(int d) {
         g = {75, 115, 100, 170, 7, 6, 0.8, 22, 0, 1300, StreetKind::Street, StreetKind::Street};
         break;
     case Zone::Panel:
-        g = {330, 430, 380, 500, 11, 11, 0.92, 0, 0, 2200, StreetKind::Street, StreetKind::Street};
+        g = {300, 470, 340, 520, 11, 11, 0.8, 0, 0, 2200, StreetKind::Street, StreetKind::Street};
         break;
     case Zone::Private:
-        g = {75, 95, 150, 240, 5, 4, 0.6, 18, 5, 1100, StreetKind::Street, StreetKind::Lane};
+        g = {75, 95, 150, 240, 5, 4, 0.6, 18, 5, 1600, StreetKind::Street, StreetKind::Lane};
         break;
     case Zone::Industrial:
         g = {230, 330, 280, 420, 8, 7, 0.5, 0, 0, 2000, StreetKind::Street, StreetKind::Street};
@@ -918,20 +948,29 @@ void Planner::layGrid(int d) {
     }
     D.vs.clear();
     D.us.clear();
-    for (double c = D.v0 - 20 + rng_.uniform(0, g.svMin); c < D.v1 + 20; c += rng_.uniform(g.svMin, g.svMax))
+    D.m = u * ((D.u0 + D.u1) / 2) + v * ((D.v0 + D.v1) / 2);
+    const double um = dot(D.m, u), vm = dot(D.m, v);
+    // The lines of a district are not quite parallel: its blocks differ in size and shape.
+    const double tilt = D.zone == Zone::Panel ? 0.045 : D.zone == Zone::Industrial ? 0.03 : centre ? 0 : 0.012;
+    for (double c = D.v0 - 20 + rng_.uniform(0, g.svMin); c < D.v1 + 20; c += rng_.uniform(g.svMin, g.svMax)) {
         D.vs.push_back(c);
-    for (double c = D.u0 - 20 + rng_.uniform(0, g.suMin); c < D.u1 + 20; c += rng_.uniform(g.suMin, g.suMax))
+        D.tiltV.push_back(rng_.uniform(-tilt, tilt));
+    }
+    for (double c = D.u0 - 20 + rng_.uniform(0, g.suMin); c < D.u1 + 20; c += rng_.uniform(g.suMin, g.suMax)) {
         D.us.push_back(c);
+        D.tiltU.push_back(rng_.uniform(-tilt, tilt));
+    }
     const double minLen = D.zone == Zone::Dacha || D.zone == Zone::Private ? 60 : 90;
-    for (double c : D.vs) {
+    for (std::size_t j = 0; j < D.vs.size(); ++j) {
+        const Pt at = D.longAt(j), dir = D.longDir(j);
         const double amp = g.wobble * rng_.uniform(0.3, 1), wave = rng_.uniform(250, 500), ph = rng_.uniform(0, 6.28);
         StreetKind kind = g.longKind;
         if (D.zone == Zone::Private && rng_.chance(0.25))
             kind = StreetKind::Lane;
         if (D.zone == Zone::Panel && rng_.chance(0.1))
             kind = StreetKind::Boulevard;
-        layLine(d, [&, c, amp, wave, ph](double s) {
-            return place(u * s + v * (c + amp * std::sin(2 * kPi * s / wave + ph)));
+        layLine(d, [&, at, dir, amp, wave, ph](double s) {
+            return place(at + dir * (s - um) + perp(dir) * (amp * std::sin(2 * kPi * s / wave + ph)));
         }, D.u0 - 30, D.u1 + 30, kind, kind == StreetKind::Boulevard ? 14 : g.hwLong, false, minLen, g.maxLen);
     }
     // Cross streets: from one long street to another, a block or a few, often a little off
@@ -944,10 +983,11 @@ void Planner::layGrid(int d) {
             if (std::abs(c) > 100 && wetLines.size() < 2)
                 wetLines.push_back(c);
     }
-    for (double c : D.us) {
-        if (std::find(wetLines.begin(), wetLines.end(), c) != wetLines.end()) {
-            layLine(d, [&, c](double s) { return place(u * c + v * s); }, D.v0 - 30, D.v1 + 30, StreetKind::Street,
-                    g.hwLong + 1, true, minLen, g.maxLen);
+    for (std::size_t i = 0; i < D.us.size(); ++i) {
+        const Pt at = D.crossAt(i), dir = D.crossDir(i);
+        if (std::find(wetLines.begin(), wetLines.end(), D.us[i]) != wetLines.end()) {
+            layLine(d, [&, at, dir](double s) { return place(at + dir * (s - vm)); }, D.v0 - 30, D.v1 + 30,
+                    StreetKind::Street, g.hwLong + 1, true, minLen, g.maxLen);
             continue;
         }
         for (std::size_t j = 0; j + 1 < D.vs.size();) {
@@ -956,14 +996,30 @@ void Planner::layGrid(int d) {
                 continue;
             }
             std::size_t z = j + 1;
-            const int blocks = D.zone == Zone::Panel || D.zone == Zone::Dacha ? 99 : rng_.range(1, 4);
+            const int blocks = D.zone == Zone::Panel || D.zone == Zone::Dacha ? 99 : rng_.range(2, 5);
             while (z + 1 < D.vs.size() && int(z - j) < blocks && rng_.chance(g.pCross))
                 ++z;
             const double off = rng_.uniform(-g.offset, g.offset);
-            layLine(d, [&, c, off](double s) { return place(u * (c + off) + v * s); }, D.vs[j], D.vs[z],
+            const Pt from = at + u * off;
+            layLine(d, [&, from, dir](double s) { return place(from + dir * s); }, D.meet(i, j, off), D.meet(i, z, off),
                     g.crossKind, g.hwCross, false, minLen, g.maxLen);
             j = z;
         }
+    }
+    for (const Dachas& g : dachas_) {
+        if (g.district != d)
+            continue;
+        // The way in from the highway.
+        const Pt foot = g.highway * dot(g.c, g.highway);
+        const Pt dir = unit(foot - g.c);
+        PStreet way;
+        way.line = {g.c + dir * (g.r * 0.5), foot - dir * (kHighwayHw - 2)};
+        way.kind = StreetKind::Street;
+        way.hw = 4.5;
+        way.zone = Zone::Dacha;
+        way.district = d;
+        if (norm(way.line[1] - way.line[0]) > 40 && !occ_.hits(way.line[0], way.line[1], 6, kWater | kRail | kGreen))
+            addStreet(way);
     }
     if (centre) {
         // A diagonal or two, older than the grid.
@@ -982,19 +1038,22 @@ void Planner::layYards() {
         const District& D = districts_[d];
         if (D.zone != Zone::Panel && D.zone != Zone::Industrial)
             continue;
-        const Pt v = perp(D.u);
         for (std::size_t i = 0; i + 1 < D.us.size(); ++i) {
             for (std::size_t j = 0; j + 1 < D.vs.size(); ++j) {
-                Block b{int(d), D.u * ((D.us[i] + D.us[i + 1]) / 2) + v * ((D.vs[j] + D.vs[j + 1]) / 2), D.u,
-                        (D.us[i + 1] - D.us[i]) / 2 - D.hw, (D.vs[j + 1] - D.vs[j]) / 2 - D.hw};
+                const std::array<Pt, 4> q{D.corner(i, j), D.corner(i + 1, j), D.corner(i + 1, j + 1), D.corner(i, j + 1)};
+                const Pt bu = unit((q[1] - q[0]) + (q[2] - q[3])), v = perp(bu);
+                Block b{int(d), (q[0] + q[1] + q[2] + q[3]) * 0.25, bu,
+                        std::min(norm(q[1] - q[0]), norm(q[2] - q[3])) / 2 - D.hw,
+                        std::min(norm(q[3] - q[0]), norm(q[2] - q[1])) / 2 - D.hw};
+                b.q = q;
                 const Where w = where(b.c, true);
                 if (w.band || w.district != int(d) || b.hu < 80 || b.hv < 70)
                     continue;
                 if (D.zone == Zone::Panel) {
                     const double e = rng_.uniform(55, 75);
                     const double lu = b.hu - e, lv = b.hv - e;
-                    const Pt corners[] = {b.c + D.u * lu + v * lv, b.c - D.u * lu + v * lv, b.c - D.u * lu - v * lv,
-                                          b.c + D.u * lu - v * lv};
+                    const Pt corners[] = {b.c + b.u * lu + v * lv, b.c - b.u * lu + v * lv, b.c - b.u * lu - v * lv,
+                                          b.c + b.u * lu - v * lv};
                     bool clear = lu > 40 && lv > 30;
                     for (int k = 0; k < 4 && clear; ++k)
                         clear = !occ_.hits(corners[k], corners[(k + 1) % 4], 8,
@@ -1010,7 +1069,7 @@ void Planner::layYards() {
                         // Ways in from the streets round the block.
                         for (int sgn : {1, -1}) {
                             const double off = rng_.uniform(-0.5, 0.5) * lu;
-                            const Pt a = b.c + D.u * off + v * (sgn * lv), z = b.c + D.u * off + v * (sgn * (b.hv + D.hw * 0.5));
+                            const Pt a = b.c + b.u * off + v * (sgn * lv), z = b.c + b.u * off + v * (sgn * (b.hv + D.hw * 0.5));
                             if (occ_.hits(z, z, 2, kRoad) && !occ_.hits(a + v * (sgn * 4.0), z - v * (sgn * (D.hw + 2.0)), 4, kWater | kRail | kGreen | kPaved | kDrive)) {
                                 occ_.add(a, z, 3, kDrive);
                                 extraRoads_.push_back({orientedRect((a + z) * 0.5, unit(z - a), norm(z - a) / 2, 3), -2});
@@ -1063,44 +1122,41 @@ void Planner::frontage(int street, int side) {
     if (!S.frontage)
         return;
     const Line& L = S.line;
+    const double total = lengthOf(L);
     Zone z = S.zone;
     Spec spec = specOf(z);
-    double arc = 0;
-    double t = rng_.uniform(0, spec.gapMax);
-    for (std::size_t i = 1; i < L.size(); ++i) {
-        const Pt a = L[i - 1], b = L[i];
-        const double seg = norm(b - a);
-        const Pt u = unit(b - a), n = perp(u) * double(side);
-        for (;;) {
-            if (S.zone == Zone::None) {
-                // A through road: the houses of the district it passes.
-                const Pt probe = a + u * std::min(t, seg) + n * (S.hw + 20);
-                const Where w = where(probe, false);
-                z = w.district >= 0 ? districts_[std::size_t(w.district)].zone : Zone::None;
-                spec = specOf(z);
-                if (z == Zone::Panel)
-                    spec = {50, 100, 12, 14, 14, 30, 12, 1}; // an avenue is lined with them
-                if (z == Zone::None && norm(probe) > outerR(angleOf(probe)) + 1400) {
-                    t += 80;
-                    if (t > seg)
-                        break;
-                    continue;
-                }
+    // Along the street by its length: a house is turned to the street where it stands.
+    for (double t = rng_.uniform(0, spec.gapMax);;) {
+        if (S.zone == Zone::None) {
+            // A through road: the houses of the district it passes.
+            const auto [at, dir] = along(L, std::min(t, total));
+            const Pt probe = at + perp(dir) * (side * (S.hw + 20));
+            const Where w = where(probe, false);
+            z = w.district >= 0 ? districts_[std::size_t(w.district)].zone : Zone::None;
+            spec = specOf(z);
+            if (z == Zone::Panel)
+                spec = {50, 100, 12, 14, 14, 30, 12, 1}; // an avenue is lined with them
+            if (z == Zone::None && norm(probe) > outerR(angleOf(probe)) + 1400) {
+                t += 80;
+                if (t > total)
+                    break;
+                continue;
             }
-            const double w = rng_.uniform(spec.wMin, spec.wMax);
-            if (t + w > seg)
-                break;
-            const double d = rng_.uniform(spec.dMin, spec.dMax);
-            for (int row = 0; row < spec.rows; ++row) {
-                const double back = row ? spec.dMax + rng_.uniform(10, 18) : 0;
-                const double dr = row ? d * rng_.uniform(0.7, 1.0) : d, wr = row ? w * rng_.uniform(0.5, 0.9) : w;
-                const Pt c = a + u * (t + w / 2) + n * (S.hw + spec.setback + back + dr / 2);
-                tryHouse(street, side, arc + t + w / 2, c, u, wr, dr, z, row > 0);
-            }
-            t += w + rng_.uniform(spec.gapMin, spec.gapMax);
         }
-        t = t > seg ? t - seg : rng_.uniform(1, spec.gapMin + 3);
-        arc += seg;
+        const double w = rng_.uniform(spec.wMin, spec.wMax);
+        if (t + w > total)
+            break;
+        const auto [mid, u] = along(L, t + w / 2);
+        const Pt n = perp(u) * double(side);
+        const double d = rng_.uniform(spec.dMin, spec.dMax);
+        for (int row = 0; row < spec.rows; ++row) {
+            const double back = row ? spec.dMax + rng_.uniform(10, 18) : 0;
+            const double dr = row ? d * rng_.uniform(0.7, 1.0) : d, wr = row ? w * rng_.uniform(0.5, 0.9) : w;
+            const Pt c = mid + n * (S.hw + spec.setback + back + dr / 2);
+            if (tryHouse(street, side, t + w / 2, c, u, wr, dr, z, row > 0))
+                cands_.back().main = S.zone == Zone::None;
+        }
+        t += w + rng_.uniform(spec.gapMin, spec.gapMax);
     }
 }
 
@@ -1133,7 +1189,7 @@ void Planner::interior(const Block& b) {
     const Pt a = turned(b.u, rng_.pick(turns) * kPi / 180), n = perp(a);
     const bool towers = rng_.chance(0.2);
     const double wMin = towers ? 18 : 60, wMax = towers ? 22 : 100;
-    const double pa = wMax + rng_.uniform(28, 45), pb = (towers ? 22 : 14) + rng_.uniform(38, 60);
+    const double pa = wMax + rng_.uniform(towers ? 45 : 28, towers ? 65 : 45), pb = (towers ? 22 : 14) + rng_.uniform(38, 60);
     const double span = b.hu + b.hv;
     const double oa = rng_.uniform(0, pa), ob = rng_.uniform(0, pb);
     for (double x = -span + oa; x < span; x += pa)
@@ -1177,7 +1233,7 @@ City Planner::finish(int buildings) {
         std::vector<double> score(cands_.size());
         for (std::size_t i = 0; i < cands_.size(); ++i) {
             const Zone z = cands_[i].zone;
-            const bool loose = z == Zone::Private || z == Zone::Dacha || z == Zone::None;
+            const bool loose = (z == Zone::Private || z == Zone::Dacha || z == Zone::None) && !cands_[i].main;
             score[i] = cands_[i].keep ? -1 : rng_.uniform() + (loose ? 0.7 : 0);
         }
         std::nth_element(order.begin(), order.begin() + buildings, order.end(),
@@ -1308,7 +1364,9 @@ City Planner::finish(int buildings) {
         // A block of flats or a works is ground up to its streets.
         for (const Block& b : blocks_) {
             const Pt v = perp(b.u);
-            const double reach = std::hypot(b.hu, b.hv);
+            double reach = 0;
+            for (Pt k : b.q)
+                reach = std::max(reach, norm(k - b.c));
             const int x0 = std::max(0, int((b.c.x - reach + e) / cell)), x1 = std::min(n - 1, int((b.c.x + reach + e) / cell));
             const int y0 = std::max(0, int((b.c.y - reach + e) / cell)), y1 = std::min(n - 1, int((b.c.y + reach + e) / cell));
             bool used = false;
@@ -1321,8 +1379,7 @@ City Planner::finish(int buildings) {
                 continue;
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
-                    const Pt q = Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell} - b.c;
-                    if (std::abs(dot(q, b.u)) < b.hu - 4 && std::abs(dot(q, v)) < b.hv - 4)
+                    if (b.holds(Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell}, districts_[std::size_t(b.district)].hw + 4))
                         at(x, y) = 1;
                 }
         }

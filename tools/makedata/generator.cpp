@@ -80,9 +80,10 @@ int writeBannerPictures(const QString& dir, const Directory& d, const Options& o
         if (!row || b.activityId == d.firmOf(d.addressById(b.addressId)).rubric)
             row = &b;
     }
+    QHash<qint64, quint64> again; // a firm's next banner takes the next offer (bits 13 up choose it)
     for (int name : std::as_const(order)) {
         const BannerRow& b = *shown.value(name);
-        const quint64 look = lookOf(o.seed, b.name);
+        const quint64 look = lookOf(o.seed, b.name) + (again[b.addressId]++ << 13);
         const QByteArray jpeg = o.pictures
                                     ? bannerJpeg(advertOf(d, d.addressById(b.addressId), b.activityId, look))
                                     : placeholderJpeg(kBannerSize, look);
@@ -150,7 +151,7 @@ Summary generate(const QString& dirPath, const Options& o) {
     const Rng root(o.seed);
     // A larger directory is a larger city, up to what the map draws at full speed; past that
     // the houses hold more firms each, as a city centre of offices does.
-    const int buildings = o.buildings > 0 ? o.buildings : std::clamp(o.firms / 5 * 3, 8000, 150000);
+    const int buildings = o.buildings > 0 ? o.buildings : std::clamp(o.firms / 5 * 3, 14000, 150000);
     const City city = planCity(root.fork(1), buildings, o.testRows);
     Directory d = buildDirectory(root.fork(2), city, o);
     planBanners(root.fork(3), d, o.bannerRows);
