@@ -1,5 +1,6 @@
 #include "applicationsetup.h"
 #include "mainwindow.h"
+#include "memoryrelease.h"
 #include "pendingupdatetrial.h"
 #include "vgapplication.h"
 
@@ -28,6 +29,7 @@ void startMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 } // namespace
 
 int main(int argc, char** argv) {
+    vg::app::keepLargeBlocksOutOfPools();
     defaultHandler = qInstallMessageHandler(startMessages);
     vg::app::VgApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);
@@ -39,5 +41,6 @@ int main(int argc, char** argv) {
     QObject::connect(window.get(), &vg::app::MainWindow::startAbandoned, &app, [] { QCoreApplication::exit(1); },
                      Qt::QueuedConnection);
     window->show();
+    const vg::app::FreedMemoryWatch memory;
     return app.exec();
 }

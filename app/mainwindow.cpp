@@ -7,6 +7,7 @@
 #include "helpwindow.h"
 #include "icons.h"
 #include "maintoolbar.h"
+#include "memoryrelease.h"
 #include "pendingupdate.h"
 #include "referencepage.h"
 #include "splash.h"
@@ -310,7 +311,10 @@ void MainWindow::startDeferred() {
     steps.streets = [this](std::vector<data::StreetEntry> streets) {
         mapPage_->fillStreets(searchForm_->FormCreate(std::move(streets)));
     };
-    steps.layers = [this](DeferredStart::Layers layers) { mapPage_->setLayers(std::move(layers)); };
+    steps.layers = [this](DeferredStart::Layers layers) {
+        mapPage_->setLayers(std::move(layers));
+        releaseFreedMemory(); // what the layers' workers freed while they read
+    };
     steps.failed = [this](const QString& details) { failLate(details); };
     deferred_->setSteps(std::move(steps));
     deferred_->startLayers(appDir_);

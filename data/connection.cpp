@@ -106,18 +106,12 @@ void Connection::connect() {
 }
 
 void Connection::tuneForFile(sqlite3* db) {
-    // Reading a list copies every page through pread() unless the file is mapped; map it
-    // whole, with room for what an update adds, and let the page cache hold a fair share.
-    // Both are hints: an engine built without mmap ignores the first, and a failure only
-    // costs speed, so it goes to the log and the connection stays open.
-    constexpr qint64 kMiB = 1024 * 1024;
-    const qint64 fileSize = QFileInfo(databaseFile_).size();
-    const qint64 mapSize = std::min<qint64>(fileSize + 64 * kMiB, 2048 * kMiB);
-    const qint64 cacheKiB = std::clamp<qint64>(fileSize / 4 / 1024, 2048, 64 * 1024);
-    const QByteArray pragmas = QStringLiteral("PRAGMA mmap_size=%1; PRAGMA cache_size=-%2;")
-                                   .arg(mapSize)
-                                   .arg(cacheKiB)
-                                   .toLatin1();
+    // No memory mapping: the pages of a mapped file count as the program's resident memory
+    // for as long as the connection stays open, and a list or a rubric read on a worker
+    // would keep a large part of the file there. Read through a small page cache instead;
+    // the lists read only what they show, and the scans that remain pay a few percent. The
+    // pragmas are hints: a failure goes to the log and the connection stays open.
+    const QByteArray pragmas = QByteArrayLiteral("PRAGMA mmap_size=0; PRAGMA cache_size=-2048;");
     const char* tail = pragmas.constData();
     const char* end = tail + pragmas.size();
     while (tail < end) {

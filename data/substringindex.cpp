@@ -28,8 +28,11 @@ namespace {
 Q_LOGGING_CATEGORY(lcIndex, "vg.data.substringindex")
 
 // Each candidate costs a lookup by ID and a place in the sort, several times a row of the
-// scan: past a twentieth of the firms the narrowed statement would gain little or lose.
-std::size_t candidateLimit(std::size_t firms) { return std::max<std::size_t>(2000, firms / 20); }
+// scan and more in a larger file: measured, the narrowed statement stops paying at about
+// 30,000 candidates at 200,000 and 500,000 firms alike, and an eighth of a small directory.
+std::size_t candidateLimit(std::size_t firms) {
+    return std::max<std::size_t>(2000, std::min<std::size_t>(firms / 8, 20000));
+}
 
 } // namespace
 

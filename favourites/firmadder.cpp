@@ -102,9 +102,9 @@ void FirmAdder::AllMenuItemClick(qint64 bookmark, const QString& name) {
 }
 
 void FirmAdder::Menu_Add_Activity_To_FavoreClick(qint64 bookmark, const QString& name) {
-    // The rubric's firms follow its row 200 ms late; a pick within that time takes the rubric
-    // under the mouse, not the previous one.
-    if (activity_->rubricTimer().isActive())
+    // The rubric's firms follow its row 200 ms late and arrive from a worker; a pick meanwhile
+    // takes the rubric under the mouse, not the previous one.
+    if (activity_->rubricTimer().isActive() || activity_->firmsLoading())
         activity_->readActivity();
     vg::browse::ListGrid* firmGrid = activity_->firmGrid();
     addRows(rubricProgress_, firmGrid, bookmark, [this, bookmark, name, firmGrid](int inserted) {

@@ -56,7 +56,7 @@ struct ViewTransform {
     QPointF operator()(QPointF p) const { return {(p.x() - ox) * z, (oy - p.y()) * z}; }
 };
 
-void transformInto(const QPolygonF& part, const ViewTransform& t, QPolygonF& out) {
+void transformInto(const PointRun& part, const ViewTransform& t, QPolygonF& out) {
     out.resize(part.size());
     QPointF* d = out.data();
     for (const QPointF& p : part)
@@ -307,7 +307,7 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
         const bool whole = within(sb, clip);
         p.setPen(ow > 0 ? QPen(a.outlineColor, ow, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin) : QPen(Qt::NoPen));
         p.setBrush(QBrush(a.color, brushOf(a.pattern)));
-        auto screenRing = [&](const QPolygonF& part) -> const QPolygonF& {
+        auto screenRing = [&](const PointRun& part) -> const QPolygonF& {
             transformInto(part, t, buffer);
             if (whole)
                 return buffer;
@@ -321,7 +321,7 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
         } else {
             QPainterPath path;
             path.setFillRule(Qt::OddEvenFill);
-            for (const QPolygonF& part : s.parts) {
+            for (const PointRun part : s.parts) {
                 const QPolygonF& ring = screenRing(part);
                 if (ring.isEmpty())
                     continue;
@@ -346,7 +346,7 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
             return;
         const bool whole = within(sb, clip);
         pieces.clear();
-        for (const QPolygonF& part : s.parts) {
+        for (const PointRun part : s.parts) {
             transformInto(part, t, buffer);
             if (whole)
                 pieces.push_back(buffer);
@@ -376,7 +376,7 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
         p.setPen(QPen(style.marker.outlineColor, 1));
         p.setBrush(style.marker.color);
         const QRectF clip = view.adjusted(-size, -size, size, size);
-        for (const QPolygonF& part : s.parts) {
+        for (const PointRun part : s.parts) {
             const QPointF c = t(part.front());
             if (clip.contains(c))
                 p.drawRect(QRectF(c.x() - size / 2, c.y() - size / 2, size, size));

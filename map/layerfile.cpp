@@ -13,6 +13,7 @@
 #include <cpl_vsi.h>
 #include <gdal.h>
 #include <ogr_api.h>
+#include <ogrsf_frmts.h>
 
 #include <atomic>
 #include <mutex>
@@ -180,7 +181,7 @@ void collect(OGRGeometryH g, Parts& parts) {
 }
 
 // One shape of the kind that dominates its geometry; false when nothing usable is left.
-bool toShape(OGRGeometryH g, Shape& shape) {
+bool toShape(OGRGeometryH g, ShapeData& shape) {
     Parts parts;
     collect(g, parts);
     if (!parts.outer.empty()) {
@@ -208,7 +209,12 @@ bool toShape(OGRGeometryH g, Shape& shape) {
 
 std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat format,
                                            const QString& name, const QStringList& fields) {
-    std::call_once(gdalRegistered, [] { GDALAllRegister(); });
+    // Only the two drivers the map is stored in: registering all of them maps and relocates
+    // most of the library and its dependencies for nothing.
+    std::call_once(gdalRegistered, [] {
+        RegisterOGRShape();
+        RegisterOGRTAB();
+    });
     const QString shownPath = QFileInfo(path).fileName();
     const QFileInfo info(path);
     if (!info.isFile())
@@ -311,29 +317,33 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     ignored.push_back(nullptr);
     OGR_L_SetIgnoredFields(layer, ignored.data());
 
-    std::vector<Shape> shapes;
-    std::vector<std::vector<QString>> columns(fieldIndex.size());
+    ShapeStore shapes;
+    std::vector<TextColumn> columns(fieldIndex.size());
     const GIntBig expected = OGR_L_GetFeatureCount(layer, FALSE);
     if (expected > 0) {
-        shapes.reserve(std::size_t(expected));
+        shapes.shapes.reserve(std::size_t(expected));
+        shapes.points.partStarts.reserve(std::size_t(expected) + 1);
         for (auto& c : columns)
             c.reserve(std::size_t(expected));
     }
+    // A shapefile holds 16 bytes a point and a little more: enough room, trimmed at the end.
+    if (format == LayerFormat::Shapefile)
+        shapes.points.points.reserve(std::size_t(info.size() / 16));
     OGR_L_ResetReading(layer);
     qint64 features = 0;
     while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
         ++features;
-        Shape shape;
+        ShapeData shape;
         OGRGeometryH g = OGR_F_GetGeometryRef(feature);
         if (g && toShape(g, shape)) {
-            shapes.push_back(std::move(shape));
+            shapes.add(shape);
             for (std::size_t i = 0; i < fieldIndex.size(); ++i) {
                 QString value;
                 if (fieldIndex[i] >= 0 && OGR_F_IsFieldSetAndNotNull(feature, fieldIndex[i])) {
                     const char* raw = OGR_F_GetFieldAsString(feature, fieldIndex[i]);
                     value = utf8 ? QString::fromUtf8(raw) : vg::data::fromCp1251(raw);
                 }
-                columns[i].push_back(std::move(value));
+                columns[i].push_back(value);
             }
         }
         OGR_F_Destroy(feature);

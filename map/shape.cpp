@@ -16,7 +16,7 @@ double segmentDistance(QPointF p, QPointF a, QPointF b) {
     return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
 }
 
-double polylineDistance(QPointF p, const QPolygonF& line, bool closed) {
+double polylineDistance(QPointF p, const PointRun& line, bool closed) {
     double best = std::numeric_limits<double>::infinity();
     const qsizetype n = line.size();
     if (n == 1)
@@ -29,9 +29,9 @@ double polylineDistance(QPointF p, const QPolygonF& line, bool closed) {
 }
 
 // Even-odd crossing count over every ring.
-bool insideRings(const std::vector<QPolygonF>& rings, QPointF p) {
+bool insideRings(const PartList& rings, QPointF p) {
     bool inside = false;
-    for (const QPolygonF& ring : rings) {
+    for (const PointRun ring : rings) {
         const qsizetype n = ring.size();
         for (qsizetype i = 0, j = n - 1; i < n; j = i++) {
             const QPointF& a = ring[i];
@@ -73,7 +73,7 @@ double distanceToShape(const Shape& shape, QPointF p) {
     if (shape.kind == ShapeKind::Area && insideRings(shape.parts, p))
         return 0;
     double best = std::numeric_limits<double>::infinity();
-    for (const QPolygonF& part : shape.parts)
+    for (const PointRun part : shape.parts)
         best = std::min(best, polylineDistance(p, part, shape.kind == ShapeKind::Area));
     return best;
 }

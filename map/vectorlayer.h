@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,23 @@ private:
     int index_;
 };
 
+// One attribute column: every value's UTF-16 text one after another, instead of a string
+// object and a heap block per value.
+class TextColumn {
+public:
+    void push_back(QStringView value);
+    void reserve(std::size_t values) { ends_.reserve(values); }
+    void resize(std::size_t values); // new values are empty
+    void shrink_to_fit();
+    std::size_t size() const { return ends_.size(); }
+    QString operator[](std::size_t i) const;
+    std::size_t memoryUse() const { return chars_.capacity() * sizeof(char16_t) + ends_.capacity() * sizeof(std::uint32_t); }
+
+private:
+    std::vector<char16_t> chars_;
+    std::vector<std::uint32_t> ends_;
+};
+
 // Draws the label of one shape; with one set the viewer draws no labels of its own.
 using LabelPainter = std::function<void(QPainter&, const ShapeView&)>;
 
@@ -39,8 +57,9 @@ using LabelPainter = std::function<void(QPainter&, const ShapeView&)>;
 // asked for, a layer-wide style with optional per-shape copies, and an R-tree of the shapes.
 class VectorLayer {
 public:
-    VectorLayer(QString name, std::vector<Shape> shapes, QStringList fieldNames,
-                std::vector<std::vector<QString>> columns);
+    VectorLayer(QString name, ShapeStore shapes, QStringList fieldNames, std::vector<TextColumn> columns);
+    VectorLayer(QString name, const std::vector<ShapeData>& shapes, QStringList fieldNames,
+                const std::vector<std::vector<QString>>& columns);
     ~VectorLayer();
     VectorLayer(const VectorLayer&) = delete;
     VectorLayer& operator=(const VectorLayer&) = delete;
@@ -78,13 +97,15 @@ public:
     // Grows with every change that alters the drawing.
     quint64 revision() const { return revision_; }
 
-    int shapeCount() const { return int(shapes_.size()); }
-    const Shape& shape(int i) const { return shapes_[std::size_t(i)]; }
+    int shapeCount() const { return int(store_.shapes.size()); }
+    const Shape& shape(int i) const { return store_.shapes[std::size_t(i)]; }
     QRectF extent() const { return extent_; }
 
     const QStringList& fieldNames() const { return fieldNames_; }
     int fieldIndex(QStringView name) const; // -1 when absent
     QString fieldAt(int shape, int field) const { return columns_[std::size_t(field)][std::size_t(shape)]; }
+    // Bytes held for the shapes, their points, attributes and index (for the benchmarks).
+    std::size_t memoryUse() const;
     QString field(int shape, QStringView name) const;
 
     // Shapes whose bounds meet the rectangle, in file order.
@@ -95,9 +116,9 @@ public:
 private:
     QString name_;
     QString path_;
-    std::vector<Shape> shapes_;
+    ShapeStore store_;
     QStringList fieldNames_;
-    std::vector<std::vector<QString>> columns_;
+    std::vector<TextColumn> columns_;
     QRectF extent_;
     std::unique_ptr<ShapeIndex> index_;
     LayerStyle style_;

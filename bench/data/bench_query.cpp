@@ -41,20 +41,11 @@ using vg::bench::printPaired;
 const char* kFullList = "SELECT ID,NAME, HTML_BOOL FROM FIRM ORDER BY NAME ASC";
 
 // The firm list's quick search, plain and over the index's candidates, as the tab runs them.
-const QString kSearch = QStringLiteral(
-    "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
-    "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
-    "Order by FIRM.name asc");
+const QString kSearch = QString::fromLatin1(vg::bench::kQuickSearchSql);
 const QString kSearchAmong = QStringLiteral(
     "SELECT FIRM.ID, FIRM.NAME, FIRM.HTML_BOOL From FIRM LEFT OUTER JOIN NOTE ON "
     "(FIRM.NOTE_ID=NOTE.id) Where %1 And (FIRM.name like :NAME Or NOTE.Name Like :NAME) "
     "Order by FIRM.name asc, FIRM.ID asc");
-
-struct Row {
-    long long id;
-    std::string name;
-    std::string html;
-};
 
 // A bare handle as the program's connections have it: the same 1251 like(), the same mapping.
 struct Bare {
@@ -65,24 +56,8 @@ struct Bare {
         vg::bench::tuneBare(db, path);
     }
     ~Bare() { sqlite3_close(db); }
-    // Prepare, bind, step and copy the three columns out.
-    double run(const QByteArray& sql, const QByteArray& pattern, std::size_t* rows) const {
-        QElapsedTimer t;
-        t.start();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
-        if (!pattern.isNull())
-            sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":NAME"), pattern.constData(),
-                              int(pattern.size()), SQLITE_TRANSIENT);
-        std::vector<Row> out;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            const auto* h = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            out.push_back({sqlite3_column_int64(st, 0), n ? n : "", h ? h : ""});
-        }
-        sqlite3_finalize(st);
-        *rows = out.size();
-        return ms(t);
+    double run(const char* sql, const QByteArray& pattern, std::size_t* rows) const {
+        return vg::bench::bareList(db, sql, pattern, rows);
     }
 };
 
@@ -187,7 +162,7 @@ int main(int argc, char** argv) {
     std::printf("substring index: built in %.0f ms (median of 3; the first %.0f ms), %.1f MB; process "
                 "resident %ld KiB before, peak %ld KiB while building, %ld KiB after\n",
                 build, builds.front(), double(indexBytes) / 1e6, rssBefore, peak, procStatusKiB("VmRSS:"));
-    printGoal("substring index size, MB (at 500,000 firms)", double(indexBytes) / 1e6, "MB",
+    printGoal("substring index, MB (25 at 500,000 firms, pro rata)", double(indexBytes) / 1e6, "MB",
               25.0 * double(firms) / 500000.0);
     {
         // What each commit to the file (a banner counter) costs in the background: the tables
@@ -227,7 +202,6 @@ int main(int argc, char** argv) {
     worker.setEngineFile(engine);
     worker.setDatabaseFile(path);
     const Bare bare(path);
-    const QByteArray plain = vg::data::toCp1251(kSearch);
 
     bool allMet = true;
     for (const char* fragment : {"СТРОЙ", "МАСТ", "ЦЕНТР", "Плюс", "ЩЖЪЫ"}) {
@@ -248,7 +222,7 @@ int main(int argc, char** argv) {
                 withRows = r;
                 return ms(t);
             },
-            [&] { return bare.run(plain, bound, &bareRows); });
+            [&] { return bare.run(vg::bench::kQuickSearchSql, bound, &bareRows); });
         std::printf("%d rows (bare %zu), %s\n", withRows, bareRows,
                     narrowed ? "narrowed by the index" : "the index could not narrow it");
         printPaired("with the index", with);
@@ -263,7 +237,7 @@ int main(int argc, char** argv) {
                 withoutRows = r;
                 return ms(t);
             },
-            [&] { return bare.run(plain, bound, &bareRows); });
+            [&] { return bare.run(vg::bench::kQuickSearchSql, bound, &bareRows); });
         printPaired("without the index", without);
         if (withRows != int(bareRows) || withoutRows != int(bareRows))
             std::printf("ROW COUNTS DIFFER\n");

@@ -70,7 +70,7 @@ void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page, QImage& 
     QPolygonF buf, cut;
     std::vector<QPolygonF> pieces;
     std::vector<int> ids;
-    auto toScreen = [&](const QPolygonF& part) {
+    auto toScreen = [&](const PointRun& part) {
         buf.resize(part.size());
         for (qsizetype i = 0; i < part.size(); ++i)
             buf[i] = QPointF((part[i].x() - ox) * z, (oy - part[i].y()) * z);
@@ -117,7 +117,7 @@ void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page, QImage& 
                 } else {
                     QPainterPath path;
                     path.setFillRule(Qt::OddEvenFill);
-                    for (const QPolygonF& part : sh.parts) {
+                    for (const PointRun part : sh.parts) {
                         toScreen(part);
                         clipRing(buf, areaClip, cut);
                         path.addPolygon(cut);
@@ -129,7 +129,7 @@ void bareRender(QPainter& p, const GisViewer& gis, const MapPage& page, QImage& 
                 if (lineSmart > 0 && onScreen <= lineSmart)
                     continue;
                 pieces.clear();
-                for (const QPolygonF& part : sh.parts) {
+                for (const PointRun part : sh.parts) {
                     toScreen(part);
                     clipPolyline(buf, lineClip, pieces);
                 }

@@ -58,7 +58,7 @@ void writeDatabase(const QString& dir, vg::data::Connection& c) {
 }
 
 // The kind of district a house belongs to, by its size: the generator builds each of its own.
-const char* districtOf(const QRectF& box, const QPolygonF& ring) {
+const char* districtOf(const QRectF& box, const vg::map::PointRun& ring) {
     if (ring.size() < 4)
         return nullptr;
     const double a = QLineF(ring[0], ring[1]).length(), b = QLineF(ring[1], ring[2]).length();

@@ -279,6 +279,15 @@ void TestActivityTab::searchStoppedOrSuperseded() {
     settle();
     QCOMPARE(firmNames(), QStringList{"АЛЬФА"});
     QCOMPARE(changed.size(), 1);
+    // A caller that reads the firm list at once (adding the rubric to a bookmark) waits for
+    // the rubric's firms in flight.
+    tab_->rubricGrid()->setCurrentRow(1);
+    tab_->readActivityLater();
+    QVERIFY(tab_->firmsLoading());
+    tab_->readActivity();
+    QVERIFY(!tab_->firmsLoading());
+    QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
+    QCOMPARE(changed.size(), 2);
 }
 
 void TestActivityTab::searchMatchesTheStatement_data() {

@@ -60,7 +60,7 @@ private slots:
     void queryRowLimitAndAfterOpen();
     void queryBatchAndChanges();
     void resultMovesBetweenQueries();
-    void connectionMapsTheFile();
+    void connectionReadsThroughASmallCache();
     void backgroundQuerySupersedesAndStops();
     void likeInStatementsIsCyrillicAware();
     void failingStatementThrowsAndCloses();
@@ -326,15 +326,16 @@ void TestData::resultMovesBetweenQueries() {
     QCOMPARE(opened, 1);
 }
 
-void TestData::connectionMapsTheFile() {
+// Mapped pages would stay in the program's resident memory while the connection lives.
+void TestData::connectionReadsThroughASmallCache() {
     Db db;
     Query q(db.conn);
     q.setSql(QStringLiteral("PRAGMA mmap_size"));
     q.run();
-    QVERIFY(q.integerAt(1, 0) > 0);
+    QCOMPARE(q.integerAt(1, 0), 0);
     q.setSql(QStringLiteral("PRAGMA cache_size"));
     q.run();
-    QVERIFY(q.integerAt(1, 0) <= -2048); // KiB, at least 2 MB
+    QCOMPARE(q.integerAt(1, 0), -2048); // KiB
 }
 
 void TestData::backgroundQuerySupersedesAndStops() {

@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace vg::map;
 
 namespace {
 
-Shape area(const QRectF& r) {
-    Shape s;
+ShapeData area(const QRectF& r) {
+    ShapeData s;
     s.kind = ShapeKind::Area;
     s.parts = {QPolygonF(r)};
     s.parts.front().removeLast(); // open ring
@@ -19,8 +20,8 @@ Shape area(const QRectF& r) {
     return s;
 }
 
-Shape line(QPointF a, QPointF b) {
-    Shape s;
+ShapeData line(QPointF a, QPointF b) {
+    ShapeData s;
     s.kind = ShapeKind::Line;
     s.parts = {QPolygonF{a, b}};
     s.bounds = boundsOf(s.parts);
@@ -28,8 +29,8 @@ Shape line(QPointF a, QPointF b) {
     return s;
 }
 
-std::unique_ptr<VectorLayer> makeLayer(const QString& name, std::vector<Shape> shapes) {
-    auto l = std::make_unique<VectorLayer>(name, std::move(shapes), QStringList{}, std::vector<std::vector<QString>>{});
+std::unique_ptr<VectorLayer> makeLayer(const QString& name, const std::vector<ShapeData>& shapes) {
+    auto l = std::make_unique<VectorLayer>(name, shapes, QStringList{}, std::vector<std::vector<QString>>{});
     LayerStyle& s = l->editStyle();
     s.area.color = Qt::red;
     s.area.outlineWidth = 0;
@@ -333,6 +334,51 @@ private slots:
         gis_->setCenter(QPointF(110, 110));
         gis_->repaintNow();
         QCOMPARE(labelled, 2 * once + 1); // only the building is in view now
+    }
+
+    // A layer keeps its shapes' points, parts and attributes packed; what comes out is what
+    // went in, and the index finds exactly the shapes whose bounds meet an area.
+    void layerKeepsWhatItWasGiven() {
+        std::vector<ShapeData> shapes;
+        std::vector<std::vector<QString>> columns(2);
+        QRandomGenerator rng(7);
+        for (int i = 0; i < 3000; ++i) {
+            const QRectF r(rng.bounded(10000), rng.bounded(10000), 1 + rng.bounded(200), 1 + rng.bounded(200));
+            ShapeData s = i % 3 == 0 ? line(r.topLeft(), r.bottomRight()) : area(r);
+            if (i % 7 == 0) { // a hole
+                s.parts.push_back(QPolygonF(r.adjusted(1, 1, -1, -1)));
+                s.bounds = boundsOf(s.parts);
+            }
+            shapes.push_back(s);
+            columns[0].push_back(i % 5 == 0 ? QString() : QStringLiteral("Ленина-%1").arg(i % 40));
+            columns[1].push_back(QString::number(i));
+        }
+        const VectorLayer layer(QStringLiteral("packed"), shapes, {QStringLiteral("Street"), QStringLiteral("Number")},
+                                columns);
+        QCOMPARE(layer.shapeCount(), int(shapes.size()));
+        for (int i = 0; i < layer.shapeCount(); ++i) {
+            const Shape& got = layer.shape(i);
+            const ShapeData& want = shapes[std::size_t(i)];
+            QCOMPARE(got.kind, want.kind);
+            QCOMPARE(got.bounds, want.bounds);
+            QCOMPARE(got.parts.size(), want.parts.size());
+            for (std::size_t k = 0; k < want.parts.size(); ++k)
+                QVERIFY(std::equal(got.parts[k].begin(), got.parts[k].end(), want.parts[k].begin(), want.parts[k].end()));
+            QCOMPARE(layer.fieldAt(i, 0), columns[0][std::size_t(i)]);
+            QCOMPARE(layer.field(i, u"number"), columns[1][std::size_t(i)]);
+        }
+        for (int q = 0; q < 200; ++q) {
+            const QRectF area(rng.bounded(10000), rng.bounded(10000), rng.bounded(1500), rng.bounded(1500));
+            std::vector<int> expected, found;
+            for (int i = 0; i < layer.shapeCount(); ++i) {
+                const QRectF& b = layer.shape(i).bounds;
+                if (b.left() <= area.right() && b.right() >= area.left() && b.top() <= area.bottom()
+                    && b.bottom() >= area.top())
+                    expected.push_back(i);
+            }
+            layer.query(area, found);
+            QCOMPARE(found, expected);
+        }
     }
 
 private:
