@@ -351,7 +351,7 @@ private:
     River river_;
     double sigma_ = 600;
     double stretch_ = 1.25;
-    double hubR_ = 45;
+    double hubR_ = 80; // a square some 160 m across, room for houses between the avenues
     double rc_ = 0; // the centre's radius
     int nb_ = 1;    // rings of districts outside the centre
     std::vector<double> base_, amp_, phase_, waves_; // ring roads 0 (round the centre) .. nb_ (the edge)
@@ -1127,6 +1127,8 @@ void Planner::frontage(int street, int side, bool yard) {
     const double total = lengthOf(L);
     Zone z = S.zone;
     Spec spec = specOf(z);
+    if (street == hubStreet_)
+        spec = {16, 28, 12, 18, 2, 8, 4, 2}; // the houses of the square, between the avenues
     if (yard && z != Zone::None && spec.rows < 2)
         return;
     // Along the street by its length: a house is turned to the street where it stands.
