@@ -16,7 +16,8 @@ Headline headlineOf(const QString& firmName, const QString& rubric);
 bool namesItsTrade(const QString& firmName);
 
 // An offer fit for a firm of the rubric (ACTIVITY.NAME); `kind` is its profile, for rubrics
-// without offers of their own. `look` chooses among them.
+// without offers of their own. `look` chooses among them by its bits 13 and up, so that
+// look + (k << 13) gives the k-th next offer.
 QString sloganFor(const QString& rubric, const QString& kind, quint64 look);
 
 } // namespace vg::makedata

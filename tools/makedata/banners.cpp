@@ -41,6 +41,9 @@ void planBanners(Rng rng, Directory& d, int rows) {
     }
 
     QSet<int> used;
+    QSet<QString> brands;
+    QSet<qint64> usedFirms;
+    bool twice = false; // a firm has a second banner
     int name = 0;
     auto add = [&](int address, int activity, int priority) {
         d.banners.push_back({name, d.addresses[std::size_t(address)].id, activity, priority});
@@ -48,10 +51,20 @@ void planBanners(Rng rng, Directory& d, int rows) {
     if (levelTwo) {
         std::vector<int> owners = byRubric.value(levelTwo);
         rng.shuffle(owners);
-        for (int k = 0; k < 3 && int(d.banners.size()) < rows; ++k) {
+        std::stable_partition(owners.begin(), owners.end(), [&](int at) {
+            return d.firmOf(d.addresses[std::size_t(at)]).name.contains(u'"');
+        });
+        int taken = 0;
+        for (std::size_t k = 0; k < owners.size() && taken < 3 && int(d.banners.size()) < rows; ++k) {
+            const Firm& firm = d.firmOf(d.addresses[std::size_t(owners[k])]);
+            if (brands.contains(firm.brand) && owners.size() - k > std::size_t(3 - taken))
+                continue;
             ++name;
-            add(owners[std::size_t(k)], levelTwo, 2);
-            used.insert(owners[std::size_t(k)]);
+            ++taken;
+            add(owners[k], levelTwo, 2);
+            used.insert(owners[k]);
+            brands.insert(firm.brand);
+            usedFirms.insert(firm.id);
         }
     }
 
@@ -71,7 +84,9 @@ void planBanners(Rng rng, Directory& d, int rows) {
                 if (act != levelTwo && (!activity || (activity == shown && act != shown)))
                     activity = act;
             }
-            address = activity ? previous : -1;
+            // The same trade twice only while no firm has a second banner yet.
+            address = activity && (activity != shown || !twice) ? previous : -1;
+            twice = twice || address >= 0;
         }
         if (address < 0) {
             if (pool.empty()) {
@@ -82,8 +97,11 @@ void planBanners(Rng rng, Directory& d, int rows) {
                 activity = pool[std::size_t(ordinal) % pool.size()];
                 const std::vector<int>& owners = byRubric[activity];
                 // Firms with a trade name advertise; a person's shop seldom does.
+                // Two firms of one brand never advertise side by side.
                 const auto unfit = [&](int at) {
-                    return used.contains(at) || !d.firmOf(d.addresses[std::size_t(at)]).name.contains(u'"');
+                    const Firm& firm = d.firmOf(d.addresses[std::size_t(at)]);
+                    return used.contains(at) || !firm.name.contains(u'"') ||
+                           (brands.contains(firm.brand) && !usedFirms.contains(firm.id));
                 };
                 address = rng.pick(owners);
                 for (int tries = 0; tries < 20 && unfit(address); ++tries)
@@ -91,6 +109,8 @@ void planBanners(Rng rng, Directory& d, int rows) {
             }
         }
         used.insert(address);
+        brands.insert(d.firmOf(d.addresses[std::size_t(address)]).brand);
+        usedFirms.insert(d.firmOf(d.addresses[std::size_t(address)]).id);
         add(address, activity, priority);
         previous = address;
         // Some banners are shown under a second rubric of the same address too.

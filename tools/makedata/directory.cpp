@@ -121,6 +121,7 @@ private:
     FirmNamer namer_;
     Directory d_;
     std::vector<int> addressable; // buildings with a number
+    std::vector<int> everyType;   // a building on each type of street, given out first
     std::vector<int> kinds;       // rubric indexes firms are drawn from
     std::vector<double> kindWeight; // cumulative, over kinds
     std::vector<int> townStreetIds;
@@ -174,6 +175,16 @@ void Builder::tables() {
             maxNumber[std::size_t(b.street)] = std::max(maxNumber[std::size_t(b.street)], b.number);
         }
     }
+    // Firms stand on every type of street, the lanes and squares too, however few their houses.
+    QHash<QString, int> typeBuilding;
+    for (int i : addressable) {
+        const QString type = city_.streets[std::size_t(city_.buildings[std::size_t(i)].street)].name.directory.section(u' ', -1);
+        if (!typeBuilding.contains(type))
+            typeBuilding.insert(type, i);
+    }
+    for (auto it = typeBuilding.cbegin(); it != typeBuilding.cend(); ++it)
+        everyType.push_back(it.value());
+    std::sort(everyType.begin(), everyType.end());
     QHash<QString, int> byName;
     for (const MapStreet& s : city_.streets) {
         d_.streets.push_back({s.id, s.name.directory});
@@ -226,7 +237,11 @@ QString Builder::phone(int cityId, bool mobile) {
 }
 
 void Builder::cityAddress(Address& a, const Profile& p) {
-    const int pick = addressable.empty() ? -1 : rng_.pick(addressable);
+    int pick = addressable.empty() ? -1 : rng_.pick(addressable);
+    if (!everyType.empty() && !p.homeless) {
+        pick = everyType.back();
+        everyType.pop_back();
+    }
     if (pick < 0 || (p.homeless && rng_.chance(0.5))) {
         // Only the street: a market, a farm by the road, a place without a house number.
         a.streetId = mapStreetIds.empty() ? city_.streets.front().id : rng_.pick(mapStreetIds);

@@ -313,7 +313,11 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     const RubricDef& r = names::rubrics()[std::size_t(rubric)];
     const names::Profile& profile = names::profileOf(rubric);
     const Kind& k = kinds_[std::size_t(rubric)];
-    const QStringList& roots = names::brandRoots();
+    // Salons, cafés, clinics and shops of everyday goods are not called "КАПИТАЛ" or "БАСТИОН".
+    const bool soft = profile.playful || profile.key == u"clinic" || profile.key == u"dental" ||
+                      profile.key == u"vet" || profile.key == u"lab" || profile.key == u"pharmacy" ||
+                      profile.key == u"canteen" || profile.key == u"hotel" || profile.key == u"courses";
+    const QStringList& roots = soft ? names::softRoots() : names::brandRoots();
     // Shops trade, but "-СНАБ", "-ИНВЕСТ" or "-ТРЕЙД" is a supplier's or a company's word.
     const bool trade = trades(profile) && profile.key != u"shop" && profile.key != u"grocery";
     enum Way { KindWord, Root, Phrase, StemTail, RootStem, RootSuffix, RootRoot, People, Company, Numbered };
@@ -332,7 +336,10 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
         {RootStem, k.trail.isEmpty() ? 0.0 : 0.14},
         {RootSuffix, 0.1},
         {RootRoot, legal && trade ? 0.03 : 0.0},
-        {People, legal && (profile.office || profile.key == u"wholesale") ? 0.03 : 0.0},
+        {People, legal && (profile.key == u"business" || profile.key == u"builder" || profile.key == u"wholesale" ||
+                           profile.key == u"transport")
+                     ? 0.03
+                     : 0.0},
         {Company, legal && trade && !r.trade.isEmpty() ? 0.03 : 0.0},
         {Numbered, trade ? 0.01 : 0.0},
     };

@@ -80,9 +80,10 @@ int writeBannerPictures(const QString& dir, const Directory& d, const Options& o
         if (!row || b.activityId == d.firmOf(d.addressById(b.addressId)).rubric)
             row = &b;
     }
+    QHash<qint64, quint64> again; // a firm's next banner takes the next offer (bits 13 up choose it)
     for (int name : std::as_const(order)) {
         const BannerRow& b = *shown.value(name);
-        const quint64 look = lookOf(o.seed, b.name);
+        const quint64 look = lookOf(o.seed, b.name) + (again[b.addressId]++ << 13);
         const QByteArray jpeg = o.pictures
                                     ? bannerJpeg(advertOf(d, d.addressById(b.addressId), b.activityId, look))
                                     : placeholderJpeg(kBannerSize, look);

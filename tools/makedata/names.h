@@ -9,6 +9,7 @@ namespace vg::makedata::names {
 // as the directory keeps them.
 
 const QStringList& brandRoots();    // "АМУР", "ВОСТОК", ...: brands on their own
+const QStringList& softRoots();     // the roots that suit a salon, a café or a clinic too
 // Joined to a root with a hyphen: "ПЛЮС", "СЕРВИС", ...; for a company also "ТРЕЙД", "ИНВЕСТ", ...
 const QStringList& brandSuffixes(bool business);
 // "МИР", "ЦЕНТР", ... joined to a trade's stem; "ОПТ", "СНАБ", "ТОРГ" only for firms that trade.

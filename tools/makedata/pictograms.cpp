@@ -110,17 +110,18 @@ QPainterPath shape(Glyph g) {
                        -20);
     case Glyph::Cup: {
         QPainterPath bowl;
-        bowl.moveTo(0.18, 0.38);
-        bowl.lineTo(0.74, 0.38);
-        bowl.cubicTo(0.74, 0.9, 0.18, 0.9, 0.18, 0.38);
-        s = bowl.united(ellipse(0.08, 0.84, 0.8, 0.08));
-        QPainterPath handle;
-        handle.addEllipse(QRectF(0.64, 0.44, 0.24, 0.2));
-        s = s.united(stroke(handle, 0.05));
-        for (double x : {0.34, 0.46, 0.58}) {
+        bowl.moveTo(0.16, 0.4);
+        bowl.lineTo(0.72, 0.4);
+        bowl.lineTo(0.68, 0.72);
+        bowl.quadTo(0.66, 0.84, 0.54, 0.84);
+        bowl.lineTo(0.34, 0.84);
+        bowl.quadTo(0.22, 0.84, 0.2, 0.72);
+        bowl.closeSubpath();
+        s = bowl.united(ellipse(0.06, 0.85, 0.76, 0.07)).united(stroke(ellipse(0.62, 0.46, 0.22, 0.22), 0.06));
+        for (double x : {0.32, 0.44, 0.56}) {
             QPainterPath steam;
-            steam.moveTo(x, 0.3);
-            steam.cubicTo(x - 0.06, 0.22, x + 0.06, 0.14, x, 0.05);
+            steam.moveTo(x, 0.32);
+            steam.cubicTo(x - 0.06, 0.24, x + 0.06, 0.16, x, 0.06);
             s = s.united(stroke(steam, 0.035));
         }
         return s;
