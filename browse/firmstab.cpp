@@ -299,8 +299,9 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
     vg::data::Query first(queryMain_.connection(), queryMain_.name());
     int total = 0;
     try {
-        first.setSql(sql);
-        first.setRowLimit(screen);
+        // The limit in the text lets the engine keep only the first rows when no index
+        // gives the order: without it a vendor's file sorts every row first.
+        first.setSql(sql + QStringLiteral("\nLIMIT %1").arg(screen));
         first.run();
         total = first.rowCount();
         if (total == screen && screen != limit) {
@@ -325,7 +326,9 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
     queryMain_.clearParams();
     totalRows_ = total;
     opening_ = whole ? Opening::Other : Opening::FirstScreen;
-    queryMain_.adoptResult(first.takeResult());
+    vg::data::Query::Result shown = first.takeResult();
+    shown.sql = sql; // the list's own statement, as a search's cancel knows it
+    queryMain_.adoptResult(std::move(shown));
     opening_ = Opening::Other;
     if (whole) {
         stopLoader();
