@@ -12,6 +12,8 @@ namespace vg::data {
 namespace {
 
 constexpr std::uint32_t kKeyLimit = 1u << 24;
+// The index is a help, not a need: past this (some two million firms) the plain scan does.
+constexpr std::size_t kMaxBytes = 64u << 20;
 
 int varintSize(std::uint32_t v) {
     int n = 1;
@@ -135,6 +137,12 @@ public:
         s.size += std::uint32_t(varintSize(value - s.last));
         s.last = value;
         ++s.count;
+    }
+    std::size_t bytesNeeded() const {
+        std::size_t total = 0;
+        for (const Slot& s : slots_)
+            total += s.size;
+        return total;
     }
     void allocate() {
         std::size_t total = 0;
@@ -370,6 +378,10 @@ std::unique_ptr<TrigramIndex> TrigramIndex::build(const Engine& e, sqlite3* db,
             if (fill && anyFirm && firm + 1 != ids.size())
                 throw Inconsistent{};
             if (!fill) {
+                const std::size_t bytes = notes.bytesNeeded() + names.bytesNeeded() +
+                                          noteFirms.bytesNeeded() + ids.size() * sizeof(qint64);
+                if (bytes > kMaxBytes)
+                    throw Unsupported{"the index would take too much memory"};
                 notes.allocate();
                 names.allocate();
                 noteFirms.allocate();

@@ -243,6 +243,11 @@ void TestCityMap::stationNamedOnTheMap() {
         station = station || (std::hypot(b.centre.x - c.places.front().at.x, b.centre.y - c.places.front().at.y) < 60 &&
                               c.streets[std::size_t(b.street)].name.kind == md::StreetKind::Square && b.number > 0);
     QVERIFY(station);
+    // The round square in the centre is lined with houses too.
+    int onSquares = 0;
+    for (const md::Building& b : c.buildings)
+        onSquares += c.streets[std::size_t(b.street)].name.kind == md::StreetKind::Square && b.number > 0;
+    QVERIFY2(onSquares > 3, qPrintable(QString::number(onSquares)));
 }
 
 void TestCityMap::largerDirectoryAddsDistricts() {

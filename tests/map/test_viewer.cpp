@@ -345,7 +345,9 @@ private slots:
         for (int i = 0; i < 3000; ++i) {
             const QRectF r(rng.bounded(10000), rng.bounded(10000), 1 + rng.bounded(200), 1 + rng.bounded(200));
             ShapeData s = i % 3 == 0 ? line(r.topLeft(), r.bottomRight()) : area(r);
-            if (i % 7 == 0) { // a hole
+            if (i % 11 == 0) // a point: bounds of no size
+                s = ShapeData{ShapeKind::Point, {QPolygonF{r.topLeft()}}, QRectF(r.topLeft(), QSizeF(0, 0)), r.topLeft()};
+            if (i % 7 == 0 && s.kind == ShapeKind::Area) { // a hole
                 s.parts.push_back(QPolygonF(r.adjusted(1, 1, -1, -1)));
                 s.bounds = boundsOf(s.parts);
             }

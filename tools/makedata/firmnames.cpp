@@ -126,7 +126,9 @@ std::optional<FirmName> FirmNamer::name(Rng& rng, int rubric, bool orRepeat) {
     Draft d;
     for (int attempt = 0; attempt < 12; ++attempt) {
         compose(rng, rubric, attempt, d);
-        if (take(d.n.name))
+        // Names are new, and so are brands within a trade: one bank "РЕГИОН" in the city.
+        const bool person = d.n.name.startsWith(QStringLiteral("ИП "));
+        if (take(d.n.name) && (d.whole || person || take(QString::number(rubric) + u'|' + d.n.brand)))
             return d.n;
         // Two firms of one name happen, though seldom.
         if (!d.whole && repeats_ < allowedRepeats_ && rng.chance(0.15)) {
