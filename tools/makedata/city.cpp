@@ -370,6 +370,7 @@ private:
     double dachaW_ = 500;
     double far_ = 0; // the plan's half extent
     std::vector<std::vector<int>> cells_; // [sector][ring 1..nb_] -> district
+    std::vector<std::vector<char>> ringOn_; // [ring][sector]: its road is there
     int industrial_ = -1;
     double railX0_ = 0, railSlope_ = 0, railPhase_ = 0, indW_ = 400;
     std::vector<District> districts_;
@@ -404,8 +405,9 @@ Where Planner::where(Pt p, bool bands) const {
                 break;
             }
         }
+        const std::size_t sector = std::size_t(sectorOf(th));
         for (int b = 0; b <= nb_ && !w.band; ++b) {
-            if (b == nb_)
+            if (b == nb_ || !ringOn_[std::size_t(b)][sector])
                 continue;
             const double d = std::abs(r - ringRadius(b, th));
             if (d < kRingBand) {
@@ -505,11 +507,18 @@ void Planner::layFrame() {
     centre.hw = 7;
     districts_.push_back(centre);
     cells_.assign(std::size_t(n), std::vector<int>(std::size_t(nb_) + 1, -1));
+    ringOn_.assign(std::size_t(nb_) + 1, std::vector<char>(std::size_t(n), 1));
     int panels = 0, privates = 0;
     for (int k = 0; k < n; ++k) {
         const double a1 = theta_[std::size_t(k)];
         const double a2 = k + 1 < n ? theta_[std::size_t(k) + 1] : theta_[0] + 2 * kPi;
         for (int b = 1; b <= nb_; ++b) {
+            // Now and then a district runs on across the ring further out: no ring road there.
+            if (b >= 2 && rng_.chance(0.4)) {
+                ringOn_[std::size_t(b) - 1][std::size_t(k)] = 0;
+                cells_[std::size_t(k)][std::size_t(b)] = cells_[std::size_t(k)][std::size_t(b) - 1];
+                continue;
+            }
             District d;
             const double p = b == 1 ? 0.5 : b == 2 ? 0.55 : 0.35;
             d.zone = rng_.chance(p) ? Zone::Panel : Zone::Private;
@@ -739,7 +748,7 @@ void Planner::layThroughRoads() {
     const int n = int(theta_.size());
     for (int b = 0; b <= nb_; ++b) {
         for (int k = 0; k < n; ++k) {
-            if (b == nb_)
+            if (b == nb_ || !ringOn_[std::size_t(b)][std::size_t(k)])
                 continue;
             const double a1 = theta_[std::size_t(k)];
             const double a2 = k + 1 < n ? theta_[std::size_t(k) + 1] : theta_[0] + 2 * kPi;
