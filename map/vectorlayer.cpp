@@ -1,77 +1,127 @@
 #include "map/vectorlayer.h"
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-
 #include <algorithm>
+#include <cmath>
 
 namespace vg::map {
 
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-
-// The R-tree holds shape numbers only; their boxes are read from the shapes' bounds.
+// A packed R-tree of the shapes' bounds, built once (sort-tile-recursive): leaves of up to
+// kFanout shapes that lie close together, each level above boxing kFanout nodes of the one
+// below. Flat arrays: a few bytes a shape.
 class ShapeIndex {
 public:
-    using Point = bg::model::point<double, 2, bg::cs::cartesian>;
-    using Box = bg::model::box<Point>;
-
-    explicit ShapeIndex(const std::vector<Shape>& shapes) {
-        std::vector<int> values(shapes.size());
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = int(i);
-        tree_ = Tree(values.begin(), values.end(), Params(), BoxOf{&shapes}); // packed bulk load
+    explicit ShapeIndex(const std::vector<Shape>& shapes) : shapes_(&shapes) {
+        const std::size_t n = shapes.size();
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order_[i] = int(i);
+        auto cx = [&](int i) { return shapes[std::size_t(i)].bounds.center().x(); };
+        auto cy = [&](int i) { return shapes[std::size_t(i)].bounds.center().y(); };
+        std::sort(order_.begin(), order_.end(), [&](int a, int b) { return cx(a) < cx(b); });
+        // Vertical slices of about sqrt(leaves) leaves each, sorted along y.
+        const std::size_t leaves = (n + kFanout - 1) / kFanout;
+        const std::size_t perSlice = kFanout * std::max<std::size_t>(1, std::size_t(std::ceil(std::sqrt(double(leaves)))));
+        for (std::size_t at = 0; at < n; at += perSlice)
+            std::sort(order_.begin() + std::ptrdiff_t(at), order_.begin() + std::ptrdiff_t(std::min(n, at + perSlice)),
+                      [&](int a, int b) { return cy(a) < cy(b); });
+        std::vector<QRectF> level;
+        for (std::size_t at = 0; at < n; at += kFanout) {
+            QRectF box = shapes[std::size_t(order_[at])].bounds;
+            for (std::size_t k = at + 1; k < std::min(n, at + kFanout); ++k)
+                box = cover(box, shapes[std::size_t(order_[k])].bounds);
+            level.push_back(box);
+        }
+        while (!level.empty()) {
+            levels_.push_back(level);
+            if (level.size() == 1)
+                break;
+            std::vector<QRectF> up;
+            for (std::size_t at = 0; at < level.size(); at += kFanout) {
+                QRectF box = level[at];
+                for (std::size_t k = at + 1; k < std::min(level.size(), at + kFanout); ++k)
+                    box = cover(box, level[k]);
+                up.push_back(box);
+            }
+            level = std::move(up);
+        }
+        for (auto& l : levels_)
+            l.shrink_to_fit();
     }
 
-    template <typename Out>
-    void query(const QRectF& r, Out out) const {
-        tree_.query(bgi::intersects(Box(Point(r.left(), r.top()), Point(r.right(), r.bottom()))), out);
+    // Shape numbers whose bounds meet r, edges included, in no particular order.
+    void query(const QRectF& r, std::vector<int>& out) const {
+        if (!levels_.empty())
+            descend(r, levels_.size() - 1, 0, out);
     }
 
-    std::size_t nodeBytes() const {
-        // Leaves and inner nodes of a packed tree are nearly full: about one box and one
-        // pointer per entry above the leaves, an int per entry in them.
-        return tree_.size() * (sizeof(int) + (sizeof(Box) + sizeof(void*)) / 8);
+    std::size_t memoryUse() const {
+        std::size_t bytes = order_.capacity() * sizeof(int);
+        for (const auto& l : levels_)
+            bytes += l.capacity() * sizeof(QRectF);
+        return bytes;
     }
 
 private:
-    struct BoxOf {
-        using result_type = Box;
-        const std::vector<Shape>* shapes;
-        Box operator()(int i) const {
-            const QRectF& b = (*shapes)[std::size_t(i)].bounds;
-            return Box(Point(b.left(), b.top()), Point(b.right(), b.bottom()));
+    static constexpr std::size_t kFanout = 16;
+
+    static QRectF cover(const QRectF& a, const QRectF& b) {
+        return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                      QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+    }
+    static bool meets(const QRectF& a, const QRectF& b) {
+        return a.left() <= b.right() && a.right() >= b.left() && a.top() <= b.bottom() && a.bottom() >= b.top();
+    }
+
+    void descend(const QRectF& r, std::size_t level, std::size_t node, std::vector<int>& out) const {
+        if (!meets(levels_[level][node], r))
+            return;
+        const std::size_t first = node * kFanout;
+        if (level == 0) {
+            for (std::size_t k = first; k < std::min(order_.size(), first + kFanout); ++k)
+                if (meets((*shapes_)[std::size_t(order_[k])].bounds, r))
+                    out.push_back(order_[k]);
+            return;
         }
-    };
-    using Params = bgi::rstar<16>;
-    using Tree = bgi::rtree<int, Params, BoxOf>;
-    Tree tree_{Params(), BoxOf{nullptr}};
+        for (std::size_t k = first; k < std::min(levels_[level - 1].size(), first + kFanout); ++k)
+            descend(r, level - 1, k, out);
+    }
+
+    const std::vector<Shape>* shapes_;
+    std::vector<int> order_;                // shape numbers, kFanout to a leaf
+    std::vector<std::vector<QRectF>> levels_; // levels_[0] the leaves' boxes, the last the root's
 };
 
 void TextColumn::push_back(QStringView value) {
-    chars_.insert(chars_.end(), value.utf16(), value.utf16() + value.size());
-    ends_.push_back(std::uint32_t(chars_.size()));
+    // Street names, types and house numbers repeat across a city: each distinct text once.
+    const QString key = value.toString();
+    auto it = known_.find(key);
+    if (it == known_.end()) {
+        texts_.push_back(key);
+        it = known_.emplace(key, std::uint32_t(texts_.size() - 1)).first;
+    }
+    values_.push_back(it->second);
 }
 
 void TextColumn::resize(std::size_t values) {
-    if (values < ends_.size()) {
-        ends_.resize(values);
-        chars_.resize(values == 0 ? 0 : ends_.back());
+    if (values < values_.size()) {
+        values_.resize(values);
+        return;
     }
-    while (ends_.size() < values)
-        ends_.push_back(std::uint32_t(chars_.size()));
+    while (values_.size() < values)
+        push_back(QStringView());
 }
 
 void TextColumn::shrink_to_fit() {
-    chars_.shrink_to_fit();
-    ends_.shrink_to_fit();
+    known_ = {};
+    texts_.shrink_to_fit();
+    values_.shrink_to_fit();
 }
 
-QString TextColumn::operator[](std::size_t i) const {
-    const std::uint32_t start = i == 0 ? 0 : ends_[i - 1];
-    return QString(reinterpret_cast<const QChar*>(chars_.data() + start), qsizetype(ends_[i] - start));
+std::size_t TextColumn::memoryUse() const {
+    std::size_t bytes = texts_.capacity() * sizeof(QString) + values_.capacity() * sizeof(std::uint32_t);
+    for (const QString& t : texts_)
+        bytes += std::size_t(t.capacity()) * sizeof(QChar);
+    return bytes;
 }
 
 const Shape& ShapeView::shape() const { return layer_->shape(index_); }
@@ -178,14 +228,14 @@ void VectorLayer::query(const QRectF& area, std::vector<int>& out) const {
             out[i] = int(i);
         return;
     }
-    index_->query(area, std::back_inserter(out));
+    index_->query(area, out);
     std::sort(out.begin(), out.end());
 }
 
 std::size_t VectorLayer::memoryUse() const {
-    std::size_t bytes = store_.points.points.capacity() * sizeof(QPointF)
+    std::size_t bytes = store_.points.points.capacity() * sizeof(StoredPoint)
                         + store_.points.partStarts.capacity() * sizeof(std::uint32_t)
-                        + store_.shapes.capacity() * sizeof(Shape) + index_->nodeBytes();
+                        + store_.shapes.capacity() * sizeof(Shape) + index_->memoryUse();
     for (const TextColumn& c : columns_)
         bytes += c.memoryUse();
     return bytes;

@@ -33,21 +33,22 @@ private:
     int index_;
 };
 
-// One attribute column: every value's UTF-16 text one after another, instead of a string
-// object and a heap block per value.
+// One attribute column: each distinct text once and the number of its text for each value,
+// instead of a string and its heap block per value.
 class TextColumn {
 public:
     void push_back(QStringView value);
-    void reserve(std::size_t values) { ends_.reserve(values); }
+    void reserve(std::size_t values) { values_.reserve(values); }
     void resize(std::size_t values); // new values are empty
-    void shrink_to_fit();
-    std::size_t size() const { return ends_.size(); }
-    QString operator[](std::size_t i) const;
-    std::size_t memoryUse() const { return chars_.capacity() * sizeof(char16_t) + ends_.capacity() * sizeof(std::uint32_t); }
+    void shrink_to_fit();            // also drops what push_back() needs to find known texts
+    std::size_t size() const { return values_.size(); }
+    const QString& operator[](std::size_t i) const { return texts_[values_[i]]; }
+    std::size_t memoryUse() const;
 
 private:
-    std::vector<char16_t> chars_;
-    std::vector<std::uint32_t> ends_;
+    std::vector<QString> texts_;
+    std::vector<std::uint32_t> values_; // the text of each value
+    std::unordered_map<QString, std::uint32_t> known_;
 };
 
 // Draws the label of one shape; with one set the viewer draws no labels of its own.

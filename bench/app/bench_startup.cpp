@@ -9,6 +9,7 @@
 #include "app/vgapplication.h"
 
 #include "support/benchkit.h"
+#include "support/programfolder.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -26,7 +27,14 @@ int main(int argc, char** argv) {
     const double appMs = double(clock.nsecsElapsed()) / 1e6;
 
     QTemporaryDir temp;
-    const QString dir = vg::bench::installationFor(app.arguments(), temp, 200000);
+    const QString installation = vg::bench::installationFor(app.arguments(), temp, 200000);
+    // The program writes into its folder (settings, banner counters): a copy keeps the
+    // installation as it was.
+    const QString dir = temp.filePath(QStringLiteral("program"));
+    if (!vg::bench::makeProgramFolder(installation, dir)) {
+        std::fprintf(stderr, "bench_startup: cannot copy %s\n", qPrintable(installation));
+        return 2;
+    }
 
     // Each run starts the program afresh on the same files (the page cache is warm, as it
     // is for a user's second start).

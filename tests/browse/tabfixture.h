@@ -7,10 +7,33 @@
 #include "browse/typeahead.h"
 #include "directory.h"
 
+#include "data/connection.h"
+#include "data/engine.h"
+
 #include <QApplication>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
+
+// While workerHeld is set, statements stepped off the GUI thread (the workers') wait, on a
+// connection whose engine holdWorkers() wrapped.
+inline std::atomic<bool> workerHeld{false};
+inline int (*engineStep)(sqlite3_stmt*) = nullptr;
+inline int heldStep(sqlite3_stmt* statement) {
+    while (workerHeld && QThread::currentThread() != QCoreApplication::instance()->thread())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return engineStep(statement);
+}
+inline void holdWorkers(vg::data::Connection& base) {
+    auto held = std::make_shared<vg::data::Engine>(*base.sharedEngine());
+    engineStep = held->step;
+    held->step = heldStep;
+    base.setEngine(held);
+}
 
 // Types text the way a keyboard does, one key event per character (QTest's own helpers
 // only know ASCII).

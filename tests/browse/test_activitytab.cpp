@@ -16,26 +16,10 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QScopeGuard>
-#include <QThread>
 #include <QtTest>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace vg::browse;
 
-namespace {
-
-// While held, statements stepped off the GUI thread (the workers') wait.
-std::atomic<bool> workerHeld{false};
-int (*engineStep)(sqlite3_stmt*) = nullptr;
-int heldStep(sqlite3_stmt* statement) {
-    while (workerHeld && QThread::currentThread() != QCoreApplication::instance()->thread())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return engineStep(statement);
-}
-
-} // namespace
 
 // The rubric tab: the rubric list and its search, the firms of the chosen rubric and their
 // reduced card.
@@ -319,10 +303,7 @@ void TestActivityTab::searchMatchesTheStatement() {
 
 void TestActivityTab::windowLiveWhileTheWorkersRun() {
     chooseRubric(1);
-    auto held = std::make_shared<vg::data::Engine>(*dir_->base().sharedEngine());
-    engineStep = held->step;
-    held->step = heldStep;
-    dir_->base().setEngine(held);
+    holdWorkers(dir_->base());
     workerHeld = true;
     const auto release = qScopeGuard([] { workerHeld = false; });
 

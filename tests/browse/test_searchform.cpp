@@ -50,15 +50,6 @@ void addSearchFirms(TestDirectory& d) {
 
 constexpr int kAllFirms = kSampleFirms + 4;
 
-// While held, statements stepped off the GUI thread (the worker's) wait.
-std::atomic<bool> workerHeld{false};
-int (*engineStep)(sqlite3_stmt*) = nullptr;
-int heldStep(sqlite3_stmt* statement) {
-    while (workerHeld && QThread::currentThread() != QCoreApplication::instance()->thread())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return engineStep(statement);
-}
-
 void typeInto(QWidget* edit, const QString& text) {
     edit->setFocus(Qt::OtherFocusReason);
     static_cast<QLineEdit*>(edit)->clear();
@@ -477,10 +468,7 @@ void TestSearchForm::failedStatementBringsTheFullList() {
 }
 
 void TestSearchForm::windowLiveWhileTheStatementRuns() {
-    auto held = std::make_shared<vg::data::Engine>(*f_->dir.base().sharedEngine());
-    engineStep = held->step;
-    held->step = heldStep;
-    f_->dir.base().setEngine(held);
+    holdWorkers(f_->dir.base());
     workerHeld = true;
     const auto release = qScopeGuard([] { workerHeld = false; });
 

@@ -927,6 +927,7 @@ void TestMakedata::formsAndLinesFitTheKind() {
     q.run();
     QHash<qint64, QSet<qint64>> personAddresses, personTowns;
     QHash<qint64, int> personLines;
+    QHash<QString, QSet<qint64>> firmsOfBrand; // rubric|brand -> firms
     int jointStock = 0;
     for (q.first(); !q.eof(); q.next()) {
         const QString name = q.text(u"FIRM_NAME", 100);
@@ -939,8 +940,10 @@ void TestMakedata::formsAndLinesFitTheKind() {
         const QString what = name + QStringLiteral(" / ") + rubric + QStringLiteral(" / ") + phone;
         // A brand says something the noun before it does not.
         static const QRegularExpression branded(QStringLiteral("^([А-ЯЁ -]+) \"(.+)\"$"));
-        if (const QRegularExpressionMatch m = branded.match(name); m.hasMatch())
+        if (const QRegularExpressionMatch m = branded.match(name); m.hasMatch()) {
             QVERIFY2(!md::repeatsNoun(m.captured(1), m.captured(2)), qPrintable(name));
+            firmsOfBrand[rubric + u'|' + m.captured(2)].insert(q.integer(u"FIRM_ID"));
+        }
         // An ОАО is an old large enterprise, never a café, a salon or a small shop.
         if (name.startsWith(QStringLiteral("ОАО "))) {
             QVERIFY2(kind.jointStock && !def.small, qPrintable(what));
@@ -959,6 +962,10 @@ void TestMakedata::formsAndLinesFitTheKind() {
         }
     }
     QVERIFY(jointStock > 0);
+    // One bank "РЕГИОН" in the city: a brand repeats within a trade only as the rare namesake.
+    const auto shared = std::count_if(firmsOfBrand.cbegin(), firmsOfBrand.cend(),
+                                      [](const QSet<qint64>& firms) { return firms.size() > 1; });
+    QVERIFY2(shared <= 3, qPrintable(QString::number(shared)));
     // A person in business keeps a shop or two in one town, with a line or two each.
     QVERIFY(personAddresses.size() > 50);
     for (auto it = personAddresses.cbegin(); it != personAddresses.cend(); ++it) {

@@ -339,7 +339,7 @@ private:
     int addStreet(PStreet s, unsigned extra = 0);
     void layYards();
     void build();
-    void frontage(int street, int side);
+    void frontage(int street, int side, bool yard);
     bool tryHouse(int street, int side, double t, Pt c, Pt dir, double w, double d, Zone z, bool yard);
     bool tryLoose(Pt c, Pt dir, double w, double d, Zone z, bool yard);
     void interior(const Block& b);
@@ -351,7 +351,7 @@ private:
     River river_;
     double sigma_ = 600;
     double stretch_ = 1.25;
-    double hubR_ = 45;
+    double hubR_ = 80; // a square some 160 m across, room for houses between the avenues
     double rc_ = 0; // the centre's radius
     int nb_ = 1;    // rings of districts outside the centre
     std::vector<double> base_, amp_, phase_, waves_; // ring roads 0 (round the centre) .. nb_ (the edge)
@@ -370,6 +370,7 @@ private:
     double dachaW_ = 500;
     double far_ = 0; // the plan's half extent
     std::vector<std::vector<int>> cells_; // [sector][ring 1..nb_] -> district
+    std::vector<std::vector<char>> ringOn_; // [ring][sector]: its road is there
     int industrial_ = -1;
     double railX0_ = 0, railSlope_ = 0, railPhase_ = 0, indW_ = 400;
     std::vector<District> districts_;
@@ -390,8 +391,8 @@ constexpr double kAvenueBand = 50, kRingBand = 38;
 Where Planner::where(Pt p, bool bands) const {
     Where w;
     const double r = norm(p);
-    if (r < hubR_ + 20)
-        return w;
+    if (r < hubR_ + 55)
+        return w; // the central square and the houses round it
     const double th = angleOf(p);
     if (bands) {
         for (double a : theta_) {
@@ -404,8 +405,9 @@ Where Planner::where(Pt p, bool bands) const {
                 break;
             }
         }
+        const std::size_t sector = std::size_t(sectorOf(th));
         for (int b = 0; b <= nb_ && !w.band; ++b) {
-            if (b == nb_)
+            if (b == nb_ || !ringOn_[std::size_t(b)][sector])
                 continue;
             const double d = std::abs(r - ringRadius(b, th));
             if (d < kRingBand) {
@@ -505,11 +507,18 @@ void Planner::layFrame() {
     centre.hw = 7;
     districts_.push_back(centre);
     cells_.assign(std::size_t(n), std::vector<int>(std::size_t(nb_) + 1, -1));
+    ringOn_.assign(std::size_t(nb_) + 1, std::vector<char>(std::size_t(n), 1));
     int panels = 0, privates = 0;
     for (int k = 0; k < n; ++k) {
         const double a1 = theta_[std::size_t(k)];
         const double a2 = k + 1 < n ? theta_[std::size_t(k) + 1] : theta_[0] + 2 * kPi;
         for (int b = 1; b <= nb_; ++b) {
+            // Now and then a district runs on across the ring further out: no ring road there.
+            if (b >= 2 && rng_.chance(0.4)) {
+                ringOn_[std::size_t(b) - 1][std::size_t(k)] = 0;
+                cells_[std::size_t(k)][std::size_t(b)] = cells_[std::size_t(k)][std::size_t(b) - 1];
+                continue;
+            }
             District d;
             const double p = b == 1 ? 0.5 : b == 2 ? 0.55 : 0.35;
             d.zone = rng_.chance(p) ? Zone::Panel : Zone::Private;
@@ -739,7 +748,7 @@ void Planner::layThroughRoads() {
     const int n = int(theta_.size());
     for (int b = 0; b <= nb_; ++b) {
         for (int k = 0; k < n; ++k) {
-            if (b == nb_)
+            if (b == nb_ || !ringOn_[std::size_t(b)][std::size_t(k)])
                 continue;
             const double a1 = theta_[std::size_t(k)];
             const double a2 = k + 1 < n ? theta_[std::size_t(k) + 1] : theta_[0] + 2 * kPi;
@@ -1117,7 +1126,9 @@ bool Planner::tryLoose(Pt c, Pt dir, double w, double d, Zone z, bool yard) {
     return tryHouse(it.street, cross(ab, c - it.a) > 0 ? 1 : -1, it.s0 + k * len, c, dir, w, d, z, yard);
 }
 
-void Planner::frontage(int street, int side) {
+// The houses along one side of a street; `yard` the second row behind them, laid once every
+// street has its first, so that no yard takes the front of the street behind it.
+void Planner::frontage(int street, int side, bool yard) {
     const PStreet& S = streets_[std::size_t(street)];
     if (!S.frontage)
         return;
@@ -1125,6 +1136,10 @@ void Planner::frontage(int street, int side) {
     const double total = lengthOf(L);
     Zone z = S.zone;
     Spec spec = specOf(z);
+    if (street == hubStreet_)
+        spec = {16, 28, 12, 18, 2, 8, 4, 2}; // the houses of the square, between the avenues
+    if (yard && z != Zone::None && spec.rows < 2)
+        return;
     // Along the street by its length: a house is turned to the street where it stands.
     for (double t = rng_.uniform(0, spec.gapMax);;) {
         if (S.zone == Zone::None) {
@@ -1149,12 +1164,14 @@ void Planner::frontage(int street, int side) {
         const auto [mid, u] = along(L, t + w / 2);
         const Pt n = perp(u) * double(side);
         const double d = rng_.uniform(spec.dMin, spec.dMax);
-        for (int row = 0; row < spec.rows; ++row) {
+        for (int row = yard ? 1 : 0; row < (yard ? spec.rows : 1); ++row) {
             const double back = row ? spec.dMax + rng_.uniform(10, 18) : 0;
             const double dr = row ? d * rng_.uniform(0.7, 1.0) : d, wr = row ? w * rng_.uniform(0.5, 0.9) : w;
             const Pt c = mid + n * (S.hw + spec.setback + back + dr / 2);
-            if (tryHouse(street, side, t + w / 2, c, u, wr, dr, z, row > 0))
+            if (tryHouse(street, side, t + w / 2, c, u, wr, dr, z, row > 0)) {
                 cands_.back().main = S.zone == Zone::None;
+                cands_.back().keep = S.kind == StreetKind::Square; // the few houses of the squares
+            }
         }
         t += w + rng_.uniform(spec.gapMin, spec.gapMax);
     }
@@ -1205,19 +1222,21 @@ void Planner::interior(const Block& b) {
 void Planner::build() {
     // Through roads first, so that they are lined on both sides; then the districts.
     const std::size_t through = streets_.size();
-    for (std::size_t s = 0; s < through; ++s) {
-        if (int(s) == hubStreet_) {
-            frontage(int(s), -1);
-            continue;
+    for (bool yard : {false, true}) {
+        for (std::size_t s = 0; s < through; ++s) {
+            if (int(s) == hubStreet_) {
+                frontage(int(s), -1, yard);
+                continue;
+            }
+            for (int side : {1, -1})
+                frontage(int(s), side, yard);
         }
-        for (int side : {1, -1})
-            frontage(int(s), side);
+        for (Zone z : {Zone::Centre, Zone::Private, Zone::Dacha, Zone::Industrial, Zone::Panel})
+            for (std::size_t s = through; s < streets_.size(); ++s)
+                if (streets_[s].zone == z)
+                    for (int side : {1, -1})
+                        frontage(int(s), side, yard);
     }
-    for (Zone z : {Zone::Centre, Zone::Private, Zone::Dacha, Zone::Industrial, Zone::Panel})
-        for (std::size_t s = through; s < streets_.size(); ++s)
-            if (streets_[s].zone == z)
-                for (int side : {1, -1})
-                    frontage(int(s), side);
     for (const Block& b : blocks_)
         interior(b);
 }
@@ -1559,7 +1578,7 @@ City planCity(Rng rng, int buildings, bool streetVariants) {
     buildings = std::max(buildings, 1);
     // A city as large as its houses need: a town of a centre and a ring of districts for a
     // small directory, more rings for a large one; the blocks keep their size.
-    double radius = 1000 * std::sqrt(std::max(buildings, 300) / 2700.0);
+    double radius = 1000 * std::sqrt(std::max(buildings, 300) / 1500.0);
     for (int attempt = 0;; ++attempt) {
         Planner planner(rng.fork(0), radius, streetVariants); // the same town, larger or smaller
         planner.lay();

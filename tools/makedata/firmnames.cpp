@@ -126,7 +126,9 @@ std::optional<FirmName> FirmNamer::name(Rng& rng, int rubric, bool orRepeat) {
     Draft d;
     for (int attempt = 0; attempt < 12; ++attempt) {
         compose(rng, rubric, attempt, d);
-        if (take(d.n.name))
+        // Names are new, and so are brands within a trade: one bank "РЕГИОН" in the city.
+        const bool person = d.n.name.startsWith(QStringLiteral("ИП "));
+        if (take(d.n.name) && (d.whole || person || take(QString::number(rubric) + u'|' + d.n.brand)))
             return d.n;
         // Two firms of one name happen, though seldom.
         if (!d.whole && repeats_ < allowedRepeats_ && rng.chance(0.15)) {
@@ -148,7 +150,7 @@ FirmName FirmNamer::chain(Rng& rng, int rubric, const QString& noun) {
     do {
         n.brand = brand(rng, rubric, false, false);
         n.name = (noun + u' ' + quoted(n.brand)).left(100);
-    } while (!take(n.name));
+    } while (!take(n.name) || !take(QString::number(rubric) + u'|' + n.brand));
     n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + titled(n.brand);
     return n;
 }
@@ -320,6 +322,10 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     const QStringList& roots = soft ? names::softRoots() : names::brandRoots();
     // Shops trade, but "-СНАБ", "-ИНВЕСТ" or "-ТРЕЙД" is a supplier's or a company's word.
     const bool trade = trades(profile) && profile.key != u"shop" && profile.key != u"grocery";
+    // "-ОПТ", "-СНАБ" are a supplier's; a law firm or an estate agent trades in neither.
+    const bool supplier = profile.key == u"wholesale" || profile.key == u"industry" || profile.key == u"builder" ||
+                          profile.key == u"fuel";
+    const bool shop = profile.key == u"shop" || profile.key == u"grocery";
     enum Way { KindWord, Root, Phrase, StemTail, RootStem, RootSuffix, RootRoot, People, Company, Numbered };
     struct Option {
         Way way;
@@ -370,7 +376,9 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     case Phrase:
         return names::phrase(rng.next(), rng.next());
     case StemTail:
-        return any(rng, k.lead) + any(rng, names::brandTails(trade));
+        return any(rng, k.lead) + any(rng, names::brandTails(supplier ? names::Tails::Supplier
+                                                            : shop    ? names::Tails::Shop
+                                                                      : names::Tails::Any));
     case RootStem:
         if (rng.chance(0.4))
             return QString::fromUtf8(rng.pick(kPlaces)) + any(rng, k.trail);

@@ -389,12 +389,13 @@ const Use kRubrics[] = {
 // words would not fit (a car wash does no repairs, an undertaker sends no repairman).
 struct Own {
     const char* rubric;
-    const char* notes;
+    const char* notes;   // empty: the kind's
     const char* remarks; // empty: the kind's
     const char* hours;   // empty: the kind's
     const char* about = ""; // empty: the kind's
 };
 const Own kOwn[] = {
+    {"КАФЕ", "", "администратор|заказ столиков|доставка|директор", ""},
     {"АВТОМОЙКИ", "Мойка кузова и двигателя|Химчистка салона|Полировка кузова|Мойка за 15 минут|Работаем без выходных",
      "администратор|запись|директор", "",
      "Ручная и бесконтактная мойка легковых автомобилей и джипов, химчистка салона и полировка кузова. Без записи, за 15-20 минут."},
@@ -567,7 +568,8 @@ const Profile& profileOf(int rubric) {
             Profile copy = *p;
             copy.weight = r.isGroup() ? 0 : u.weight;
             if (const auto o = own.find(r.name); o != own.end()) {
-                copy.notes = split(o->notes);
+                if (*o->notes)
+                    copy.notes = split(o->notes);
                 if (*o->remarks)
                     copy.remarks = split(o->remarks);
                 if (*o->hours)

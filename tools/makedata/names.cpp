@@ -87,12 +87,12 @@ const QStringList& brandSuffixes(bool business) {
     return business ? all : any;
 }
 
-const QStringList& brandTails(bool trade) {
+const QStringList& brandTails(Tails which) {
     static const QStringList any = list({"МИР", "ЛАЙН", "ЦЕНТР", "ДОМ", "ПРОФ", "ЭКСПЕРТ", "ЛЮКС", "ПЛЮС",
                                          "СЕРВИС", "СТАНДАРТ", "МАСТЕР", "СТИЛЬ", "ГАРАНТ"});
-    static const QStringList all = any + list({"ГРАД", "СИТИ", "МАРКЕТ", "СНАБ", "КОМПЛЕКТ", "ТОРГ",
-                                               "ИНВЕСТ", "КОМ", "ТРЕЙД", "ДВОР", "ОПТ"});
-    return trade ? all : any;
+    static const QStringList shop = any + list({"ГРАД", "СИТИ", "МАРКЕТ", "ТОРГ", "ДВОР"});
+    static const QStringList supplier = shop + list({"СНАБ", "КОМПЛЕКТ", "ИНВЕСТ", "КОМ", "ТРЕЙД", "ОПТ"});
+    return which == Tails::Supplier ? supplier : which == Tails::Shop ? shop : any;
 }
 
 const QStringList& districts() {

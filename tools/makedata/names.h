@@ -12,8 +12,10 @@ const QStringList& brandRoots();    // "АМУР", "ВОСТОК", ...: brands o
 const QStringList& softRoots();     // the roots that suit a salon, a café or a clinic too
 // Joined to a root with a hyphen: "ПЛЮС", "СЕРВИС", ...; for a company also "ТРЕЙД", "ИНВЕСТ", ...
 const QStringList& brandSuffixes(bool business);
-// "МИР", "ЦЕНТР", ... joined to a trade's stem; "ОПТ", "СНАБ", "ТОРГ" only for firms that trade.
-const QStringList& brandTails(bool trade);
+// "МИР", "ЦЕНТР", ... joined to a trade's stem; a shop's also "ТОРГ", "МАРКЕТ"; a supplier's also
+// "ОПТ", "СНАБ", "ТРЕЙД".
+enum class Tails { Any, Shop, Supplier };
+const QStringList& brandTails(Tails which);
 const QStringList& districts();     // adjective stems: "ЦЕНТРАЛЬН", "КИРОВСК", ...
 const QStringList& regions();       // "ДАЛЬНЕВОСТОЧНАЯ", ...: before a trade and "КОМПАНИЯ"
 const QStringList& companyNouns();  // "КОМПАНИЯ", "ГРУППА", ... (feminine)
