@@ -258,6 +258,7 @@ bool MainWindow::create() {
     baseOrt_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("Data.dat")));
 
     // Banner rows with their pictures, then the main banner of this start.
+    std::optional<qint64> owedMainMark; // shown, but the busy file took no mark
     try {
         data::Query loadBanner(baseOrt_, QStringLiteral("Query_LoadBanner"));
         const banners::BannerFilesCheck files = banners::checkBannerFiles(loadBanner, appDir_);
@@ -269,6 +270,8 @@ bool MainWindow::create() {
             banners::loadMainBanner(baseOrt_, toolbar_->mainBanner(), 10);
         if (main.rows <= 9)
             return fail(QStringLiteral("Главных баннеров %1, нужно больше 9").arg(main.rows));
+        if (main.chosen && !main.marked)
+            owedMainMark = main.id;
     } catch (const data::DbError& e) {
         return fail(e.message());
     }
@@ -282,6 +285,8 @@ bool MainWindow::create() {
         favourites_->Favore_Refresh();
         startTimers();
         startBanners();
+        if (owedMainMark)
+            rotation_->oweMainBannerMark(*owedMainMark);
         favourites_->tab()->Favore_Grid_Refresh(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();

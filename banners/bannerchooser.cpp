@@ -1,5 +1,7 @@
 #include "bannerchooser.h"
 
+#include "data/dberror.h"
+
 namespace vg::banners {
 namespace {
 
@@ -87,15 +89,54 @@ void BannerChooser::chooseNext(int reportSource, const QList<qint64>& avoid) {
     avoid_.clear();
 }
 
-void BannerChooser::countShow() {
+bool BannerChooser::countShow() {
     if (s_.pendingCounter.isEmpty())
+        return true;
+    const OwedKey key{s_.pendingCounter, s_.pendingName};
+    ++owed_[key];
+    try {
+        writeOwed(key);
+    } catch (const data::DbError& e) {
+        if (!e.busy()) {
+            if (--owed_[key] == 0)
+                owed_.remove(key);
+            throw;
+        }
+        s_.pendingCounter.clear();
+        return false;
+    }
+    s_.pendingCounter.clear();
+    return true;
+}
+
+void BannerChooser::writeOwed(const OwedKey& key) {
+    const qint64 shows = owed_.value(key);
+    if (shows <= 0)
         return;
     query_.setRowLimit(0);
-    query_.setSql(QStringLiteral("UPDATE Banners_Tab SET %1 = %1 + 1 WHERE BANNER_NAME = %2")
-                      .arg(s_.pendingCounter, QString::number(s_.pendingName)));
+    query_.setSql(QStringLiteral("UPDATE Banners_Tab SET %1 = %1 + %3 WHERE BANNER_NAME = %2")
+                      .arg(key.first, QString::number(key.second), QString::number(shows)));
+    // A statement that fails is rolled back whole, so the sum is either written or owed.
     query_.run();
     query_.close();
-    s_.pendingCounter.clear();
+    owed_.remove(key);
+}
+
+void BannerChooser::writeOwedCounts() {
+    const QList<OwedKey> keys = owed_.keys();
+    for (const OwedKey& key : keys)
+        writeOwed(key);
+}
+
+QString BannerChooser::counterOrder(const QString& counter) const {
+    QString cases;
+    for (auto it = owed_.cbegin(); it != owed_.cend(); ++it) {
+        if (it.key().first == counter)
+            cases += QStringLiteral(" WHEN %1 THEN %2").arg(it.key().second).arg(it.value());
+    }
+    if (cases.isEmpty())
+        return counter;
+    return QStringLiteral("%1 + CASE BANNER_NAME%2 ELSE 0 END").arg(counter, cases);
 }
 
 void BannerChooser::generalTurn() {
@@ -109,7 +150,8 @@ void BannerChooser::generalTurn() {
             names << QString::number(name);
         sql += QStringLiteral(" Where BANNER_NAME NOT IN (") + names.join(u", ") + u')';
     }
-    sql += QStringLiteral(" ORDER BY COUNTER, BANNER_NAME ASC");
+    sql += QStringLiteral(" ORDER BY ") + counterOrder(QStringLiteral("COUNTER")) +
+           QStringLiteral(", BANNER_NAME ASC");
     query_.setRowLimit(1);
     query_.setSql(sql);
     query_.run();
@@ -188,7 +230,7 @@ void BannerChooser::levelTurn(LevelState& state, qint64 rubric, const QString& c
         return;
     }
 
-    query_.setSql(atLevel(state.currentLevel) + QStringLiteral(" ORDER BY ") + counter +
+    query_.setSql(atLevel(state.currentLevel) + QStringLiteral(" ORDER BY ") + counterOrder(counter) +
                   QStringLiteral(", BANNER_NAME ASC"));
     query_.run();
     const auto banners = bannersOfResult();

@@ -5,6 +5,7 @@
 #include "data/query.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <utility>
 
@@ -38,7 +39,17 @@ public:
     // (nothing when the banner on screen stays). A banner in avoid (a picture that does not
     // decode) is passed over like the one on screen, as long as its group holds another.
     void chooseNext(int reportSource, const QList<qint64>& avoid = {});
-    void countShow();
+    // A show the file cannot take because another connection holds it (busy or locked) is
+    // owed instead: false then, and the turn stands. Owed shows count in every later choice
+    // as if written, and go to the file, summed, with the next count that is written. Any
+    // other DbError propagates and the show is not counted.
+    bool countShow();
+
+    // Writes every owed sum, one banner and counter at a time; a sum written is owed no
+    // more. DbError (busy or not) propagates; what was not written stays owed.
+    void writeOwedCounts();
+    bool hasOwedCounts() const { return !owed_.isEmpty(); }
+    qint64 owedCount(const QString& counter, qint64 name) const { return owed_.value({counter, name}); }
 
     // Everything a choice changes, to put back when a turn cannot be completed.
     struct State {
@@ -101,6 +112,10 @@ public:
     const LevelState& searchLevels() const { return s_.searchLevels; }
 
 private:
+    using OwedKey = std::pair<QString, qint64>; // counter column, banner
+    void writeOwed(const OwedKey& key);
+    // The ORDER BY term of a counter column with the owed shows added.
+    QString counterOrder(const QString& counter) const;
     void generalTurn();
     void levelTurn(LevelState& state, qint64 rubric, const QString& counter, bool previousHas,
                    qint64 previousName);
@@ -112,6 +127,9 @@ private:
     data::Query query_;
     State s_;
     QList<qint64> avoid_; // during chooseNext: the banner on screen and the caller's avoid
+    // Shows not yet in the file. Not part of State: a turn put back keeps what earlier
+    // turns owe.
+    QMap<OwedKey, qint64> owed_;
 };
 
 } // namespace vg::banners

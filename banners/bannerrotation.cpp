@@ -4,16 +4,18 @@
 #include "banners/bannerlog.h"
 #include "banners/bannerpicture.h"
 #include "banners/bannerplacement.h"
+#include "banners/mainbanner.h"
 #include "data/dberror.h"
 #include "data/timers.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace vg::banners {
 
 BannerRotation::BannerRotation(data::Connection& directory, BannerPlayer* player, QString appDir,
                                QObject* parent)
-    : QObject(parent), chooser_(directory),
+    : QObject(parent), directory_(directory), chooser_(directory),
       firmIdQuery_(directory, QStringLiteral("Query_Banner_FirmID")), player_(player),
       appDir_(std::move(appDir)) {
     firmIdQuery_.setSql(QStringList{QStringLiteral("SELECT FIRM_ID"), QStringLiteral("FROM ADDRESS"),
@@ -21,12 +23,73 @@ BannerRotation::BannerRotation(data::Connection& directory, BannerPlayer* player
     timer_.setObjectName(QStringLiteral("Timer_Banner"));
     timer_.setInterval(bannerInterval);
     connect(&timer_, &QTimer::timeout, this, &BannerRotation::Timer_Read_Banner);
+    owedTimer_.setSingleShot(true);
+    owedTimer_.setInterval(owedRetryInterval);
+    connect(&owedTimer_, &QTimer::timeout, this, &BannerRotation::writeOwed);
+    // The window is destroyed after its connection has closed: write before that.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &BannerRotation::writeOwedAtClose);
     if (player_) {
         connect(player_, &BannerPlayer::clicked, this, &BannerRotation::Banner_Ort_ShowClick);
         connect(player_, &BannerPlayer::stopped, this, &BannerRotation::Banner_Ort_ShowStop);
     }
     // A timer runs from its creation.
     applyTimer();
+}
+
+BannerRotation::~BannerRotation() {
+    if (directory_.isConnected())
+        writeOwedAtClose();
+    else if (hasOwedWrites())
+        qCWarning(lcBanners) << "banner counts owed at close are lost: the database is closed";
+}
+
+void BannerRotation::oweMainBannerMark(qint64 id) {
+    owedMainMark_ = id;
+    writeOwed();
+}
+
+bool BannerRotation::writeOwed() {
+    const QString failedKey = QStringLiteral("owed failed");
+    try {
+        chooser_.writeOwedCounts();
+        if (owedMainMark_) {
+            markMainBanner(directory_, *owedMainMark_);
+            owedMainMark_.reset();
+        }
+        owedTimer_.stop();
+        reported_.remove(failedKey);
+        if (reported_.remove(QStringLiteral("owed")))
+            qCInfo(lcBanners) << "owed banner counts written";
+        return true;
+    } catch (const data::DbError& e) {
+        if (e.busy())
+            owedBusy();
+        else
+            report(failedKey, QStringLiteral("owed banner counts not written: ") + e.message());
+        owedTimer_.start();
+        return false;
+    }
+}
+
+void BannerRotation::writeOwedAtClose() {
+    if (!hasOwedWrites())
+        return;
+    // A reader of our own may still be finishing: wait for it a little, not forever.
+    const data::Engine* engine = nullptr;
+    try {
+        engine = &directory_.engine();
+    } catch (const data::DbError&) {
+    }
+    if (engine)
+        engine->busy_timeout(directory_.handle(), 3000);
+    const bool written = writeOwed();
+    if (engine)
+        engine->busy_timeout(directory_.handle(), 0); // the program's connection fails at once
+    owedTimer_.stop();
+    if (!written)
+        qCWarning(lcBanners) << "banner counts owed at close are lost";
 }
 
 void BannerRotation::applyTimer() {
@@ -53,11 +116,20 @@ void BannerRotation::startRotation() {
     RapidLoadNextImage();
 }
 
-void BannerRotation::report(const QString& key, const QString& text) {
+void BannerRotation::report(const QString& key, const QString& text, bool warning) {
     if (reported_.contains(key))
         return;
     reported_.insert(key);
-    qCWarning(lcBanners).noquote() << text;
+    if (warning)
+        qCWarning(lcBanners).noquote() << text;
+    else
+        qCInfo(lcBanners).noquote() << text;
+}
+
+void BannerRotation::owedBusy() {
+    report(QStringLiteral("owed"), QStringLiteral("banner counts owed until the database is free"),
+           false);
+    owedTimer_.start();
 }
 
 BannerRotation::Turn BannerRotation::takeTurn() {
@@ -85,7 +157,11 @@ BannerRotation::Turn BannerRotation::takeTurn() {
             } else {
                 reported_.remove(pictureKey);
             }
-            chooser_.countShow();
+            // A busy file owes the show; the turn stands either way.
+            if (chooser_.countShow())
+                writeOwed();
+            else
+                owedBusy();
             reported_.remove(databaseKey);
             if (!picture.isNull() && player_)
                 player_->setPicture(picture);

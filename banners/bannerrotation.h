@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace vg::banners {
 
@@ -25,6 +26,18 @@ public:
     // The player is a direct child of the main window; appDir is the program folder.
     BannerRotation(data::Connection& directory, BannerPlayer* player, QString appDir,
                    QObject* parent = nullptr);
+    // What is still owed goes to the file now, if it can.
+    ~BannerRotation() override;
+
+    // Shows (and the main banner's mark) that a busy file could not take are written at the
+    // next turn, by this timer, and when the program ends.
+    static constexpr int owedRetryInterval = 2000;
+    QTimer* owedTimer() { return &owedTimer_; }
+    bool hasOwedWrites() const { return chooser_.hasOwedCounts() || owedMainMark_.has_value(); }
+    // The main banner of this start was shown but its mark could not be written.
+    void oweMainBannerMark(qint64 id);
+    // Writes what is owed; false while anything stays owed (the timer then tries again).
+    bool writeOwed();
 
     BannerChooser& chooser() { return chooser_; }
     BannerPlayer* player() const { return player_; }
@@ -83,10 +96,13 @@ protected:
 private:
     enum class Turn { None, Same, Changed };
     Turn takeTurn();
-    void report(const QString& key, const QString& text);
+    void report(const QString& key, const QString& text, bool warning = true);
+    void owedBusy();
     void applyTimer();
     void watch(QWidget* widget);
+    void writeOwedAtClose();
 
+    data::Connection& directory_;
     BannerChooser chooser_;
     data::Query firmIdQuery_;
     QPointer<BannerPlayer> player_;
@@ -99,6 +115,8 @@ private:
     bool waitForFade_ = false;
     int pauses_ = 0;
     QSet<QString> reported_; // failures logged and not yet over
+    QTimer owedTimer_;
+    std::optional<qint64> owedMainMark_;
 
     struct Panels {
         QPointer<QWidget> banner;

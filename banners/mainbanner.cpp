@@ -1,6 +1,7 @@
 #include "mainbanner.h"
 
 #include "banners/bannerpicture.h"
+#include "data/dberror.h"
 #include "data/query.h"
 
 #include <QImage>
@@ -72,16 +73,27 @@ MainBannerResult loadMainBanner(data::Connection& directory, QLabel* mainBanner,
     result.id = query.integer(u"ID");
     query.close();
 
+    result.chosen = true;
+    try {
+        markMainBanner(directory, result.id);
+        result.marked = true;
+    } catch (const data::DbError& e) {
+        if (!e.busy())
+            throw;
+    }
+    return result;
+}
+
+void markMainBanner(data::Connection& directory, qint64 id) {
+    data::Query query(directory, QStringLiteral("Query_LoadMainBanner"));
     // Every other row reads no afterwards, whatever storage class or spelling its mark had.
     query.setSql(QStringLiteral("UPDATE Banners_Main_Tab SET last = 'False' Where Id <> %1 AND "
-                                "(last IS NULL OR last <> 'False')").arg(result.id));
+                                "(last IS NULL OR last <> 'False')").arg(id));
     query.run();
     query.setSql(QStringLiteral("UPDATE Banners_Main_Tab SET last = 'True' Where Id = ") +
-                 QString::number(result.id));
+                 QString::number(id));
     query.run();
     query.close();
-    result.chosen = true;
-    return result;
 }
 
 } // namespace vg::banners

@@ -17,7 +17,8 @@ int chooseMainBannerRow(const QList<bool>& last, const QList<qint64>& ids = {});
 
 struct MainBannerResult {
     int rows = 0;       // rows of Banners_Main_Tab
-    bool chosen = false; // a row was chosen and marked
+    bool chosen = false; // a row was chosen
+    bool marked = false; // and marked in the file
     qint64 id = 0;      // its ID
     bool decoded = false; // its picture decoded and is on the label
 };
@@ -25,8 +26,13 @@ struct MainBannerResult {
 // Chooses, shows and marks the main banner of this start (Query_LoadMainBanner). With fewer
 // rows than requiredRows nothing is shown or marked (the caller reports the installation
 // error). A picture that does not decode leaves the label empty; the row still takes its turn.
-// DbError propagates.
+// A file held by another connection (busy or locked) leaves the row shown and unmarked, for
+// the caller to mark later. Any other DbError propagates.
 MainBannerResult loadMainBanner(data::Connection& directory, QLabel* mainBanner,
                                 int requiredRows = 0);
+
+// Marks the row of this ID as the one shown last and every other row as not. Writing it
+// again does no harm. DbError propagates.
+void markMainBanner(data::Connection& directory, qint64 id);
 
 } // namespace vg::banners

@@ -6,15 +6,21 @@
 namespace vg::data {
 
 // The one error type of the data layer: a failing statement, a database that cannot be
-// opened, an engine that cannot be loaded. Carries the engine's or loader's own message.
+// opened, an engine that cannot be loaded. Carries the engine's or loader's own message,
+// and the engine's result code when a statement failed (0 otherwise).
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit DbError(const QString& message, int code = 0)
+        : std::runtime_error(message.toStdString()), message_(message), code_(code) {}
     const QString& message() const { return message_; }
+    int code() const { return code_; }
+    // Another connection holds the file or the table (SQLITE_BUSY, SQLITE_LOCKED and their
+    // extended codes): the same statement may succeed later.
+    bool busy() const { return (code_ & 0xff) == 5 || (code_ & 0xff) == 6; }
 
 private:
     QString message_;
+    int code_ = 0;
 };
 
 } // namespace vg::data

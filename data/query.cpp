@@ -8,6 +8,9 @@
 #include <cmath>
 
 namespace vg::data {
+
+static_assert(SQLITE_BUSY == 5 && SQLITE_LOCKED == 6, "DbError::busy() tests these codes");
+
 namespace {
 
 QString engineMessage(const Engine& e, sqlite3* db) { return fromCp1251(e.errmsg(db)); }
@@ -131,7 +134,7 @@ void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
         if (rc == SQLITE_DONE)
             return;
         if (rc != SQLITE_ROW)
-            throw DbError(engineMessage(e, db));
+            throw DbError(engineMessage(e, db), rc);
         if (ncol == 0)
             continue;
         for (int c = 0; c < ncol; ++c) {
@@ -178,8 +181,9 @@ void Query::run() {
         while (tail < end) {
             Statement st{e};
             const char* next = nullptr;
-            if (e.prepare_v2(db, tail, int(end - tail), &st.stmt, &next) != SQLITE_OK)
-                throw DbError(engineMessage(e, db));
+            if (const int rc = e.prepare_v2(db, tail, int(end - tail), &st.stmt, &next);
+                rc != SQLITE_OK)
+                throw DbError(engineMessage(e, db), rc);
             tail = next;
             if (!st.stmt) // only blanks or a comment were left
                 break;

@@ -23,8 +23,7 @@ namespace vg::reports {
 
 ReportForm::ReportForm(data::Connection& base, QWidget* window)
     : QObject(window), base_(base), window_(window), block_(std::make_unique<FirmReportBlock>(base)),
-      progress_(new ShowReportForm(window)), preview_(new ReportPreview(window)),
-      saveDialog_(new SaveTextDialog(window)) {
+      progress_(new ShowReportForm(window)), preview_(new ReportPreview(window)) {
     execDialog = [](QDialog& d) { return d.exec(); };
     tell = [](QWidget* p, const QString& text) {
         QMessageBox::warning(p, QStringLiteral("Вестград 2008"), text);
@@ -33,6 +32,12 @@ ReportForm::ReportForm(data::Connection& base, QWidget* window)
 }
 
 ReportForm::~ReportForm() = default;
+
+SaveTextDialog* ReportForm::saveDialog() {
+    if (!saveDialog_)
+        saveDialog_ = new SaveTextDialog(window_);
+    return saveDialog_;
+}
 
 ReportFirmList ReportForm::firmsFor(Builder builder) const {
     auto walk = [](const std::function<data::Query*()>& list, const QString& nameField) {
@@ -141,7 +146,7 @@ void ReportForm::Save_ButtonClick() {
     const Builder builder = chooseBuilder(source, lists_.firmSearchActive && lists_.firmSearchActive(), true);
     if (builder == Builder::None)
         return;
-    if (execDialog(*saveDialog_) != QDialog::Accepted)
+    if (execDialog(*saveDialog()) != QDialog::Accepted)
         return;
     saveFileName_ = saveDialog_->target().fileName;
     saveFormat_ = saveDialog_->target().format;

@@ -56,7 +56,9 @@ public:
 
     ShowReportForm* progressWindow() const { return progress_; }
     ReportPreview* preview() const { return preview_; }
-    SaveTextDialog* saveDialog() const { return saveDialog_; }
+    // Made at its first use: a file dialog watches its folder, and the program's own folder
+    // changes with every banner count, which would keep a hidden dialog rescanning it.
+    SaveTextDialog* saveDialog();
     const ReportRecords& records() const { return records_; }
     const QString& saveFileName() const { return saveFileName_; }
     int saveFormat() const { return saveFormat_; }
@@ -83,7 +85,7 @@ private:
     std::unique_ptr<FirmReportBlock> block_;
     ShowReportForm* progress_;
     ReportPreview* preview_;
-    SaveTextDialog* saveDialog_;
+    SaveTextDialog* saveDialog_ = nullptr;
     ReportRecords records_; // Report_Firm_Names, Report_Firm_Texts
     QString saveFileName_;
     int saveFormat_ = NoFormat;

@@ -108,3 +108,20 @@ inline bool sameColour(const QColor& a, const QColor& b, int tolerance = 12) {
 inline QColor centreOf(const QImage& image) {
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
+
+// Another connection holding the directory database: a read transaction (DEFERRED, as our
+// own workers read) or a write lock (IMMEDIATE) lets reads through and stops the counter
+// update; an exclusive lock stops every statement.
+struct Lock {
+    vg::data::Connection other{QStringLiteral("Other")};
+    explicit Lock(BannerFixture& f, const char* kind) {
+        other.setDatabaseFile(f.db.databaseFile());
+        other.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+        vg::data::Query q(other);
+        q.setSql(QStringLiteral("BEGIN %1").arg(QLatin1StringView(kind)));
+        q.run();
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM Banners_Tab"));
+        q.run(); // takes the shared lock at once
+    }
+    void release() { other.disconnect(); }
+};

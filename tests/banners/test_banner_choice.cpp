@@ -48,6 +48,8 @@ private slots:
     void firmTurnNeverRepeatsABanner();
     void clickRestartsFirmTurn();
     void failedChoiceChangesNothing();
+    void busyFileKeepsTheFairOrder_data();
+    void busyFileKeepsTheFairOrder();
     void searchRubricUsesItsOwnCounter();
     void clearsResetState();
     void referencePagesChooseNothing();
@@ -59,6 +61,7 @@ private slots:
     void mainBannerSharedId();
     void mainBannerBrokenPicture();
     void mainBannerTooFewRows();
+    void mainBannerOnBusyFile();
 
     void bannerFilesCheck();
 };
@@ -354,6 +357,56 @@ void TestBannerChoice::failedChoiceChangesNothing() {
     QCOMPARE(f.counter(20, "COUNTER2"), 1);
 }
 
+void TestBannerChoice::busyFileKeepsTheFairOrder_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("search");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("all banners") << firmList << false << QStringLiteral("COUNTER");
+    QTest::newRow("rubric tab") << rubricTab << false << QStringLiteral("COUNTER2");
+    QTest::newRow("search rubric") << firmList << true << QStringLiteral("COUNTER1");
+}
+
+// Turns while a reader holds the file come in the order of an unlocked run, and once it
+// lets go the file holds every show exactly once.
+void TestBannerChoice::busyFileKeepsTheFairOrder() {
+    QFETCH(int, source);
+    QFETCH(bool, search);
+    QFETCH(QString, counter);
+    constexpr int turns = 12;
+    const QList<int> names{10, 20, 30, 40};
+    const QByteArray column = counter.toLatin1();
+    auto setUp = [&](BannerFixture& f, BannerChooser& chooser) {
+        // Two levels, so that the rubric's cycle has something to grade.
+        for (int name : names)
+            f.addBanner(name, 7, name <= 20 ? 4 : 3, 0);
+        chooser.setBannerRubricId(7);
+        chooser.setSearchRubricId(7);
+        chooser.setSearchRubricBanners(search);
+    };
+
+    BannerFixture plain;
+    BannerChooser plainChooser(plain.db);
+    setUp(plain, plainChooser);
+    const QList<int> fair = choose(plainChooser, source, turns);
+
+    BannerFixture f;
+    BannerChooser chooser(f.db);
+    setUp(f, chooser);
+    QList<int> order = choose(chooser, source, 2);
+    auto lock = std::make_unique<Lock>(f, "DEFERRED");
+    order += choose(chooser, source, turns - 3);
+    QVERIFY(chooser.hasOwedCounts());
+    for (int name : names)
+        QCOMPARE(f.counter(name, column), qint64(order.mid(0, 2).count(name)));
+    lock.reset();
+    order += choose(chooser, source, 1);
+    chooser.writeOwedCounts(); // what the turn's caller does after each count
+    QCOMPARE(order, fair);
+    QVERIFY(!chooser.hasOwedCounts());
+    for (int name : names)
+        QCOMPARE(f.counter(name, column), qint64(fair.count(name)));
+}
+
 void TestBannerChoice::clickRestartsFirmTurn() {
     BannerFixture f;
     f.addBanner(10, 1, 4, 0);
@@ -541,6 +594,33 @@ void TestBannerChoice::mainBannerTooFewRows() {
     QCOMPARE(result.rows, 9);
     QVERIFY(!result.chosen);
     QCOMPARE(f.value("SELECT COUNT(*) FROM Banners_Main_Tab WHERE Last = 'True'"), 0);
+}
+
+// The main banner of a start on a busy file is shown; its mark is left to the caller.
+void TestBannerChoice::mainBannerOnBusyFile() {
+    BannerFixture f;
+    for (int id = 1; id <= 3; ++id)
+        f.exec(QStringLiteral("INSERT INTO Banners_Main_Tab VALUES (%1, X'%2', '%3')")
+                   .arg(id)
+                   .arg(QString::fromLatin1(BannerFixture::jpegOf(Qt::blue, 450, 60).toHex()))
+                   .arg(id == 1 ? "True" : "False"));
+    QLabel label;
+    {
+        Lock lock(f, "DEFERRED");
+        const auto result = vg::banners::loadMainBanner(f.db, &label);
+        QVERIFY(result.chosen && result.decoded && !result.marked);
+        QCOMPARE(result.id, 2);
+        QVERIFY(!label.pixmap().isNull());
+        QCOMPARE(f.value("SELECT ID FROM Banners_Main_Tab WHERE Last = 'True'"), 1);
+        QVERIFY_THROWS_EXCEPTION(vg::data::DbError, vg::banners::markMainBanner(f.db, 2));
+    }
+    vg::banners::markMainBanner(f.db, 2);
+    QCOMPARE(f.value("SELECT COUNT(*) FROM Banners_Main_Tab WHERE Last = 'True'"), 1);
+    QCOMPARE(f.value("SELECT ID FROM Banners_Main_Tab WHERE Last = 'True'"), 2);
+
+    // Anything but a busy file still fails the start.
+    f.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Banners_Main_Tab BEGIN SELECT RAISE(ABORT, 'no'); END");
+    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, vg::banners::loadMainBanner(f.db, &label));
 }
 
 void TestBannerChoice::bannerFilesCheck() {

@@ -82,8 +82,11 @@ private slots:
     void unreadablePicturePassedOver();
     void unreadablePictureKeepsCurrent();
     void completeJpegOnly();
-    void lockedDatabaseDuringTick_data();
     void lockedDatabaseDuringTick();
+    void busyFileOwesTheCount_data();
+    void busyFileOwesTheCount();
+    void owedCountsRetriedAndWrittenAtClose();
+    void failedCountRestoresTheTurn();
     void failedImmediateChangeKeepsRotating();
     void unreadableFirstPicture();
     void firmBannersAtOnce();
@@ -490,34 +493,8 @@ void TestBannerRotation::completeJpegOnly() {
     QVERIFY(decodeBannerPicture(QByteArray()).isNull());
 }
 
-namespace {
-
-// Another program holding the directory database: a write lock lets reads through and
-// stops the counter update; an exclusive lock stops every statement.
-struct Lock {
-    vg::data::Connection other{QStringLiteral("Other")};
-    explicit Lock(BannerFixture& f, const char* kind) {
-        other.setDatabaseFile(f.db.databaseFile());
-        other.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
-        vg::data::Query q(other);
-        q.setSql(QStringLiteral("BEGIN %1").arg(QLatin1StringView(kind)));
-        q.run();
-        q.setSql(QStringLiteral("SELECT COUNT(*) FROM Banners_Tab"));
-        q.run(); // takes the shared lock at once
-    }
-    void release() { other.disconnect(); }
-};
-
-} // namespace
-
-void TestBannerRotation::lockedDatabaseDuringTick_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("write lock") << QStringLiteral("IMMEDIATE");
-    QTest::newRow("exclusive lock") << QStringLiteral("EXCLUSIVE");
-}
-
+// A lock that stops the choice itself: the turn waits for the next tick.
 void TestBannerRotation::lockedDatabaseDuringTick() {
-    QFETCH(QString, kind);
     Rig rig;
     rig.banners({10, 0, 20, 1, 30, 2});
     BannerRotation& rotation = rig.start();
@@ -525,7 +502,7 @@ void TestBannerRotation::lockedDatabaseDuringTick() {
     rig.f.exec("INSERT INTO ADDRESS (ID, FIRM_ID) VALUES (100, 7)");
     QSignalSpy started(rig.player, &BannerPlayer::started);
 
-    Lock lock(rig.f, qPrintable(kind));
+    Lock lock(rig.f, "EXCLUSIVE");
     // Logged once, however many ticks fail.
     const QRegularExpression failed(QStringLiteral("^banner turn failed"));
     QTest::ignoreMessage(QtWarningMsg, failed);
@@ -549,6 +526,99 @@ void TestBannerRotation::lockedDatabaseDuringTick() {
     QCOMPARE(rig.f.counter(20), 2);
     QVERIFY(waitForFade(rig.player));
     QVERIFY(rig.showing(20));
+}
+
+void TestBannerRotation::busyFileOwesTheCount_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("read transaction") << QStringLiteral("DEFERRED");
+    QTest::newRow("write lock") << QStringLiteral("IMMEDIATE");
+}
+
+// A file that takes reads but not the count: the turns go on, the counts are owed and go
+// to the file with the first turn after the lock.
+void TestBannerRotation::busyFileOwesTheCount() {
+    QFETCH(QString, kind);
+    Rig rig;
+    rig.banners({10, 0, 20, 1, 30, 1});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    QSignalSpy started(rig.player, &BannerPlayer::started);
+
+    auto lock = std::make_unique<Lock>(rig.f, qPrintable(kind));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("20"));
+    QCOMPARE(started.count(), 1);
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(20));
+    QCOMPARE(rig.f.counter(20), 1);
+    QCOMPARE(rotation.chooser().owedCount(QStringLiteral("COUNTER"), 20), 1);
+    QVERIFY(rotation.owedTimer()->isActive());
+    // Counted as shown: 10 (1) and 30 (1) come before 20 (1 + 1 owed).
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("30"));
+    QCOMPARE(rig.f.counter(10), 1);
+    QCOMPARE(rig.f.counter(30), 1);
+
+    lock.reset();
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QVERIFY(!rotation.hasOwedWrites());
+    QVERIFY(!rotation.owedTimer()->isActive());
+    QCOMPARE(rig.f.counter(10), 3);
+    QCOMPARE(rig.f.counter(20), 2);
+    QCOMPARE(rig.f.counter(30), 2);
+}
+
+void TestBannerRotation::owedCountsRetriedAndWrittenAtClose() {
+    Rig rig;
+    rig.banners({10, 0, 20, 0});
+    rig.f.exec("INSERT INTO Banners_Main_Tab VALUES (1, NULL, 'True')");
+    rig.f.exec("INSERT INTO Banners_Main_Tab VALUES (2, NULL, 'False')");
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+
+    // Without a turn, the timer writes what is owed once the lock is over.
+    auto lock = std::make_unique<Lock>(rig.f, "DEFERRED");
+    rotation.Timer_Read_Banner();
+    rotation.oweMainBannerMark(2);
+    QVERIFY(rotation.hasOwedWrites());
+    lock.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!rotation.hasOwedWrites(), 20000);
+    QCOMPARE(rig.f.counter(20), 1);
+    QCOMPARE(rig.f.value("SELECT ID FROM Banners_Main_Tab WHERE Last = 'True'"), 2);
+
+    // What a closing rotation still owes is written before it goes.
+    lock = std::make_unique<Lock>(rig.f, "DEFERRED");
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    lock.reset();
+    rig.rotation.reset();
+    QCOMPARE(rig.f.counter(10), 2);
+    QCOMPARE(rig.f.counter(20), 1);
+}
+
+// Any other failure of the count keeps the turn for later, as before.
+void TestBannerRotation::failedCountRestoresTheTurn() {
+    Rig rig;
+    rig.banners({10, 0, 20, 1});
+    BannerRotation& rotation = rig.start();
+    QVERIFY(waitForFade(rig.player));
+    QSignalSpy started(rig.player, &BannerPlayer::started);
+
+    rig.f.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Banners_Tab BEGIN SELECT RAISE(ABORT, 'no'); END");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^banner turn failed")));
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!rotation.hasOwedWrites());
+
+    rig.f.exec("DROP TRIGGER refuse");
+    rotation.Timer_Read_Banner();
+    QCOMPARE(rig.name(), QStringLiteral("20"));
+    QCOMPARE(rig.f.counter(20), 2);
 }
 
 void TestBannerRotation::failedImmediateChangeKeepsRotating() {
