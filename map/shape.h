@@ -3,41 +3,82 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace vg::map {
 
 enum class ShapeKind : unsigned char { Point, Line, Area };
 
-// One part of a stored shape: a run of its layer's points.
+// A point as a layer stores it: single-precision metres from the layer's origin, which
+// leaves millimetres across a city for half the room of two doubles.
+struct StoredPoint {
+    float x;
+    float y;
+};
+
+// One part of a stored shape: a run of its layer's points, read back in map units.
 class PointRun {
 public:
-    PointRun(const QPointF* points, qsizetype count) : points_(points), count_(count) {}
+    class iterator {
+    public:
+        using value_type = QPointF;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::input_iterator_tag;
+        using pointer = void;
+        using reference = QPointF;
+        iterator(const StoredPoint* p, QPointF origin) : p_(p), origin_(origin) {}
+        QPointF operator*() const { return {origin_.x() + p_->x, origin_.y() + p_->y}; }
+        iterator& operator++() {
+            ++p_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++p_;
+            return before;
+        }
+        bool operator==(const iterator& o) const { return p_ == o.p_; }
+
+    private:
+        const StoredPoint* p_;
+        QPointF origin_;
+    };
+
+    PointRun(const StoredPoint* points, qsizetype count, QPointF origin)
+        : points_(points), count_(count), origin_(origin) {}
     qsizetype size() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
-    const QPointF& operator[](qsizetype i) const { return points_[i]; }
-    const QPointF& front() const { return points_[0]; }
-    const QPointF& back() const { return points_[count_ - 1]; }
-    const QPointF* begin() const { return points_; }
-    const QPointF* end() const { return points_ + count_; }
+    QPointF operator[](qsizetype i) const { return {origin_.x() + points_[i].x, origin_.y() + points_[i].y}; }
+    QPointF front() const { return (*this)[0]; }
+    QPointF back() const { return (*this)[count_ - 1]; }
+    iterator begin() const { return {points_, origin_}; }
+    iterator end() const { return {points_ + count_, origin_}; }
 
 private:
-    const QPointF* points_;
+    const StoredPoint* points_;
     qsizetype count_;
+    QPointF origin_;
 };
 
 // The points of a layer's shapes, every part's one after another: one block for the whole
 // layer instead of a heap block per part.
 struct PointStore {
-    std::vector<QPointF> points;
+    QPointF origin; // the first point's whole metres
+    std::vector<StoredPoint> points;
     std::vector<std::uint32_t> partStarts{0}; // part k is points [partStarts[k], partStarts[k + 1])
     PointRun part(std::uint32_t k) const {
-        return {points.data() + partStarts[k], qsizetype(partStarts[k + 1] - partStarts[k])};
+        return {points.data() + partStarts[k], qsizetype(partStarts[k + 1] - partStarts[k]), origin};
     }
     std::uint32_t partCount() const { return std::uint32_t(partStarts.size() - 1); }
     void addPart(const QPointF* p, qsizetype n) {
-        points.insert(points.end(), p, p + n);
+        if (points.empty() && n > 0)
+            origin = QPointF(std::floor(p[0].x()), std::floor(p[0].y()));
+        for (qsizetype i = 0; i < n; ++i)
+            points.push_back({float(p[i].x() - origin.x()), float(p[i].y() - origin.y())});
         partStarts.push_back(std::uint32_t(points.size()));
     }
 };

@@ -233,7 +233,7 @@ void VectorLayer::query(const QRectF& area, std::vector<int>& out) const {
 }
 
 std::size_t VectorLayer::memoryUse() const {
-    std::size_t bytes = store_.points.points.capacity() * sizeof(QPointF)
+    std::size_t bytes = store_.points.points.capacity() * sizeof(StoredPoint)
                         + store_.points.partStarts.capacity() * sizeof(std::uint32_t)
                         + store_.shapes.capacity() * sizeof(Shape) + index_->memoryUse();
     for (const TextColumn& c : columns_)

@@ -369,6 +369,11 @@ private slots:
             QCOMPARE(layer.fieldAt(i, 0), columns[0][std::size_t(i)]);
             QCOMPARE(layer.field(i, u"number"), columns[1][std::size_t(i)]);
         }
+        // Points are kept to within millimetres across a city in real map coordinates.
+        const QPointF west(519408.419000511, 5363660.4817738), east = west + QPointF(25000.123, 18000.456);
+        const VectorLayer city(QStringLiteral("city"), {line(west, east)}, {}, {});
+        QVERIFY(QLineF(city.shape(0).parts[0][0], west).length() < 0.005);
+        QVERIFY(QLineF(city.shape(0).parts[0][1], east).length() < 0.005);
         for (int q = 0; q < 200; ++q) {
             const QRectF area(rng.bounded(10000), rng.bounded(10000), rng.bounded(1500), rng.bounded(1500));
             std::vector<int> expected, found;
