@@ -25,7 +25,11 @@ BannerRotation::BannerRotation(data::Connection& directory, BannerPlayer* player
     connect(&timer_, &QTimer::timeout, this, &BannerRotation::Timer_Read_Banner);
     owedTimer_.setSingleShot(true);
     owedTimer_.setInterval(owedRetryInterval);
-    connect(&owedTimer_, &QTimer::timeout, this, &BannerRotation::writeOwed);
+    // Not behind a modal dialog: one may be replacing the database file.
+    connect(&owedTimer_, &QTimer::timeout, this, [this] {
+        if (!isPaused())
+            writeOwed();
+    });
     // The window is destroyed after its connection has closed: write before that.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -106,8 +110,12 @@ void BannerRotation::pause() {
 }
 
 void BannerRotation::resume() {
-    if (pauses_ > 0 && --pauses_ == 0 && player_)
-        player_->setPaused(false);
+    if (pauses_ > 0 && --pauses_ == 0) {
+        if (player_)
+            player_->setPaused(false);
+        if (hasOwedWrites())
+            owedTimer_.start();
+    }
     applyTimer();
 }
 

@@ -30,7 +30,7 @@ public:
     ~BannerRotation() override;
 
     // Shows (and the main banner's mark) that a busy file could not take are written at the
-    // next turn, by this timer, and when the program ends.
+    // next turn, by this timer (not while a modal dialog is open), and when the program ends.
     static constexpr int owedRetryInterval = 2000;
     QTimer* owedTimer() { return &owedTimer_; }
     bool hasOwedWrites() const { return chooser_.hasOwedCounts() || owedMainMark_.has_value(); }

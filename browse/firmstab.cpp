@@ -8,6 +8,7 @@
 #include "browse/searchbar.h"
 #include "browse/typeahead.h"
 #include "data/backgroundquery.h"
+#include "data/cp1251.h"
 #include "data/dberror.h"
 #include "data/substringindex.h"
 #include "data/timers.h"
@@ -254,7 +255,7 @@ void FirmsTab::setLinkOpener(const LinkOpener& opener) {
 bool FirmsTab::eventFilter(QObject* watched, QEvent* event) {
     // While a search runs, Esc in the box stops it and Enter on another text starts the
     // newer one in its place (Enter on the same text is the button's: it stops).
-    if (watched == searchBar_->edit() && event->type() == QEvent::KeyPress && worker_->isRunning()) {
+    if (watched == searchBar_->edit() && event->type() == QEvent::KeyPress && searchRunning()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape) {
             stopSearch();
@@ -498,7 +499,7 @@ void FirmsTab::setAddAllEnabled(bool enabled) {
 }
 
 void FirmsTab::searchButtonClick() {
-    if (worker_->isRunning()) {
+    if (searchRunning()) {
         stopSearch();
         return;
     }
@@ -518,17 +519,60 @@ void FirmsTab::runSearch() {
     progress();
     searchBar_->setFace(SearchBar::Face::Cancel);
     const QString pattern = u'%' + runningText_ + u'%';
+    if (auto found = searchKeptList(pattern)) {
+        // Handed over from the event loop, as the worker's result would be: until then the
+        // search runs (Esc stops it, a newer one supersedes it).
+        worker_->stop();
+        memoryResult_ = std::move(found);
+        const quint64 ticket = ++memoryTicket_;
+        QTimer::singleShot(0, this, [this, ticket] {
+            if (ticket != memoryTicket_ || !memoryResult_)
+                return;
+            vg::data::Query::Result result = std::move(*memoryResult_);
+            memoryResult_.reset();
+            searchFinished(std::move(result));
+        });
+        return;
+    }
+    memoryResult_.reset();
     const QString among = substrings_->firmFilter(pattern);
     worker_->start(among.isEmpty() ? kSearch : kSearchAmong.arg(among),
                    {{QStringLiteral("NAME"), pattern}}, queryMain_.rowLimit());
 }
 
-bool FirmsTab::searchRunning() const { return worker_->isRunning(); }
+std::optional<vg::data::Query::Result> FirmsTab::searchKeptList(const QString& pattern) {
+    // The whole list in memory holds every firm's name: checking each with the statement's
+    // like() beats running the statement, and the index supplies the firms matched by note.
+    lastSearchInMemory_ = false;
+    if (queryMain_.rowLimit() > 0)
+        return std::nullopt;
+    const bool shown = !partial_ && isFullList(queryMain_) && !firmSearchActive_ && !firmSearchEmpty_;
+    if (!shown && !fullList_)
+        return std::nullopt;
+    const auto byNote = substrings_->firmsByNote(pattern);
+    if (!byNote)
+        return std::nullopt;
+    const QByteArray bytes = vg::data::toCp1251(pattern);
+    std::optional<vg::data::Query::Result> found;
+    if (shown) {
+        found = vg::data::filterFirmList(queryMain_, bytes, *byNote, kSearch);
+    } else {
+        vg::data::Query kept(queryMain_.connection());
+        kept.adoptResult(std::move(*fullList_));
+        found = vg::data::filterFirmList(kept, bytes, *byNote, kSearch);
+        *fullList_ = kept.takeResult();
+    }
+    lastSearchInMemory_ = bool(found);
+    return found;
+}
+
+bool FirmsTab::searchRunning() const { return worker_->isRunning() || memoryResult_; }
 
 void FirmsTab::stopSearch() {
-    if (!worker_->isRunning())
+    if (!searchRunning())
         return;
     worker_->stop();
+    memoryResult_.reset();
     progressDone();
     if (std::exchange(advancedArrived_, {}))
         return; // the advanced search never changed the search bar's face
@@ -740,7 +784,7 @@ bool FirmsTab::gridKeyDown(QKeyEvent* event) {
             searchBar_->edit()->setFocus(Qt::OtherFocusReason);
         return true;
     case Qt::Key_Escape:
-        if (worker_->isRunning())
+        if (searchRunning())
             stopSearch();
         else if (firmSearchActive_)
             cancelSearch();

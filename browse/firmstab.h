@@ -73,6 +73,8 @@ public:
     // (searchDone), a failure leaves the list closed (searchError).
     void runSearch();
     bool searchRunning() const;
+    // The latest quick search was answered from the full list in memory.
+    bool lastSearchInMemory() const { return lastSearchInMemory_; }
     // Stops a running quick or advanced search; the list stays as it is.
     void stopSearch();
     // The advanced search's statement on the same worker: the list stays shown and live until
@@ -169,6 +171,9 @@ signals:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void searchFinished(vg::data::Query::Result&& result);
+    // The quick search's result from the full list in memory, when it is whole and the
+    // substring index is current.
+    std::optional<vg::data::Query::Result> searchKeptList(const QString& pattern);
     void searchFailed(const QString& message);
     void advancedSearchFailed(const QString& message);
     void buildLayout();
@@ -222,6 +227,9 @@ private:
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     std::optional<qint64> pendingFirm_;
     QString runningText_;
+    bool lastSearchInMemory_ = false;
+    std::optional<vg::data::Query::Result> memoryResult_; // answered from memory, to hand over
+    quint64 memoryTicket_ = 0;
     std::function<void(vg::data::Query::Result&&)> advancedArrived_; // set while the advanced search runs
     CardBuilder builder_;
     QTimer timerFirm_;

@@ -386,4 +386,26 @@ bool Query::yesNoAt(int row, int column) const { return cellYesNo(cell(row, colu
 
 QByteArrayView Query::rawAt(int row, int column) const { return cellBytes(cell(row, column)); }
 
+Query::Result Query::rowsOf(const std::vector<int>& keep, const QString& sql) const {
+    Result r;
+    r.open = open_;
+    r.sql = sql;
+    r.columns = columns_;
+    const std::size_t columns = std::size_t(columns_.size());
+    r.cells.reserve(keep.size() * columns);
+    for (const int row : keep) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            Cell copy = cell(row, int(c));
+            if (copy.type == SQLITE_TEXT || copy.type == SQLITE_BLOB) {
+                const QByteArrayView bytes = cellBytes(copy);
+                copy.offset = quint64(r.arena.size());
+                r.arena.append(bytes.data(), std::size_t(bytes.size()));
+            }
+            r.cells.push_back(copy);
+        }
+        ++r.rows;
+    }
+    return r;
+}
+
 } // namespace vg::data

@@ -75,12 +75,16 @@ public:
     QString textAt(int row, int column, int width = 0) const;
     bool yesNoAt(int row, int column) const;
     QByteArrayView rawAt(int row, int column) const; // 1251 bytes as stored
+    int typeAt(int row, int column) const { return cell(row, column).type; } // SQLITE_TEXT, …
 
     // The open result with its statement, moved out whole: a list put aside while a search
     // shows, or a result read on another thread's connection and handed to the query shown.
     struct Result;
     Result takeResult();         // the query is closed after it
     void adoptResult(Result&& result); // opens the result as run() would, without running
+    // The rows `keep` (from 1, ascending) copied as the result of `sql`: a list narrowed in
+    // memory, handed over as a statement's result would be.
+    Result rowsOf(const std::vector<int>& keep, const QString& sql) const;
 
     // Runs each time the query opens a result.
     void setAfterOpen(std::function<void(Query&)> handler) { afterOpen_ = std::move(handler); }

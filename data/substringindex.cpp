@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "dberror.h"
+#include "like1251.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <string>
@@ -234,6 +236,46 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
     building_ = false;
     if (ready)
         QMetaObject::invokeMethod(this, &SubstringIndex::ready, Qt::QueuedConnection);
+}
+
+std::optional<std::vector<qint64>> SubstringIndex::firmsByNote(const QString& pattern) {
+    std::shared_ptr<const TrigramIndex> index;
+    FileKey key;
+    {
+        std::lock_guard lock(mutex_);
+        index = index_;
+        key = indexKey_;
+    }
+    if (!index || !(keyOf(base_.databaseFile()) == key)) {
+        start();
+        return std::nullopt;
+    }
+    return index->firmsByNote(toCp1251(pattern));
+}
+
+std::optional<Query::Result> filterFirmList(const Query& list, QByteArrayView pattern,
+                                            const std::vector<qint64>& byNote, const QString& sql) {
+    if (!list.isOpen() || list.columnCount() != 3)
+        return std::nullopt;
+    std::vector<int> keep;
+    for (int row = 1; row <= list.rowCount(); ++row) {
+        if (list.typeAt(row, 0) != SQLITE_INTEGER)
+            return std::nullopt;
+        bool match = false;
+        switch (list.typeAt(row, 1)) {
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            match = like1251(pattern, list.rawAt(row, 1));
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            return std::nullopt; // like() would read the number as text
+        }
+        if (match || (!byNote.empty() && std::binary_search(byNote.begin(), byNote.end(), list.integerAt(row, 0))))
+            keep.push_back(row);
+    }
+    return list.rowsOf(keep, sql);
 }
 
 QString SubstringIndex::firmFilter(const QString& pattern) {

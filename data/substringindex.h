@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "query.h"
 #include "trigramindex.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace vg::data {
@@ -42,6 +44,10 @@ public:
     // and commas only), or empty when the index cannot narrow it: not ready or stale, no run
     // of three letters between the wildcards, too many candidates.
     QString firmFilter(const QString& pattern);
+
+    // The IDs, ascending, of the firms whose note matches the LIKE pattern; none when the
+    // index is not ready or stale, or cannot tell (see TrigramIndex::firmsByNote).
+    std::optional<std::vector<qint64>> firmsByNote(const QString& pattern);
 
     // Run on the builder's thread before it reads (tests hold a build there).
     std::function<void()> beforeBuild;
@@ -81,5 +87,13 @@ private:
     sqlite3* db_ = nullptr; // the builder's handle while it reads
     const Engine* engine_ = nullptr;
 };
+
+// The quick search answered from a list already read: the rows of `list` (ID, NAME,
+// HTML_BOOL of every firm, in name order) whose name matches the LIKE pattern (1251 bytes)
+// or whose ID is in `byNote` (ascending), in the list's order, as the result of `sql`. None
+// when a name or an ID is stored in a form the statement would read otherwise (a number as
+// a name, an ID that is not an integer), or the list is not such a list.
+std::optional<Query::Result> filterFirmList(const Query& list, QByteArrayView pattern,
+                                            const std::vector<qint64>& byNote, const QString& sql);
 
 } // namespace vg::data

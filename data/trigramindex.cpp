@@ -320,8 +320,16 @@ std::unique_ptr<TrigramIndex> TrigramIndex::build(const Engine& e, sqlite3* db,
             bool anyNote = false, anyFirm = false;
             const auto noteRow = [&](qint64 id, std::pair<const unsigned char*, std::size_t> text) {
                 if (!fill) {
-                    if (noteIds.empty() || noteIds.back() != id)
+                    if (noteIds.empty() || noteIds.back() != id) {
                         noteIds.push_back(id);
+                        index->noteSpans_.emplace_back(
+                            text.first ? std::int64_t(index->noteTexts_.size()) : -1,
+                            std::uint32_t(text.second));
+                        if (text.first)
+                            index->noteTexts_.append(reinterpret_cast<const char*>(text.first), text.second);
+                    } else {
+                        index->uniqueIds_ = false;
+                    }
                     if (noteIds.size() >= kKeyLimit)
                         throw Unsupported{"too many notes"};
                     note = noteIds.size() - 1;
@@ -344,6 +352,8 @@ std::unique_ptr<TrigramIndex> TrigramIndex::build(const Engine& e, sqlite3* db,
                 if (!fill) {
                     if (ids.empty() || ids.back() != id)
                         ids.push_back(id);
+                    else
+                        index->uniqueIds_ = false;
                     if (ids.size() >= 0xFFFFFFF0u)
                         throw Unsupported{"too many firms"};
                     firm = ids.size() - 1;
@@ -379,7 +389,8 @@ std::unique_ptr<TrigramIndex> TrigramIndex::build(const Engine& e, sqlite3* db,
                 throw Inconsistent{};
             if (!fill) {
                 const std::size_t bytes = notes.bytesNeeded() + names.bytesNeeded() +
-                                          noteFirms.bytesNeeded() + ids.size() * sizeof(qint64);
+                                          noteFirms.bytesNeeded() + ids.size() * sizeof(qint64) +
+                                          index->noteTexts_.size();
                 if (bytes > kMaxBytes)
                     throw Unsupported{"the index would take too much memory"};
                 notes.allocate();
@@ -400,6 +411,8 @@ std::unique_ptr<TrigramIndex> TrigramIndex::build(const Engine& e, sqlite3* db,
         return nullptr;
     }
     ids.shrink_to_fit();
+    index->noteSpans_.shrink_to_fit();
+    index->noteTexts_.shrink_to_fit();
     index->fingerprint_ = hash.h;
     return index;
 }
@@ -466,9 +479,34 @@ std::optional<std::vector<qint64>> TrigramIndex::candidates(QByteArrayView patte
     return ids;
 }
 
+std::optional<std::vector<qint64>> TrigramIndex::firmsByNote(QByteArrayView pattern) const {
+    if (!uniqueIds_)
+        return std::nullopt;
+    // Notes are few (a directory shares them among its firms): each is checked as the
+    // statement checks it.
+    std::vector<std::uint32_t> firms;
+    for (std::uint32_t note = 0; note < noteSpans_.size(); ++note) {
+        const auto [offset, size] = noteSpans_[note];
+        if (offset < 0 || !like1251(pattern, QByteArrayView(noteTexts_.data() + offset, qsizetype(size))))
+            continue;
+        if (const Postings::Entry* e = noteFirms_.find(note)) {
+            const std::vector<std::uint32_t> more = noteFirms_.decode(*e);
+            firms.insert(firms.end(), more.begin(), more.end());
+        }
+    }
+    std::sort(firms.begin(), firms.end());
+    firms.erase(std::unique(firms.begin(), firms.end()), firms.end());
+    std::vector<qint64> out;
+    out.reserve(firms.size());
+    for (const std::uint32_t f : firms)
+        out.push_back(ids_[f]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::size_t TrigramIndex::memoryBytes() const {
     return ids_.capacity() * sizeof(qint64) + names_.memoryBytes() + notes_.memoryBytes() +
-           noteFirms_.memoryBytes();
+           noteFirms_.memoryBytes() + noteSpans_.capacity() * sizeof(noteSpans_[0]) + noteTexts_.capacity();
 }
 
 } // namespace vg::data

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vg::data {
@@ -55,6 +57,11 @@ public:
     // than `limit` firms would be candidates.
     std::optional<std::vector<qint64>> candidates(QByteArrayView pattern, std::size_t limit) const;
 
+    // The IDs, ascending, of the firms whose note matches the pattern, each note's text
+    // checked with like1251(); none when a firm or note ID repeats (the search's join would
+    // then give a firm more than one row).
+    std::optional<std::vector<qint64>> firmsByNote(QByteArrayView pattern) const;
+
     std::size_t firmCount() const { return ids_.size(); }
     std::size_t memoryBytes() const;
 
@@ -64,6 +71,10 @@ private:
     Postings notes_;                 // trigram -> note ordinals
     Postings noteFirms_;             // note ordinal -> firm ordinals
     std::uint64_t fingerprint_ = 0;
+    // Note ordinal -> its text in noteTexts_ (offset, size; offset -1 for NULL).
+    std::vector<std::pair<std::int64_t, std::uint32_t>> noteSpans_;
+    std::string noteTexts_;
+    bool uniqueIds_ = true;
 };
 
 } // namespace vg::data

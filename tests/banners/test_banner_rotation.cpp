@@ -586,6 +586,11 @@ void TestBannerRotation::owedCountsRetriedAndWrittenAtClose() {
     rotation.oweMainBannerMark(2);
     QVERIFY(rotation.hasOwedWrites());
     lock.reset();
+    // Nothing is written behind a modal dialog (it may be replacing the file).
+    rotation.pause();
+    QTRY_VERIFY_WITH_TIMEOUT(!rotation.owedTimer()->isActive(), 20000);
+    QVERIFY(rotation.hasOwedWrites());
+    rotation.resume();
     QTRY_VERIFY_WITH_TIMEOUT(!rotation.hasOwedWrites(), 20000);
     QCOMPARE(rig.f.counter(20), 1);
     QCOMPARE(rig.f.value("SELECT ID FROM Banners_Main_Tab WHERE Last = 'True'"), 2);

@@ -56,6 +56,20 @@ void TestSubstringSearch::searchBeforeAndAfterTheIndex() {
     TestDirectory dir;
     QVERIFY(dir.ok());
     addSampleFirms(dir);
+    // Names stored as BLOB, NULL and empty, namesakes out of ID order, and a fragment that
+    // matches more firms than the index narrows to (by name and by note).
+    dir.exec(QStringLiteral("INSERT INTO FIRM (ID, NAME, HTML_BOOL) VALUES (40, x'A8CBCAC0', 'Y');"
+                            "INSERT INTO FIRM (ID, NAME, HTML_BOOL) VALUES (41, NULL, 0);"
+                            "INSERT INTO FIRM (ID, NAME, HTML_BOOL, NOTE_ID) VALUES (42, NULL, 0, 1);"
+                            "INSERT INTO FIRM (ID, NAME, HTML_BOOL) VALUES (43, '', 0);"));
+    for (const int id : {30, 20, 25})
+        dir.firm(id, QStringLiteral("ТЁЗКА"));
+    QString broad;
+    for (int i = 0; i < 2500; ++i)
+        broad += QStringLiteral("INSERT INTO FIRM (ID, NAME, HTML_BOOL, NOTE_ID) VALUES (%1, 'ШИРОКИЙ ВЫБОР %2', 0, 3);")
+                     .arg(1000 + i)
+                     .arg((i * 7919) % 2500);
+    dir.exec(broad);
     TypeAheadState typeAhead;
     FirmsTab tab(dir.base(), typeAhead);
 
@@ -92,23 +106,37 @@ void TestSubstringSearch::searchBeforeAndAfterTheIndex() {
     QCOMPARE(shownKeys(tab), statementKeys(dir.base(), QStringLiteral("ЛЬФ")));
     QCOMPARE(shownKeys(tab).size(), 1);
     QVERIFY(!narrowed(tab));
+    QVERIFY(!tab.lastSearchInMemory());
     QVERIFY(!tab.substringIndex().isReady());
 
     release();
     QTRY_VERIFY_WITH_TIMEOUT(tab.substringIndex().isReady(), 30000);
     struct Case {
         const char* text;
-        bool narrows;
+        bool narrows; // by the index, when the statement runs
     };
-    for (const Case& c : {Case{"ЛЬФ", true}, Case{"льф", true}, Case{"ЧАЯ И", true}, Case{"ВЫХОДНЫХ", true},
-                          Case{"100%", true}, Case{"%", false}, Case{"Б_К", false}, Case{"Д'АР", true},
-                          Case{"'", false}, Case{"ЁЖИ", true}, Case{"Ё", false}, Case{"ЯЯЯ", true},
-                          Case{"А", false}}) {
+    const Case cases[] = {{"ЛЬФ", true},  {"льф", true},  {"ЧАЯ И", true}, {"ВЫХОДНЫХ", false}, {"100%", true},
+                          {"%", false},   {"Б_К", false}, {"Д'АР", true},  {"'", false},        {"ЁЖИ", true},
+                          {"Ё", false},   {"ЯЯЯ", true},  {"А", false},    {"ЁЛК", true},       {"тезк", true},
+                          {"ШИРОК", false}, {"ВЫБОР 1", true}};
+    // The whole list is in memory: each search is answered from it.
+    for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         search(tab, text);
         QCOMPARE(shownKeys(tab), statementKeys(dir.base(), text));
-        QVERIFY2(narrowed(tab) == c.narrows, c.text);
+        QVERIFY2(tab.lastSearchInMemory(), c.text);
         QCOMPARE(tab.model()->nameHeader(), FirmsTab::listHeader(int(shownKeys(tab).size())));
+    }
+    QCOMPARE(statementKeys(dir.base(), QStringLiteral("ТЁЗКА")), (QList<qint64>{20, 25, 30}));
+    QVERIFY(statementKeys(dir.base(), QStringLiteral("ШИРОК")).size() == 2500);
+    // A row limit takes the statement: narrowed by the index where it can be.
+    tab.queryMain().setRowLimit(100000);
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        search(tab, text);
+        QCOMPARE(shownKeys(tab), statementKeys(dir.base(), text));
+        QVERIFY2(!tab.lastSearchInMemory(), c.text);
+        QVERIFY2(narrowed(tab) == c.narrows, c.text);
     }
 }
 
