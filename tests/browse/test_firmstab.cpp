@@ -633,12 +633,14 @@ void TestFirmsTab::tabGoesWhileTheListIsRead() {
 void TestFirmsTab::readFailingPastTheFirstScreen() {
     // A directory whose rows past the first ones fail to read (as a damaged file would):
     // the first screen shows, then the list is closed as a failed statement leaves it and
-    // the engine's message goes on.
+    // the engine's message goes on. The view keeps every column, so that the first row's
+    // card, built meanwhile on a slow machine, reads as usual.
     f_ = std::make_unique<FirmsTabFixture>();
     QVERIFY(f_->open(addLongList));
     f_->dir.exec(QStringLiteral("ALTER TABLE FIRM RENAME TO FIRM_ROWS"));
     f_->dir.exec(QStringLiteral("CREATE VIEW FIRM AS SELECT ID, NAME, CASE WHEN NAME > 'Г' THEN "
-                                "abs(-9223372036854775807 - 1) ELSE HTML_BOOL END AS HTML_BOOL FROM FIRM_ROWS"));
+                                "abs(-9223372036854775807 - 1) ELSE HTML_BOOL END AS HTML_BOOL, HTML_PATH, PRIVATE_ID, "
+                                "NOTE_ID, NOTE FROM FIRM_ROWS"));
     QSignalSpy failed(f_->tab.get(), &FirmsTab::searchError);
     f_->tab->setFirstScreenRows(5);
     f_->tab->openList();
