@@ -212,8 +212,12 @@ int Builder::anyKind() {
 }
 
 QString Builder::phone(int cityId, bool mobile) {
-    // One number, one line: a number never belongs to two firms or two lines.
-    for (;;) {
+    // One number, one line: a number never belongs to two firms or two lines. A town has
+    // only so many numbers of its format (600,000 in the city, 50,000 in a town); once they
+    // are nearly taken, the line is a mobile one, whose numbers a directory never runs out of.
+    for (int tries = 0;; ++tries) {
+        if (tries == 48)
+            mobile = true;
         QString number;
         if (mobile) {
             const QStringList& m = names::mobileCodes();
