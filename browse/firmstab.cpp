@@ -549,17 +549,17 @@ std::optional<vg::data::Query::Result> FirmsTab::searchKeptList(const QString& p
     const bool shown = !partial_ && isFullList(queryMain_) && !firmSearchActive_ && !firmSearchEmpty_;
     if (!shown && !fullList_)
         return std::nullopt;
-    const auto byNote = substrings_->firmsByNote(pattern);
-    if (!byNote)
+    const auto byIndex = substrings_->listSearch(pattern);
+    if (!byIndex)
         return std::nullopt;
     const QByteArray bytes = vg::data::toCp1251(pattern);
     std::optional<vg::data::Query::Result> found;
     if (shown) {
-        found = vg::data::filterFirmList(queryMain_, bytes, *byNote, kSearch);
+        found = vg::data::filterFirmList(queryMain_, bytes, *byIndex, kSearch);
     } else {
         vg::data::Query kept(queryMain_.connection());
         kept.adoptResult(std::move(*fullList_));
-        found = vg::data::filterFirmList(kept, bytes, *byNote, kSearch);
+        found = vg::data::filterFirmList(kept, bytes, *byIndex, kSearch);
         *fullList_ = kept.takeResult();
     }
     lastSearchInMemory_ = bool(found);

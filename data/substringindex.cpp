@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <chrono>
 #include <string>
 #include <cstring>
@@ -238,7 +239,7 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
         QMetaObject::invokeMethod(this, &SubstringIndex::ready, Qt::QueuedConnection);
 }
 
-std::optional<std::vector<qint64>> SubstringIndex::firmsByNote(const QString& pattern) {
+std::optional<SubstringIndex::ListSearch> SubstringIndex::listSearch(const QString& pattern) {
     std::shared_ptr<const TrigramIndex> index;
     FileKey key;
     {
@@ -250,29 +251,49 @@ std::optional<std::vector<qint64>> SubstringIndex::firmsByNote(const QString& pa
         start();
         return std::nullopt;
     }
-    return index->firmsByNote(toCp1251(pattern));
+    const QByteArray bytes = toCp1251(pattern);
+    auto byNote = index->firmsByNote(bytes);
+    if (!byNote)
+        return std::nullopt;
+    return ListSearch{std::move(*byNote), index->candidates(bytes, std::numeric_limits<std::size_t>::max())};
 }
 
 std::optional<Query::Result> filterFirmList(const Query& list, QByteArrayView pattern,
-                                            const std::vector<qint64>& byNote, const QString& sql) {
+                                            const SubstringIndex::ListSearch& search, const QString& sql) {
     if (!list.isOpen() || list.columnCount() != 3)
         return std::nullopt;
+    // The candidates as bits over their span of IDs: a row is passed over in a step.
+    qint64 first = 0;
+    std::vector<std::uint64_t> bits;
+    if (const auto& c = search.candidates; c && !c->empty()) {
+        const quint64 span = quint64(c->back() - c->front()) + 1;
+        if (span <= (quint64(1) << 27)) {
+            first = c->front();
+            bits.assign(std::size_t((span + 63) / 64), 0);
+            for (const qint64 id : *c)
+                bits[std::size_t(quint64(id - first) / 64)] |= std::uint64_t(1) << (quint64(id - first) % 64);
+        }
+    }
+    const bool none = search.candidates && search.candidates->empty();
+    const std::vector<qint64>& byNote = search.byNote;
     std::vector<int> keep;
     for (int row = 1; row <= list.rowCount(); ++row) {
         if (list.typeAt(row, 0) != SQLITE_INTEGER)
             return std::nullopt;
-        bool match = false;
-        switch (list.typeAt(row, 1)) {
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
-            match = like1251(pattern, list.rawAt(row, 1));
-            break;
-        case SQLITE_NULL:
-            break;
-        default:
+        const int nameType = list.typeAt(row, 1);
+        if (nameType != SQLITE_TEXT && nameType != SQLITE_BLOB && nameType != SQLITE_NULL)
             return std::nullopt; // like() would read the number as text
+        if (none)
+            continue;
+        const qint64 id = list.integerAt(row, 0);
+        if (!bits.empty()) {
+            const quint64 at = quint64(id - first);
+            if (id < first || at / 64 >= bits.size() || !((bits[std::size_t(at / 64)] >> (at % 64)) & 1))
+                continue;
         }
-        if (match || (!byNote.empty() && std::binary_search(byNote.begin(), byNote.end(), list.integerAt(row, 0))))
+        const bool match = (nameType != SQLITE_NULL && like1251(pattern, list.rawAt(row, 1))) ||
+                           (!byNote.empty() && std::binary_search(byNote.begin(), byNote.end(), id));
+        if (match)
             keep.push_back(row);
     }
     return list.rowsOf(keep, sql);

@@ -45,9 +45,15 @@ public:
     // of three letters between the wildcards, too many candidates.
     QString firmFilter(const QString& pattern);
 
-    // The IDs, ascending, of the firms whose note matches the LIKE pattern; none when the
-    // index is not ready or stale, or cannot tell (see TrigramIndex::firmsByNote).
-    std::optional<std::vector<qint64>> firmsByNote(const QString& pattern);
+    // What a search over a list in memory needs from the index, for one LIKE pattern: the
+    // firms whose note matches it, and (when it can narrow) every firm that may match at all,
+    // IDs ascending. None when the index is not ready or stale, or cannot tell (see
+    // TrigramIndex::firmsByNote).
+    struct ListSearch {
+        std::vector<qint64> byNote;
+        std::optional<std::vector<qint64>> candidates;
+    };
+    std::optional<ListSearch> listSearch(const QString& pattern);
 
     // Run on the builder's thread before it reads (tests hold a build there).
     std::function<void()> beforeBuild;
@@ -90,10 +96,11 @@ private:
 
 // The quick search answered from a list already read: the rows of `list` (ID, NAME,
 // HTML_BOOL of every firm, in name order) whose name matches the LIKE pattern (1251 bytes)
-// or whose ID is in `byNote` (ascending), in the list's order, as the result of `sql`. None
+// or whose ID is in `search.byNote`, in the list's order, as the result of `sql`; only the
+// firms among `search.candidates` are looked at when it is given. None
 // when a name or an ID is stored in a form the statement would read otherwise (a number as
 // a name, an ID that is not an integer), or the list is not such a list.
 std::optional<Query::Result> filterFirmList(const Query& list, QByteArrayView pattern,
-                                            const std::vector<qint64>& byNote, const QString& sql);
+                                            const SubstringIndex::ListSearch& search, const QString& sql);
 
 } // namespace vg::data

@@ -5,7 +5,8 @@
 //   bench_query --firms N      a sample installation of N firms made here (default 200000)
 //
 // Figures: the full list; the substring index (build time, its size, the process's memory);
-// the quick search for a few fragments with the index built and without it.
+// the quick search for a few fragments with the index built (by the narrowed statement, and
+// from the full list in memory as the firm list answers it) and without it.
 
 #include "data/connection.h"
 #include "data/cp1251.h"
@@ -203,6 +204,11 @@ int main(int argc, char** argv) {
     worker.setDatabaseFile(path);
     const Bare bare(path);
 
+    // The full list as the firm list holds it once read: the quick search answers from it.
+    vg::data::Query list(worker, QStringLiteral("Query_Main"));
+    list.setSql(QString::fromLatin1(kFullList));
+    list.run();
+
     bool allMet = true;
     for (const char* fragment : {"СТРОЙ", "МАСТ", "ЦЕНТР", "Плюс", "ЩЖЪЫ"}) {
         const QString pattern = u'%' + QString::fromUtf8(fragment) + u'%';
@@ -226,6 +232,46 @@ int main(int argc, char** argv) {
         std::printf("%d rows (bare %zu), %s\n", withRows, bareRows,
                     narrowed ? "narrowed by the index" : "the index could not narrow it");
         printPaired("with the index", with);
+        int memoryRows = -1;
+        bool inMemory = false;
+        const auto memory = measurePaired(
+            kPairs,
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                inMemory = false;
+                if (const auto byIndex = index.listSearch(pattern)) {
+                    if (const auto found = vg::data::filterFirmList(list, bound, *byIndex, kSearch)) {
+                        memoryRows = found->rows;
+                        inMemory = true;
+                        return ms(t);
+                    }
+                }
+                int r = 0;
+                componentSearch(worker, kSearch, pattern, &r);
+                memoryRows = r;
+                return ms(t);
+            },
+            [&] { return bare.run(vg::bench::kQuickSearchSql, bound, &bareRows); });
+        {
+            // The same rows in the same order as the plain statement.
+            vg::data::Query plain(worker);
+            plain.setSql(kSearch);
+            plain.setParam(QStringLiteral("NAME"), pattern);
+            plain.run();
+            const auto byIndex = index.listSearch(pattern);
+            const auto found = byIndex ? vg::data::filterFirmList(list, bound, *byIndex, kSearch) : std::nullopt;
+            bool same = found && found->rows == plain.rowCount();
+            if (same) {
+                vg::data::Query shown(worker);
+                shown.adoptResult(vg::data::Query::Result(*found));
+                for (int row = 1; same && row <= plain.rowCount(); ++row)
+                    same = shown.integerAt(row, 0) == plain.integerAt(row, 0);
+            }
+            std::printf("%d rows from the list in memory%s, %s\n", memoryRows, inMemory ? "" : " (NOT answered there)",
+                        same ? "the same rows in the same order as the plain statement" : "ROWS DIFFER FROM THE PLAIN STATEMENT");
+        }
+        printPaired("from the list in memory", memory);
         const auto without = measurePaired(
             kPairs,
             [&] {
@@ -239,10 +285,13 @@ int main(int argc, char** argv) {
             },
             [&] { return bare.run(vg::bench::kQuickSearchSql, bound, &bareRows); });
         printPaired("without the index", without);
-        if (withRows != int(bareRows) || withoutRows != int(bareRows))
+        if (withRows != int(bareRows) || withoutRows != int(bareRows) || memoryRows != int(bareRows))
             std::printf("ROW COUNTS DIFFER\n");
         const QByteArray what = QByteArrayLiteral("quick search \"") + fragment + "\", index / bare scan";
-        allMet &= printGoal(what.constData(), with.ratio, "x", 0.2);
+        printGoal(what.constData(), with.ratio, "x", 0.2);
+        const QByteArray what3 =
+            QByteArrayLiteral("quick search \"") + fragment + "\", index and list in memory / bare scan";
+        allMet &= printGoal(what3.constData(), memory.ratio, "x", 0.2);
         const QByteArray what2 = QByteArrayLiteral("quick search \"") + fragment + "\", no index / bare scan";
         allMet &= printGoal(what2.constData(), without.ratio, "x", 1.1);
     }

@@ -1,4 +1,5 @@
 #include "data/connection.h"
+#include "data/cp1251.h"
 #include "data/query.h"
 #include "data/substringindex.h"
 
@@ -177,6 +178,30 @@ void TestSubstringIndex::fragmentsFindWhatThePlainStatementFinds() {
     QCOMPARE(found, run(d->conn, kPlain, pattern));
     if (rows >= 0)
         QCOMPARE(found.size(), rows);
+
+    // From the full list in memory: the same rows, in the same order, with the same cells.
+    static Query* list = [] {
+        auto* q = new Query(d->conn);
+        q->setSql(QStringLiteral("SELECT ID, NAME, HTML_BOOL FROM FIRM ORDER BY NAME ASC"));
+        q->run();
+        return q;
+    }();
+    const auto byIndex = index.listSearch(pattern);
+    QVERIFY(byIndex);
+    auto fromList = filterFirmList(*list, toCp1251(pattern), *byIndex, kPlain);
+    QVERIFY(fromList);
+    Query shown(d->conn);
+    shown.adoptResult(std::move(*fromList));
+    Query plain(d->conn);
+    plain.setSql(kPlain);
+    plain.setParam(QStringLiteral("NAME"), pattern);
+    plain.run();
+    QCOMPARE(shown.rowCount(), plain.rowCount());
+    for (int r = 1; r <= plain.rowCount(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(shown.typeAt(r, c), plain.typeAt(r, c));
+            QCOMPARE(shown.textAt(r, c), plain.textAt(r, c));
+        }
 }
 
 void TestSubstringIndex::changedDatabaseIsIndexedAgain() {
