@@ -199,20 +199,10 @@ void ActivityTab::connectControls() {
 }
 
 bool ActivityTab::eventFilter(QObject* watched, QEvent* event) {
-    // While a search runs, Esc in the box stops it and Enter on another text starts the
-    // newer one in its place (Enter on the same text is the button's: it stops).
-    if (watched == searchBar_->edit() && event->type() == QEvent::KeyPress && searchRunning()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            stopSearch();
-            return true;
-        }
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && searchBar_->hasText() &&
-            searchBar_->edit()->text() != runningText_) {
-            runSearch();
-            return true;
-        }
-    }
+    if (watched == searchBar_->edit() && searchRunning() &&
+        searchBar_->takeKeyWhileRunning(event, runningText_, [this] { stopSearch(); },
+                                        [this] { runSearch(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -118,4 +118,21 @@ bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool SearchBar::takeKeyWhileRunning(QEvent* event, const QString& runningText,
+                                    const std::function<void()>& stop,
+                                    const std::function<void()>& supersede) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        stop();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hasText() && edit_->text() != runningText) {
+        supersede();
+        return true;
+    }
+    return false;
+}
+
 } // namespace vg::browse

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
 #include <QValidator>
 #include <QWidget>
 
@@ -63,6 +64,13 @@ public:
     bool hasText() const;
     // Button enabled exactly when the box holds more than blanks.
     void updateButton();
+
+    // A key pressed in the box while the owner's search runs: Esc stops it, Enter on
+    // another text than the running one starts the newer search in its place (Enter on the
+    // same text is the button's: it stops). True when the key was taken.
+    bool takeKeyWhileRunning(QEvent* event, const QString& runningText,
+                             const std::function<void()>& stop,
+                             const std::function<void()>& supersede);
 
 signals:
     void clicked(); // the button, Enter in the box, or Esc on the button in its cancel face

@@ -239,7 +239,7 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
         QMetaObject::invokeMethod(this, &SubstringIndex::ready, Qt::QueuedConnection);
 }
 
-std::optional<SubstringIndex::ListSearch> SubstringIndex::listSearch(const QString& pattern) {
+std::shared_ptr<const TrigramIndex> SubstringIndex::currentIndex() {
     std::shared_ptr<const TrigramIndex> index;
     FileKey key;
     {
@@ -249,8 +249,15 @@ std::optional<SubstringIndex::ListSearch> SubstringIndex::listSearch(const QStri
     }
     if (!index || !(keyOf(base_.databaseFile()) == key)) {
         start();
-        return std::nullopt;
+        return nullptr;
     }
+    return index;
+}
+
+std::optional<SubstringIndex::ListSearch> SubstringIndex::listSearch(const QString& pattern) {
+    const auto index = currentIndex();
+    if (!index)
+        return std::nullopt;
     const QByteArray bytes = toCp1251(pattern);
     auto byNote = index->firmsByNote(bytes);
     if (!byNote)
@@ -300,17 +307,9 @@ std::optional<Query::Result> filterFirmList(const Query& list, QByteArrayView pa
 }
 
 QString SubstringIndex::firmFilter(const QString& pattern) {
-    std::shared_ptr<const TrigramIndex> index;
-    FileKey key;
-    {
-        std::lock_guard lock(mutex_);
-        index = index_;
-        key = indexKey_;
-    }
-    if (!index || !(keyOf(base_.databaseFile()) == key)) {
-        start(); // checked or built for the searches to come
+    const auto index = currentIndex();
+    if (!index)
         return {};
-    }
     const auto ids = index->candidates(toCp1251(pattern), candidateLimit(index->firmCount()));
     if (!ids)
         return {};

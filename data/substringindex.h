@@ -74,6 +74,9 @@ private:
         bool operator==(const FileKey&) const = default;
     };
     static FileKey keyOf(const QString& path);
+    // The index when it holds the file as it is now; otherwise none, and a check or build
+    // is started for the searches to come.
+    std::shared_ptr<const TrigramIndex> currentIndex();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void stopBuild();
     // Confirms `known` by its fingerprint when given, else (or when it differs) builds anew.
