@@ -176,12 +176,12 @@ private:
 
 // Houses of a district: width along the street, depth, gap between, setback from the road,
 // rows (a second row stands in the yard behind the first).
-struct Spec {
+struct HouseRow {
     double wMin, wMax, dMin, dMax, gapMin, gapMax, setback;
     int rows;
 };
 
-Spec specOf(Zone z) {
+HouseRow houseRowOf(Zone z) {
     switch (z) {
     case Zone::Centre:
         return {16, 40, 12, 18, 0, 9, 3, 2};
@@ -1135,22 +1135,22 @@ void Planner::frontage(int street, int side, bool yard) {
     const Line& L = S.line;
     const double total = lengthOf(L);
     Zone z = S.zone;
-    Spec spec = specOf(z);
+    HouseRow houses = houseRowOf(z);
     if (street == hubStreet_)
-        spec = {16, 28, 12, 18, 2, 8, 4, 2}; // the houses of the square, between the avenues
-    if (yard && z != Zone::None && spec.rows < 2)
+        houses = {16, 28, 12, 18, 2, 8, 4, 2}; // the houses of the square, between the avenues
+    if (yard && z != Zone::None && houses.rows < 2)
         return;
     // Along the street by its length: a house is turned to the street where it stands.
-    for (double t = rng_.uniform(0, spec.gapMax);;) {
+    for (double t = rng_.uniform(0, houses.gapMax);;) {
         if (S.zone == Zone::None) {
             // A through road: the houses of the district it passes.
             const auto [at, dir] = along(L, std::min(t, total));
             const Pt probe = at + perp(dir) * (side * (S.hw + 20));
             const Where w = where(probe, false);
             z = w.district >= 0 ? districts_[std::size_t(w.district)].zone : Zone::None;
-            spec = specOf(z);
+            houses = houseRowOf(z);
             if (z == Zone::Panel)
-                spec = {50, 100, 12, 14, 14, 30, 12, 1}; // an avenue is lined with them
+                houses = {50, 100, 12, 14, 14, 30, 12, 1}; // an avenue is lined with them
             if (z == Zone::None && norm(probe) > outerR(angleOf(probe)) + 1400) {
                 t += 80;
                 if (t > total)
@@ -1158,22 +1158,22 @@ void Planner::frontage(int street, int side, bool yard) {
                 continue;
             }
         }
-        const double w = rng_.uniform(spec.wMin, spec.wMax);
+        const double w = rng_.uniform(houses.wMin, houses.wMax);
         if (t + w > total)
             break;
         const auto [mid, u] = along(L, t + w / 2);
         const Pt n = perp(u) * double(side);
-        const double d = rng_.uniform(spec.dMin, spec.dMax);
-        for (int row = yard ? 1 : 0; row < (yard ? spec.rows : 1); ++row) {
-            const double back = row ? spec.dMax + rng_.uniform(10, 18) : 0;
+        const double d = rng_.uniform(houses.dMin, houses.dMax);
+        for (int row = yard ? 1 : 0; row < (yard ? houses.rows : 1); ++row) {
+            const double back = row ? houses.dMax + rng_.uniform(10, 18) : 0;
             const double dr = row ? d * rng_.uniform(0.7, 1.0) : d, wr = row ? w * rng_.uniform(0.5, 0.9) : w;
-            const Pt c = mid + n * (S.hw + spec.setback + back + dr / 2);
+            const Pt c = mid + n * (S.hw + houses.setback + back + dr / 2);
             if (tryHouse(street, side, t + w / 2, c, u, wr, dr, z, row > 0)) {
                 cands_.back().main = S.zone == Zone::None;
                 cands_.back().keep = S.kind == StreetKind::Square; // the few houses of the squares
             }
         }
-        t += w + rng_.uniform(spec.gapMin, spec.gapMax);
+        t += w + rng_.uniform(houses.gapMin, houses.gapMax);
     }
 }
 
