@@ -15,6 +15,7 @@
 #include "data/streetname.h"
 
 #include "support/benchkit.h"
+#include "support/exposed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -194,11 +195,7 @@ int main(int argc, char** argv) {
     // The callout: a click on buildings with firms, the index built already.
     MapPage page;
     page.resize(600, 600);
-    page.show();
-    QElapsedTimer exposed;
-    exposed.start();
-    while ((!page.windowHandle() || !page.windowHandle()->isExposed()) && exposed.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    vg::bench::showExposed(page);
     page.setup(dir);
     page.setDirectory(&base);
     page.layout()->activate();

@@ -18,6 +18,7 @@
 #include "data/query.h"
 
 #include "support/benchkit.h"
+#include "support/exposed.h"
 #include "tools/makedata/generator.h"
 
 #include <QApplication>
@@ -345,11 +346,7 @@ int main(int argc, char** argv) {
 
     MapPage page;
     page.resize(600, 600);
-    page.show();
-    QElapsedTimer exposed;
-    exposed.start();
-    while ((!page.windowHandle() || !page.windowHandle()->isExposed()) && exposed.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    vg::bench::showExposed(page);
     GisViewer* gis = page.viewer();
     gis->setFixedSize(viewerSize); // the tool bar may ask for more width than the pane has
     page.layout()->activate();

@@ -12,10 +12,11 @@
 #include "data/query.h"
 #include "data/streetlist.h"
 
+#include "support/exposed.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,11 +135,7 @@ int main(int argc, char** argv) {
 
     MapPage page;
     page.resize(900, 640);
-    page.show();
-    QElapsedTimer exposed;
-    exposed.start();
-    while ((!page.windowHandle() || !page.windowHandle()->isExposed()) && exposed.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    vg::bench::showExposed(page);
     page.setup(dir);
     page.setDirectory(&base);
     GisViewer* gis = page.viewer();
