@@ -257,7 +257,8 @@ Person person(quint64 a, quint64 b, quint64 c, bool female) {
     if (female) {
         if (p.surname.endsWith(u"ий"))
             p.surname = p.surname.chopped(2) + QStringLiteral("ая");
-        else if (QStringList{"ов", "ев", "ёв", "ин", "ын"}.contains(p.surname.right(2)))
+        else if (const QStringView end = QStringView(p.surname).right(2);
+                 end == u"ов" || end == u"ев" || end == u"ёв" || end == u"ин" || end == u"ын")
             p.surname += u'а';
     }
     p.firstName = female ? women[qsizetype(b % quint64(women.size()))]
