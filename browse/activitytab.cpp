@@ -426,9 +426,8 @@ bool ActivityTab::rubricKeyDown(QKeyEvent* event) {
     if (!isNavigationKey(key))
         return false;
     const int row = rubricGrid_->currentRow();
-    if (rubricTypeAhead_->navigationReset())
-        clearCard();
-    else if (info_->topLevelItemCount() > 0 && row != 1 && row != rubricGrid_->rowCount())
+    if (rubricTypeAhead_->navigationReset() ||
+        (info_->topLevelItemCount() > 0 && row != 1 && row != rubricGrid_->rowCount()))
         clearCard();
     switchOnRubricTimer();
     return false;
@@ -438,9 +437,8 @@ bool ActivityTab::firmKeyDown(QKeyEvent* event) {
     if (!isNavigationKey(event->key()))
         return false;
     const int row = firmGrid_->currentRow();
-    if (firmTypeAhead_->navigationReset())
-        clearCard();
-    else if (info_->topLevelItemCount() > 0 && row != 1 && row != firmGrid_->rowCount())
+    if (firmTypeAhead_->navigationReset() ||
+        (info_->topLevelItemCount() > 0 && row != 1 && row != firmGrid_->rowCount()))
         clearCard();
     // The row has not moved yet; the grid's own change builds the next card. Once the key is
     // handled, a card it emptied without moving the row is built again.

@@ -786,9 +786,8 @@ bool FirmsTab::gridKeyDown(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const int row = grid_->currentRow();
-        if (typeAhead_->navigationReset())
-            clearCard();
-        else if (info_->topLevelItemCount() > 0 && row != 1 && row != grid_->rowCount())
+        if (typeAhead_->navigationReset() ||
+            (info_->topLevelItemCount() > 0 && row != 1 && row != grid_->rowCount()))
             clearCard();
         switchOnCardTimer();
         return false;

@@ -110,11 +110,10 @@ void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& state
     }
 }
 
-void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
+void Query::fetch(const Engine& e, sqlite3_stmt* stmt) {
     const int ncol = e.column_count(stmt);
     if (ncol > 0) {
         // A later SELECT of a batch replaces what an earlier one returned.
-        hasColumns = true;
         columns_.clear();
         cells_.clear();
         arena_.clear();
@@ -175,7 +174,6 @@ void Query::run() {
     const QByteArray text = toCp1251(sql_);
     const char* tail = text.constData();
     const char* end = tail + text.size();
-    bool hasColumns = false;
     changes_ = 0;
     try {
         while (tail < end) {
@@ -188,7 +186,7 @@ void Query::run() {
             if (!st.stmt) // only blanks or a comment were left
                 break;
             bindParams(e, st.stmt, sql_);
-            fetch(e, st.stmt, hasColumns);
+            fetch(e, st.stmt);
             changes_ = e.changes(db);
         }
     } catch (...) {
@@ -301,16 +299,18 @@ qint64 Query::cellInteger(const Cell& c, const std::string& arena) {
     }
 }
 
-static QString cellText(const QByteArrayView bytes, qint64 integer, double real, int type,
-                        int width) {
-    switch (type) {
+// Reads only the member of the cell's union that its type says was written.
+QString Query::cellText(const Cell& c, int width) const {
+    switch (c.type) {
     case SQLITE_INTEGER:
-        return QString::number(integer).left(width > 0 ? width : -1);
+        return QString::number(c.integer).left(width > 0 ? width : -1);
     case SQLITE_FLOAT:
-        return QString::number(real).left(width > 0 ? width : -1);
+        return QString::number(c.real).left(width > 0 ? width : -1);
     case SQLITE_TEXT:
-    case SQLITE_BLOB:
+    case SQLITE_BLOB: {
+        const QByteArrayView bytes = cellBytes(c);
         return fromCp1251(width > 0 && bytes.size() > width ? bytes.first(width) : bytes);
+    }
     default:
         return {};
     }
@@ -319,8 +319,7 @@ static QString cellText(const QByteArrayView bytes, qint64 integer, double real,
 qint64 Query::integer(QStringView field) const { return cellInteger(current(field), arena_); }
 
 QString Query::text(QStringView field, int width) const {
-    const Cell& c = current(field);
-    return cellText(cellBytes(c), c.integer, c.real, c.type, width);
+    return cellText(current(field), width);
 }
 
 QString Query::longText(QStringView field) const { return text(field, 0); }
@@ -362,7 +361,7 @@ QDateTime Query::dateTime(QStringView field) const {
                                           "d.M.yyyy",           "yyyy-MM-dd HH:mm:ss",
                                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
     for (const char* f : formats) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
         if (dt.isValid())
             return dt;
     }
@@ -378,8 +377,7 @@ bool Query::isNull(QStringView field) const { return current(field).type == SQLI
 qint64 Query::integerAt(int row, int column) const { return cellInteger(cell(row, column), arena_); }
 
 QString Query::textAt(int row, int column, int width) const {
-    const Cell& c = cell(row, column);
-    return cellText(cellBytes(c), c.integer, c.real, c.type, width);
+    return cellText(cell(row, column), width);
 }
 
 bool Query::yesNoAt(int row, int column) const { return cellYesNo(cell(row, column)); }

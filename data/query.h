@@ -123,9 +123,10 @@ private:
     const Cell& current(QStringView field) const;
     static qint64 cellInteger(const Cell& c, const std::string& arena);
     QByteArrayView cellBytes(const Cell& c) const;
+    QString cellText(const Cell& c, int width) const;
     bool cellYesNo(const Cell& c) const;
     void bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const;
-    void fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns);
+    void fetch(const Engine& e, sqlite3_stmt* stmt);
 
     Connection* connection_;
     QString name_;

@@ -342,9 +342,8 @@ bool FavoritTab::gridKeyDown(QKeyEvent* event) {
     if (!isNavigationKey(key))
         return false;
     const int row = grid_->currentRow();
-    if (typeAhead_->navigationReset())
-        clearCard();
-    else if (info_->topLevelItemCount() > 0 && row != 1 && row != grid_->rowCount())
+    if (typeAhead_->navigationReset() ||
+        (info_->topLevelItemCount() > 0 && row != 1 && row != grid_->rowCount()))
         clearCard();
     switchOnCardTimer();
     return false;

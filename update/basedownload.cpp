@@ -159,7 +159,7 @@ QString BaseDownload::complete() {
     ::fsync(part_.handle());
 #endif
     part_.close();
-    if (const QString why = checkDirectoryDatabase(part_.fileName(), enginePath_); !why.isEmpty())
+    if (QString why = checkDirectoryDatabase(part_.fileName(), enginePath_); !why.isEmpty())
         return why;
     std::error_code ec;
     std::filesystem::rename(fsPath(part_.fileName()), fsPath(QDir(appDir_).filePath(targetName())), ec);

@@ -141,6 +141,7 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(bool, mif);
         std::vector<FixtureFeature> features;
+        features.reserve(50);
         for (int i = 0; i < 50; ++i)
             features.push_back({squareWkt(i * 30, 0, 20), {QString::number(i), {}, {}}});
         writeLayer(dir().path(), QStringLiteral("L"), mif ? FixtureFormat::Mif : FixtureFormat::Shapefile, houseFields,
