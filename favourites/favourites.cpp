@@ -54,7 +54,7 @@ void Favourites::Favore_Refresh() {
     const std::vector<Bookmark> bookmarks = store_.bookmarks();
     tab_->fillSelector(bookmarks, favoreToSelect_);
     menus_->rebuild(bookmarks);
-    firms_->setAddAllEnabled(firms_->firmSearchActive());
+    firms_->setAddAllAction(menus_->subMenu(AddOperation::AllListed)->menuAction());
     tab_->updateRemoveButton();
 }
 
@@ -112,9 +112,9 @@ void Favourites::removeConfirmed() {
     store_.deleteBookmark(id);
     favoreToSelect_ = 0;
     Favore_Refresh();
-    tab_->setLastFavoreFirmRow(0);
+    tab_->frame().forgetCardRow();
     tab_->Favore_Grid_Refresh(0, defaultBookmarkName());
-    tab_->setLastFavoreFirmRow(0);
+    tab_->frame().forgetCardRow();
     // The default bookmark by its ID: a bookmark named "ПО УМОЛЧАНИЮ" beside it is another one.
     QComboBox* combo = tab_->combo();
     const int defaultItem = combo->findData(QString::number(kDefaultBookmarkId));
@@ -134,7 +134,7 @@ void Favourites::clearConfirmed() {
     favoreToSelect_ = id;
     Favore_Refresh();
     tab_->Favore_Grid_Refresh(id, name);
-    tab_->setLastFavoreFirmRow(0);
+    tab_->frame().forgetCardRow();
     tab_->clearCard();
     combo->setFocus(Qt::OtherFocusReason);
     clearDialog_->finish();
