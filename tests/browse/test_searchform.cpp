@@ -267,8 +267,11 @@ void TestSearchForm::searches_data() {
     row("phone anywhere") << "" << true << "23-45" << true << "" << "" << "" << ""
                           << QStringList{"АЛЬФА", "ОРБИТА", "ПРИЧАЛ"};
     row("phone with a quote") << "" << true << "12'34" << true << "" << "" << "" << "" << QStringList{};
+    // One street in two towns: each entry finds the firms of its own town only.
     row("street of another town") << "" << true << "" << true << "Тихий пер. (Заречный)" << "" << ""
-                                  << "" << QStringList{"АЛЬФА", "ПРИЧАЛ"};
+                                  << "" << QStringList{"АЛЬФА"};
+    row("the same street in the first town") << "" << true << "" << true << "Тихий пер." << "" << ""
+                                             << "" << QStringList{"ПРИЧАЛ"};
     row("a quote in the name matches itself") << "д'ар" << false << "" << true << "" << "" << "" << ""
                                               << QStringList{"Д'АРТАНЬЯН"};
     row("LIKE wildcards typed in the name") << "А%А" << false << "" << true << "" << "" << "" << ""
@@ -314,7 +317,6 @@ void TestSearchForm::foundStateAndProgress() {
     QList<int> steps;
     connect(bar, &QProgressBar::valueChanged, this, [&](int v) { steps << v; });
     QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
-    f_->tab->setFirmSearchActive(false);
     openForm();
     choose(form_->activitysCombo(), u"КАФЕ"_s);
     QTest::mouseClick(form_->searchButton(), Qt::LeftButton);
