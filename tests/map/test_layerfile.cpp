@@ -171,6 +171,6 @@ private:
     QTemporaryDir& dir() { return *tmp_; }
 };
 
-std::unique_ptr<QObject> makeLayerFileTest() { return std::make_unique<TestLayerFile>(); }
+QObject* newTestLayerFile() { return new TestLayerFile; }
 
 #include "test_layerfile.moc"

@@ -577,6 +577,6 @@ private:
     GisViewer* gis_ = nullptr;
 };
 
-std::unique_ptr<QObject> makeMapPageTest() { return std::make_unique<TestMapPage>(); }
+QObject* newTestMapPage() { return new TestMapPage; }
 
 #include "test_mappage.moc"
