@@ -157,6 +157,9 @@ void TestSubstringIndex::fragmentsFindWhatThePlainStatementFinds_data() {
     QTest::newRow("name stored as blob") << QStringLiteral("как blob") << true << 1;
     QTest::newRow("no match") << QStringLiteral("ЩЩЖЖ") << true << 0;
     QTest::newRow("too many candidates") << QStringLiteral("фирма") << false << kFiller;
+    // The trigrams of most names are left out of the index; the rarer ones still narrow.
+    QTest::newRow("common and rare trigrams") << QStringLiteral("ФИРМА 2999") << true << 1;
+    QTest::newRow("only common trigrams") << QStringLiteral("ирма ") << false << kFiller;
 }
 
 void TestSubstringIndex::fragmentsFindWhatThePlainStatementFinds() {
