@@ -17,7 +17,7 @@ std::size_t maxBytes(std::size_t firms) { return (std::size_t(4) << 20) + firms 
 // A trigram in more than this share of the names narrows nothing a search would feel, and
 // its list would be the longest: it is left out (a pattern made of such trigrams only is not
 // narrowed).
-std::uint32_t commonCount(std::size_t firms) { return std::uint32_t(std::max<std::size_t>(firms / 8, 256)); }
+std::uint32_t commonCount(std::size_t firms) { return std::uint32_t(std::max<std::size_t>(firms / 8, 4096)); }
 
 int varintSize(std::uint32_t v) {
     int n = 1;
