@@ -95,6 +95,7 @@ private slots:
     void errorDialogEndsEitherWay_data();
     void errorDialogEndsEitherWay();
     void aboutCreditsRestartFromTop();
+    void aboutTextsFitALargeFont();
     void referencePageLoadsOnce();
     void helpRaisesInsteadOfSecondWindow();
     void printIconLooksEnabled();
@@ -281,6 +282,31 @@ void TestShell::aboutCreditsRestartFromTop() {
     QCOMPARE(credits->position(), credits->lowest());
     credits->tick();
     QCOMPARE(credits->position(), 180);
+}
+
+void TestShell::aboutTextsFitALargeFont() {
+    // A 144-dpi font without pixel scaling: the same font half again as large.
+    const QFont normal = QApplication::font();
+    for (const double scale : {1.0, 1.5}) {
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(font);
+        app::AboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.width() >= 397 && box.height() >= 322);
+        const QRect inside = box.rect();
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->isHidden())
+                continue;
+            const QSize need = label->sizeHint();
+            QVERIFY2(label->width() >= need.width() && label->height() >= need.height(),
+                     qPrintable(label->text()));
+            QVERIFY2(inside.contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size())), qPrintable(label->text()));
+        }
+        box.close();
+    }
+    QApplication::setFont(normal);
 }
 
 void TestShell::referencePageLoadsOnce() {
