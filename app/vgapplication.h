@@ -5,8 +5,9 @@
 
 namespace vg::app {
 
-// Errors that escape an event handler (a failing statement, mostly) are shown in the
-// application's standard error box and the program goes on.
+// Handlers report their own failures (by signal, to the window that shows them); an error
+// that still escapes an event handler is caught here as a last net, logged and shown in the
+// application's standard error box, and the program goes on.
 class VgApplication : public QApplication {
 public:
     VgApplication(int& argc, char** argv);
