@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 Q_LOGGING_CATEGORY(lcHandlers, "vestgrad.handlers")
 
@@ -29,6 +30,14 @@ QString VgApplication::errorBoxText() {
 void VgApplication::showError(const QString& message) {
     // The engine's own words are English: they go to the log, the box speaks Russian.
     qCWarning(lcHandlers).noquote() << message;
+    // One box at a time. The box's own event loop runs other handlers, which often meet the
+    // same failure (a table gone is read by every card): theirs go to the log only, instead
+    // of boxes with the same text stacking over it.
+    static bool boxOpen = false;
+    if (boxOpen)
+        return;
+    boxOpen = true;
+    const auto closed = qScopeGuard([] { boxOpen = false; });
     if (sink()) {
         sink()(message);
         return;

@@ -15,7 +15,8 @@ public:
     // Replaces the error box (tests).
     using ErrorSink = std::function<void(const QString& message)>;
     static void setErrorSink(ErrorSink sink);
-    // message (the engine's text) goes to the log; the box shows errorBoxText().
+    // message (the engine's text) goes to the log; the box shows errorBoxText(). While a box
+    // is open, further errors go to the log only.
     static void showError(const QString& message);
     static QString errorBoxText();
 };
