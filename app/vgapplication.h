@@ -15,10 +15,11 @@ public:
     // Replaces the error box (tests).
     using ErrorSink = std::function<void(const QString& message)>;
     static void setErrorSink(ErrorSink sink);
-    // message (the engine's text) goes to the log; the box shows errorBoxText(). While a box
-    // is open, further errors go to the log only.
-    static void showError(const QString& message);
-    static QString errorBoxText();
+    // message (the engine's text) goes to the log; the box shows errorBoxText() with the
+    // cause in Russian when the engine's result code (or, without one, its message) tells it.
+    // While a box is open, further errors go to the log only.
+    static void showError(const QString& message, int code = 0);
+    static QString errorBoxText(const QString& reason = {});
 };
 
 } // namespace vg::app
