@@ -18,6 +18,7 @@ public:
     static void setErrorSink(ErrorSink sink);
     // message (the engine's text) goes to the log; the box shows errorBoxText() with the
     // cause in Russian when the engine's result code (or, without one, its message) tells it.
+    // While a box is open, further errors go to the log only.
     static void showError(const QString& message, int code = 0);
     static QString errorBoxText(const QString& reason = {});
 };
