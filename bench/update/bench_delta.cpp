@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -67,8 +68,6 @@ private:
 };
 
 void generate(const QString& dir, int firms, int edition) {
-    if (QFile::exists(QDir(dir).filePath(QStringLiteral(".done"))))
-        return;
     QDir(dir).removeRecursively();
     vg::makedata::Options o;
     o.firms = firms;
@@ -132,18 +131,33 @@ int main(int argc, char** argv) {
                                          QStringLiteral("200000"));
     const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("folder of the editions"),
                                         QStringLiteral("DIR"));
-    cli.addOptions({firmsOption, workOption});
+    const QCommandLineOption generateOption(QStringLiteral("generate"), QStringLiteral("only write edition K"),
+                                            QStringLiteral("K"));
+    cli.addOptions({firmsOption, workOption, generateOption});
     cli.addHelpOption();
     cli.process(app);
     const int firms = cli.value(firmsOption).toInt();
     const QString work = cli.isSet(workOption) ? cli.value(workOption) : QStringLiteral("/tmp/vg-editions-%1").arg(firms);
     const QDir w(work);
-    try {
-        generate(w.filePath(QStringLiteral("e1")), firms, 1);
-        generate(w.filePath(QStringLiteral("e2")), firms, 2);
-    } catch (const vg::makedata::GenerateError& e) {
-        std::fprintf(stderr, "bench_delta: %s\n", qPrintable(e.message()));
-        return 1;
+    if (cli.isSet(generateOption)) {
+        const int k = cli.value(generateOption).toInt();
+        try {
+            generate(w.filePath(QStringLiteral("e%1").arg(k)), firms, k);
+        } catch (const vg::makedata::GenerateError& e) {
+            std::fprintf(stderr, "bench_delta: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+        return 0;
+    }
+    // Each edition is written by a process of its own, so that the generator's memory is not
+    // counted as the update's.
+    for (int k : {1, 2}) {
+        if (QFile::exists(w.filePath(QStringLiteral("e%1/.done").arg(k))))
+            continue;
+        const QStringList args{QStringLiteral("--firms"), QString::number(firms), QStringLiteral("--work"), work,
+                               QStringLiteral("--generate"), QString::number(k)};
+        if (QProcess::execute(QCoreApplication::applicationFilePath(), args) != 0)
+            return 1;
     }
     const QString out = w.filePath(QStringLiteral("published"));
     QDir(out).removeRecursively();
