@@ -104,6 +104,7 @@ int GisViewer::addLayer(std::unique_ptr<VectorLayer> layer) {
 }
 
 void GisViewer::clearLayers() {
+    reduced_.clear();
     layers_.clear();
     extent_.reset();
     ++ownRevision_;
@@ -281,6 +282,18 @@ GisViewer::PictureKey GisViewer::currentKey() const {
     return {size(), devicePixelRatioF(), zoom_, center_, revisions()};
 }
 
+const QPolygonF& GisViewer::reducedAtZoom(const PointRun& part) const {
+    ReducedPart& r = reduced_[part.data()];
+    if (r.zoom != zoom_) {
+        const double inf = std::numeric_limits<double>::infinity();
+        thread_local QPolygonF all; // room for the longest part, kept between zooms
+        screenOutline(part, ViewTransform{0, 0, zoom_}, QRectF(QPointF(-inf, -inf), QPointF(inf, inf)), all);
+        r.points = QPolygonF(all.begin(), all.end());
+        r.zoom = zoom_;
+    }
+    return r.points;
+}
+
 void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const LayerStyle& style) const {
     const VectorLayer& l = *layers_[std::size_t(layerIndex)];
     const Shape& s = l.shape(shapeIndex);
@@ -290,6 +303,18 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
     const QRectF view(0, 0, width(), height());
     thread_local QPolygonF buffer, cut;
     thread_local std::vector<QPolygonF> pieces;
+    // A long part wholly in view comes from its reduction at this zoom, moved to the view.
+    auto toScreen = [&](const PointRun& part, const QRectF& clip, bool whole) {
+        if (!whole || !part.chunks()) {
+            screenOutline(part, t, clip, buffer);
+            return;
+        }
+        const QPolygonF& reduced = reducedAtZoom(part);
+        const QPointF shift(-t.ox * zoom_, t.oy * zoom_);
+        buffer.resize(reduced.size());
+        for (qsizetype i = 0; i < reduced.size(); ++i)
+            buffer[i] = reduced[i] + shift;
+    };
     switch (s.kind) {
     case ShapeKind::Area: {
         const AreaStyle& a = style.area;
@@ -310,7 +335,7 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
         p.setPen(ow > 0 ? QPen(a.outlineColor, ow, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin) : QPen(Qt::NoPen));
         p.setBrush(QBrush(a.color, fill));
         auto screenRing = [&](const PointRun& part) -> const QPolygonF& {
-            screenOutline(part, t, clip, buffer);
+            toScreen(part, clip, whole);
             if (buffer.size() < 3)
                 buffer.clear(); // less than a pixel across: nothing of it shows
             if (whole || buffer.isEmpty())
@@ -359,7 +384,7 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
         const bool whole = within(sb, clip);
         pieces.clear();
         for (const PointRun part : s.parts) {
-            screenOutline(part, t, clip, buffer);
+            toScreen(part, clip, whole);
             if (buffer.size() < 2)
                 continue;
             if (whole)

@@ -21,6 +21,7 @@ struct ViewTransform {
 //   are kept: the path between them is out of sight, and for a ring the fill inside `reach`
 //   stays what it was (the dropped loop lies wholly in that outer half-plane);
 // - a vertex that is not a finite number is skipped.
+// A long run passes over its stretches that lie wholly beyond one side by their bounds.
 void screenOutline(const PointRun& part, const ViewTransform& t, const QRectF& reach, QPolygonF& out);
 
 } // namespace vg::map
