@@ -47,7 +47,7 @@ public:
     QByteArray add(const QString& fileName, QByteArray bytes) {
         blobs_.push_back(std::move(bytes));
         QByteArray& b = blobs_.back();
-        const QByteArray path = dir_ + '/' + fileName.toUtf8();
+        QByteArray path = dir_ + '/' + fileName.toUtf8();
         // GDAL does not own the buffer: it lives in blobs_ until the files are removed.
         VSILFILE* f = VSIFileFromMemBuffer(path.constData(), reinterpret_cast<GByte*>(b.data()),
                                            vsi_l_offset(b.size()), FALSE);
