@@ -405,7 +405,7 @@ void MainWindow::Favore_Copy_Favore_To_BufferClick() {
     const int row = fav->grid()->currentRow();
     if (row == 0)
         return;
-    reports::setClipboardText(reports::cardClipboardText(fav->grid()->nameAt(row), fav->infoTree()->lines(),
+    reports::copyCard(this, reports::cardClipboardText(fav->grid()->nameAt(row), fav->infoTree()->lines(),
                                                          fav->rubricTree()->lines()));
 }
 
@@ -414,7 +414,7 @@ void MainWindow::CopyClick() {
     const int row = firms_->grid()->currentRow();
     if (row == 0)
         return;
-    reports::setClipboardText(reports::cardClipboardText(
+    reports::copyCard(this, reports::cardClipboardText(
         firms_->grid()->nameAt(row), firms_->infoTree()->lines(), firms_->rubricTree()->lines()));
 }
 
@@ -424,7 +424,7 @@ void MainWindow::MenuCopyActivityFirmClick() {
     const int row = grid->currentRow();
     if (row == 0)
         return;
-    reports::setClipboardText(reports::cardClipboardText(
+    reports::copyCard(this, reports::cardClipboardText(
         grid->nameAt(row), activity_->infoTree()->lines(),
         reports::firstAddressRubrics(baseOrt_, grid->keyAt(row))));
 }
