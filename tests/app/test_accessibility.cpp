@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
 
+#include "browse/firmstab.h"
 #include "browse/searchform.h"
 #include "favourites/bookmarkdialog.h"
 #include "favourites/favourites.h"
@@ -205,7 +206,7 @@ void TestAccessibility::changesAreAnnounced() {
     add->hide();
     auto* told = s.window.findChild<QLabel*>(QStringLiteral("Label_Announcement"));
     QVERIFY(!told);
-    s.window.CopyClick();
+    s.window.firmsTab()->findChild<QAction*>(QStringLiteral("Copy"))->trigger();
     told = s.window.findChild<QLabel*>(QStringLiteral("Label_Announcement"));
     QVERIFY(told && told->isVisible());
     QCOMPARE(told->text(), QStringLiteral("Карточка предприятия скопирована в буфер обмена"));
