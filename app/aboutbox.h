@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QLabel;
 class QTimer;
 
 namespace vg::app {
@@ -42,7 +43,9 @@ protected:
 
 private:
     void Close_FormClick();
+    void showLogFile();
     CreditsPanel* credits_;
+    QLabel* logLabel_ = nullptr;
     QTimer* timerScrolling_;
 };
 

@@ -1,7 +1,9 @@
 #include "vgapplication.h"
 
 #include "data/dberror.h"
+#include "programlog.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
 
@@ -21,27 +23,33 @@ VgApplication::VgApplication(int& argc, char** argv) : QApplication(argc, argv) 
 
 void VgApplication::setErrorSink(ErrorSink s) { sink() = std::move(s); }
 
-QString VgApplication::errorBoxText() {
-    return QStringLiteral("Не удалось выполнить действие: ошибка при работе с базой данных.\n"
-                          "Подробности записаны в журнал программы.");
+QString VgApplication::errorBoxText(const QString& reason) {
+    QString text = QStringLiteral("Не удалось выполнить действие: ошибка при работе с базой данных");
+    text += reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + reason + QStringLiteral(").");
+    const QString log = programLogFile();
+    text += log.isEmpty() ? QStringLiteral("\nПодробности записаны в журнал программы.")
+                          : QStringLiteral("\nПодробности записаны в журнал программы:\n") +
+                                QDir::toNativeSeparators(log);
+    return text;
 }
 
-void VgApplication::showError(const QString& message) {
+void VgApplication::showError(const QString& message, int code) {
     // The engine's own words are English: they go to the log, the box speaks Russian.
     qCWarning(lcHandlers).noquote() << message;
     if (sink()) {
         sink()(message);
         return;
     }
+    const data::DbError error(message, code);
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
-                          errorBoxText());
+                          errorBoxText(error.reason()));
 }
 
 bool VgApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const data::DbError& e) {
-        showError(e.message());
+        showError(e.message(), e.code());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

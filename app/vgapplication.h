@@ -15,9 +15,10 @@ public:
     // Replaces the error box (tests).
     using ErrorSink = std::function<void(const QString& message)>;
     static void setErrorSink(ErrorSink sink);
-    // message (the engine's text) goes to the log; the box shows errorBoxText().
-    static void showError(const QString& message);
-    static QString errorBoxText();
+    // message (the engine's text) goes to the log; the box shows errorBoxText() with the
+    // cause in Russian when the engine's result code (or, without one, its message) tells it.
+    static void showError(const QString& message, int code = 0);
+    static QString errorBoxText(const QString& reason = {});
 };
 
 } // namespace vg::app

@@ -29,6 +29,9 @@ constexpr int kPhoneLength = 20;
 constexpr int kHouseLength = 6;
 constexpr int kOfficeLength = 6;
 constexpr int kVisibleRows = 11;
+// A street entry carries its town beside its value: the same street in another town is
+// another entry.
+constexpr int kTownRole = Qt::UserRole + 1;
 // The statement scans the firms; the bar runs from the first step to this while it does.
 const QString kFirmCount = QStringLiteral("SELECT count(*) FROM FIRM");
 constexpr int kRunFrom = 20;
@@ -277,6 +280,7 @@ std::vector<vg::data::StreetEntry> SearchForm::FormCreate(std::vector<vg::data::
                 text += QStringLiteral(" (") + it->second + u')';
             }
             streets_->addItem(text, QVariant::fromValue<qint64>(s.id));
+            streets_->setItemData(streets_->count() - 1, QVariant::fromValue<qint64>(s.cityId), kTownRole);
         }
         streets_->setCurrentIndex(0);
     }
@@ -310,6 +314,8 @@ SearchCriteria SearchForm::criteria() const {
     c.phone = phoneEdit_->text();
     c.phoneAnywhere = phoneAnywhere_->isChecked();
     c.streetId = valueOf(streets_);
+    if (c.streetId)
+        c.streetCityId = streets_->currentData(kTownRole).value<qint64>();
     c.house = homeEdit_->text();
     c.office = officeEdit_->text();
     c.rubricId = valueOf(rubrics_);

@@ -17,10 +17,21 @@ public:
     // Another connection holds the file or the table (SQLITE_BUSY, SQLITE_LOCKED and their
     // extended codes): the same statement may succeed later.
     bool busy() const { return (code_ & 0xff) == 5 || (code_ & 0xff) == 6; }
+    // The cause in the user's words, for the common causes (by the code, else by the engine's
+    // message); empty for the others.
+    QString reason() const;
 
 private:
     QString message_;
     int code_ = 0;
 };
+
+// The cause of an engine result code (primary or extended) in Russian: a read-only file, a
+// full disk, a file held by another program, a disk I/O error, a damaged file, a file that
+// cannot be opened. Empty for any other code; the engine's own words go to the log only.
+QString dbErrorReason(int code);
+// The same cause read from the engine's message, for errors that reach the window as text
+// (a statement of a worker).
+QString dbErrorReason(const QString& engineMessage);
 
 } // namespace vg::data

@@ -267,8 +267,11 @@ void TestSearchForm::searches_data() {
     row("phone anywhere") << "" << true << "23-45" << true << "" << "" << "" << ""
                           << QStringList{"АЛЬФА", "ОРБИТА", "ПРИЧАЛ"};
     row("phone with a quote") << "" << true << "12'34" << true << "" << "" << "" << "" << QStringList{};
+    // One street in two towns: each entry finds the firms of its own town only.
     row("street of another town") << "" << true << "" << true << "Тихий пер. (Заречный)" << "" << ""
-                                  << "" << QStringList{"АЛЬФА", "ПРИЧАЛ"};
+                                  << "" << QStringList{"АЛЬФА"};
+    row("the same street in the first town") << "" << true << "" << true << "Тихий пер." << "" << ""
+                                             << "" << QStringList{"ПРИЧАЛ"};
     row("a quote in the name matches itself") << "д'ар" << false << "" << true << "" << "" << "" << ""
                                               << QStringList{"Д'АРТАНЬЯН"};
     row("LIKE wildcards typed in the name") << "А%А" << false << "" << true << "" << "" << "" << ""
