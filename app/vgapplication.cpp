@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 Q_LOGGING_CATEGORY(lcHandlers, "vestgrad.handlers")
 
@@ -36,6 +37,14 @@ QString VgApplication::errorBoxText(const QString& reason) {
 void VgApplication::showError(const QString& message, int code) {
     // The engine's own words are English: they go to the log, the box speaks Russian.
     qCWarning(lcHandlers).noquote() << message;
+    // One box at a time. The box's own event loop runs other handlers, which often meet the
+    // same failure (a table gone is read by every card): theirs go to the log only, instead
+    // of boxes with the same text stacking over it.
+    static bool boxOpen = false;
+    if (boxOpen)
+        return;
+    boxOpen = true;
+    const auto closed = qScopeGuard([] { boxOpen = false; });
     if (sink()) {
         sink()(message);
         return;

@@ -5,8 +5,9 @@
 
 namespace vg::app {
 
-// Errors that escape an event handler (a failing statement, mostly) are shown in the
-// application's standard error box and the program goes on.
+// Handlers report their own failures (by signal, to the window that shows them); an error
+// that still escapes an event handler is caught here as a last net, logged and shown in the
+// application's standard error box, and the program goes on.
 class VgApplication : public QApplication {
 public:
     VgApplication(int& argc, char** argv);
@@ -17,6 +18,7 @@ public:
     static void setErrorSink(ErrorSink sink);
     // message (the engine's text) goes to the log; the box shows errorBoxText() with the
     // cause in Russian when the engine's result code (or, without one, its message) tells it.
+    // While a box is open, further errors go to the log only.
     static void showError(const QString& message, int code = 0);
     static QString errorBoxText(const QString& reason = {});
 };
