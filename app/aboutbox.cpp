@@ -90,7 +90,6 @@ AboutBox::AboutBox(QWidget* parent)
     // Laid out, not placed: with a large font the texts take the room they need and the box
     // grows from its usual 397 × 322.
     auto* column = new QVBoxLayout(this);
-    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setContentsMargins(20, 8, 6, 12);
     column->setSpacing(2);
 
@@ -140,9 +139,7 @@ AboutBox::AboutBox(QWidget* parent)
     logLabel_->setContentsMargins(0, 0, 14, 0);
     column->addWidget(logLabel_);
     showLogFile();
-
-    setMinimumSize(397, 322);
-    adjustSize();
+    fitContents();
 
     timerScrolling_->setObjectName(QStringLiteral("Timer_Scrolling"));
     timerScrolling_->setInterval(21);
@@ -161,9 +158,15 @@ void AboutBox::showLogFile() {
     logLabel_->setToolTip(shown == path ? QString() : path);
 }
 
+void AboutBox::fitContents() {
+    // 397 × 322, or what the texts need.
+    setMinimumSize(QSize(397, 322).expandedTo(layout()->minimumSize()));
+    adjustSize();
+}
+
 void AboutBox::showEvent(QShowEvent* e) {
     showLogFile();
-    adjustSize();
+    fitContents();
     QDialog::showEvent(e);
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());

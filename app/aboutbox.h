@@ -44,6 +44,7 @@ protected:
 private:
     void Close_FormClick();
     void showLogFile();
+    void fitContents();
     CreditsPanel* credits_;
     QLabel* logLabel_ = nullptr;
     QTimer* timerScrolling_;

@@ -134,7 +134,7 @@ void ActivityTab::buildLayout() {
     box->setObjectName(QStringLiteral("Group_Info_Activity_Firms"));
     auto* boxIcon = new QLabel(box);
     boxIcon->setObjectName(QStringLiteral("Image_Group_Info_Activity_Firms"));
-    boxIcon->setPixmap(cardIcon(AddressIcon).pixmap(16, 16));
+    boxIcon->setPixmap(cardIcon(AddressIcon).pixmap(QSize(16, 16), boxIcon->devicePixelRatioF()));
     followLayout(boxIcon, {box}, [box, boxIcon] { placeCaptionIcon(box, boxIcon); });
     auto* boxLayout = new QVBoxLayout(box);
     info_ = new CardTree(box);

@@ -10,6 +10,13 @@
 #include "app/startupchecks.h"
 #include "app/windowstate.h"
 
+#include "browse/icons.h"
+#include "favourites/icons.h"
+#include "map/mapicons.h"
+#include "map/paintedicon.h"
+#include "reports/previewdialog.h"
+#include "reports/printericon.h"
+
 #include "data/connection.h"
 #include "data/query.h"
 
@@ -19,6 +26,8 @@
 #include <QScopeGuard>
 #include <QMainWindow>
 #include <QAbstractButton>
+#include <QAction>
+#include <QPainter>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -86,9 +95,13 @@ private slots:
     void errorDialogEndsEitherWay_data();
     void errorDialogEndsEitherWay();
     void aboutCreditsRestartFromTop();
+    void aboutTextsFitALargeFont();
     void referencePageLoadsOnce();
     void helpRaisesInsteadOfSecondWindow();
     void printIconLooksEnabled();
+    void iconsSharpAtAnyScale_data();
+    void iconsSharpAtAnyScale();
+    void previewShowsAPrinterAndMagnifiers();
     void errorDialogCentredOnScreen();
     void errorDialogCentredAfterItsFinalSize();
     void handlerErrorBoxSpeaksRussian_data();
@@ -271,6 +284,31 @@ void TestShell::aboutCreditsRestartFromTop() {
     QCOMPARE(credits->position(), 180);
 }
 
+void TestShell::aboutTextsFitALargeFont() {
+    // A 144-dpi font without pixel scaling: the same font half again as large.
+    const QFont normal = QApplication::font();
+    for (const double scale : {1.0, 1.5}) {
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(font);
+        app::AboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.width() >= 397 && box.height() >= 322);
+        const QRect inside = box.rect();
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->isHidden())
+                continue;
+            const QSize need = label->sizeHint();
+            QVERIFY2(label->width() >= need.width() && label->height() >= need.height(),
+                     qPrintable(label->text()));
+            QVERIFY2(inside.contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size())), qPrintable(label->text()));
+        }
+        box.close();
+    }
+    QApplication::setFont(normal);
+}
+
 void TestShell::referencePageLoadsOnce() {
     QTemporaryDir dir;
     // As copied from a CD: every name in capitals.
@@ -316,6 +354,54 @@ void TestShell::printIconLooksEnabled() {
         }
     QVERIFY2(coloured > 50, qPrintable(QString::number(coloured)));
     QVERIFY(normal != disabled);
+}
+
+void TestShell::iconsSharpAtAnyScale_data() {
+    QTest::addColumn<QIcon>("icon");
+    QTest::addColumn<int>("side"); // as shown, in logical pixels
+    const std::pair<const char*, QIcon> toolbar[] = {
+        {"search", app::icons::search()}, {"print", app::icons::print()}, {"save", app::icons::save()},
+        {"base update", app::icons::baseUpdate()}, {"program update", app::icons::programUpdate()},
+        {"help", app::icons::help()}, {"about", app::icons::about()}};
+    for (const auto& [name, icon] : toolbar)
+        QTest::newRow(name) << icon << 32;
+    for (int i = 0; i < 5; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("tab %1").arg(i))) << app::icons::tab(i) << 16;
+    for (int i = 0; i < browse::CardIconCount; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("card %1").arg(i))) << browse::cardIcon(i) << 16;
+    QTest::newRow("search face") << browse::searchFaceIcon() << 16;
+    QTest::newRow("bookmark menu") << favourites::menuIcon(4) << 16;
+    QTest::newRow("add bookmark") << favourites::addBookmarkIcon() << 16;
+    QTest::newRow("map zoom in") << map::mapIcon(map::MapIcon::ZoomIn) << 22;
+    QTest::newRow("map show firm") << map::mapIcon(map::MapIcon::ShowFirm) << 22;
+}
+
+void TestShell::iconsSharpAtAnyScale() {
+    QFETCH(QIcon, icon);
+    QFETCH(int, side);
+    // Painted for the pixels of the screen, not a small picture stretched by the window system.
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        const QPixmap pm = icon.pixmap(QSize(side, side), ratio);
+        QCOMPARE(pm.size(), QSize(qRound(side * ratio), qRound(side * ratio)));
+        QCOMPARE(pm.devicePixelRatio(), ratio);
+    }
+    const QImage sharp = icon.pixmap(QSize(side, side), 2.0).toImage();
+    const QImage stretched = icon.pixmap(QSize(side, side), 1.0).toImage().scaled(sharp.size());
+    QVERIFY(sharp.convertToFormat(QImage::Format_ARGB32) != stretched.convertToFormat(QImage::Format_ARGB32));
+    // The labels' pictures too.
+    const QPixmap label = map::paintedPixmap(QSize(20, 18), [](QPainter& p) { p.drawLine(0, 0, 20, 18); }, 1.5);
+    QCOMPARE(label.size(), QSize(30, 27));
+    QCOMPARE(label.deviceIndependentSize(), QSizeF(20, 18));
+}
+
+void TestShell::previewShowsAPrinterAndMagnifiers() {
+    reports::ReportPreview preview;
+    auto iconOf = [&](const char* name) {
+        return preview.findChild<QAction*>(QString::fromLatin1(name))->icon().pixmap(QSize(22, 22), 2.0).toImage();
+    };
+    QCOMPARE(iconOf("Preview_Print"), reports::printerIcon().pixmap(QSize(22, 22), 2.0).toImage());
+    QCOMPARE(iconOf("Preview_Zoom_In"), map::mapIcon(map::MapIcon::ZoomIn).pixmap(QSize(22, 22), 2.0).toImage());
+    QCOMPARE(iconOf("Preview_Zoom_Out"), map::mapIcon(map::MapIcon::ZoomOut).pixmap(QSize(22, 22), 2.0).toImage());
 }
 
 void TestShell::errorDialogCentredOnScreen() {
