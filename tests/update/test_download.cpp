@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "update/basedownload.h"
+#include "update/editiondownload.h"
 #include "update/downloadwindow.h"
 #include "update/server/updateserver.h"
 #include "update/updatecenter.h"
@@ -32,6 +33,8 @@ Q_DECLARE_METATYPE(UpdateServer::Fault)
 namespace {
 
 const QByteArray kPath = "/download/base/vst/Data_Update.dat";
+// Asked first; a server without it is served the whole file.
+const QByteArray kManifestPath = "/download/base/vst/manifest.json";
 const QString kDone = QStringLiteral("Обновления вступять в силу при следующем запуске программы.");
 const QString kFailed = QStringLiteral("Не найден путь к файлу обновления. Попытайтесь произвести загрузку позже.");
 
@@ -119,7 +122,7 @@ void TestDownload::goodDownload() {
     QCOMPARE(r.center->downloadWindow()->windowTitle(), QStringLiteral("Загрузка обновлений"));
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.at(0).at(0).toBool(), true);
-    QCOMPARE(r.server.requests(), QList<QByteArray>{kPath});
+    QCOMPARE(r.server.requests(), (QList<QByteArray>{kManifestPath, kPath}));
     QCOMPARE(r.messages, QStringList{kDone});
     QVERIFY(r.updateFileIs(newer));
     QVERIFY(!QFile::exists(f.file(BaseDownload::partName())));
@@ -182,7 +185,7 @@ void TestDownload::cancelInProgressWindow() {
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("Bytes_Label"))->text().contains(QStringLiteral(" из ")));
     auto* cancel = w->findChild<QPushButton*>(QStringLiteral("Cancel_Button"));
     QCOMPARE(cancel->text(), QStringLiteral("Отменить"));
-    QSignalSpy cancelled(r.center->download(), &BaseDownload::cancelled);
+    QSignalSpy cancelled(r.center->download(), &vg::update::EditionDownload::cancelled);
     if (escape)
         QTest::keyClick(w, Qt::Key_Escape);
     else
@@ -234,18 +237,19 @@ void TestDownload::httpsDownload() {
     r.center->DownloadBase();
     QVERIFY(ended.wait(30000));
     QCOMPARE(r.messages, QStringList{kDone});
-    QCOMPARE(tls.requests(), QList<QByteArray>{kPath});
+    QCOMPARE(tls.requests(), (QList<QByteArray>{kManifestPath, kPath}));
     QVERIFY(r.updateFileIs(newer));
 
     // A certificate nobody vouches for is refused, not waved through.
     QFile::remove(f.file(BaseDownload::targetName()));
     QSslConfiguration::setDefaultConfiguration(before);
     Rig untrusted(f, tls.address());
+    const qsizetype seen = tls.requests().size();
     QSignalSpy refused(untrusted.center.get(), &UpdateCenter::downloadEnded);
     untrusted.center->DownloadBase();
     QVERIFY(refused.wait(30000));
     QCOMPARE(untrusted.messages, QStringList{kFailed});
-    QCOMPARE(tls.requests().size(), 1);
+    QCOMPARE(tls.requests().size(), seen); // no request got through
     QVERIFY(untrusted.noFilesLeft());
 }
 
