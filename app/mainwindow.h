@@ -98,6 +98,7 @@ public:
     void Search_Open_ButtonClick();
     void About_Open_ButtonClick();
     void ProverkaOtcheta();
+    bool isMapSheetShown() const; // the firm list's card pane shows the map
 
 signals:
     void searchRequested();
