@@ -25,6 +25,19 @@ struct Statement {
     }
 };
 
+// Rows read, shared by the results that show them. Freeing a list of millions of rows takes
+// tens of milliseconds: whichever thread lets go of a large one last, it is freed on another.
+std::shared_ptr<const Query::Values> shared(std::unique_ptr<Query::Values> values) {
+    return std::shared_ptr<const Query::Values>(values.release(), [](const Query::Values* v) {
+        std::size_t bytes = 0;
+        for (const ResultColumn& column : *v)
+            bytes += column.memoryBytes();
+        std::shared_ptr<const void> owner(v);
+        if (bytes > (std::size_t(4) << 20))
+            releaseLater(std::move(owner));
+    });
+}
+
 } // namespace
 
 Query::Query(Connection& connection, QString name)
@@ -80,10 +93,7 @@ void Query::close() {
     row_ = 0;
     rows_ = 0;
     columns_.clear();
-    // A closed list gives its memory back; a large one off this thread.
-    if (values_ && values_.use_count() == 1 && Result{true, {}, 0, {}, values_}.memoryBytes() > (std::size_t(4) << 20))
-        releaseLater(std::move(values_));
-    values_.reset();
+    values_.reset(); // a closed list gives its memory back
 }
 
 void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const {
@@ -115,12 +125,12 @@ void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& state
 
 void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
     const int ncol = e.column_count(stmt);
-    std::shared_ptr<Values> building;
+    std::unique_ptr<Values> building;
     if (ncol > 0) {
         // A later SELECT of a batch replaces what an earlier one returned.
         hasColumns = true;
         columns_.clear();
-        building = std::make_shared<Values>(std::size_t(ncol));
+        building = std::make_unique<Values>(std::size_t(ncol));
         rows_ = 0;
         for (int c = 0; c < ncol; ++c)
             columns_.push_back(fromCp1251(e.column_name(stmt, c))); // names are in the statement's 1251
@@ -163,7 +173,7 @@ void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
     if (ncol > 0) {
         for (ResultColumn& column : *building)
             column.shrink();
-        values_ = std::move(building);
+        values_ = shared(std::move(building));
     }
 }
 
@@ -373,13 +383,13 @@ Query::Result Query::rowsOf(const std::vector<int>& keep, const QString& sql) co
     r.columns = columns_;
     if (!values_)
         return r;
-    auto kept = std::make_shared<Values>(values_->size());
+    auto kept = std::make_unique<Values>(values_->size());
     for (std::size_t c = 0; c < values_->size(); ++c) {
         for (const int row : keep)
             (*kept)[c].append((*values_)[c].at(std::size_t(row - 1)));
         (*kept)[c].shrink();
     }
-    r.values = std::move(kept);
+    r.values = shared(std::move(kept));
     r.rows = int(keep.size());
     return r;
 }
