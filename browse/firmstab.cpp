@@ -25,6 +25,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QProgressBar>
+#include <algorithm>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -144,7 +145,7 @@ void FirmsTab::buildLayout() {
     progress_->setObjectName(QStringLiteral("Progress_For_Grid"));
     progress_->setRange(0, 100);
     progress_->setValue(0);
-    progress_->setFixedSize(140, 20);
+    progress_->setFixedSize(140, std::max(20, progress_->sizeHint().height())); // taller for a large font
     progress_->hide();
 
     pages_ = new QTabWidget;
