@@ -360,7 +360,11 @@ QString SuggestionIndex::phoneDigits(QStringView text) {
     for (const QChar c : text)
         if (c >= u'0' && c <= u'9')
             digits += c;
-    if (digits.size() == 11 && (digits[0] == u'7' || digits[0] == u'8'))
+    // The country's "+7" or the long-distance "8" before the code, also while it is typed.
+    const QStringView t = text.trimmed();
+    const bool plusSeven = t.startsWith(u"+7");
+    const bool eightApart = t.size() > 1 && t[0] == u'8' && !t[1].isDigit();
+    if (!digits.isEmpty() && (plusSeven || eightApart || (digits.size() == 11 && (digits[0] == u'7' || digits[0] == u'8'))))
         digits.remove(0, 1);
     return digits;
 }

@@ -55,8 +55,8 @@ public:
 
     // The folded 1251 words of a text, in order.
     static std::vector<std::string> wordsOf(QStringView text);
-    // The digits a typed or stored phone number is looked up by: without "+7" or "8" before
-    // a number of eleven digits.
+    // The digits a typed or stored phone number is looked up by: without the "+7" or "8" before
+    // the code (written apart from it, or eleven digits in all).
     static QString phoneDigits(QStringView text);
 
 private:

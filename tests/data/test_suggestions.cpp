@@ -150,6 +150,8 @@ private slots:
         QTest::newRow("8") << "8 4212 41 29 61" << l("p1");
         QTest::newRow("all digits with 8") << "84212412961" << l("p1");
         QTest::newRow("mobile") << "+7 914 123-45-67" << l("p3");
+        QTest::newRow("+7, the code begun") << "+7 (4212) 41-2" << l("p1");
+        QTest::newRow("8, the code begun") << "8 (4212) 41" << l("p1");
         QTest::newRow("beginning, four digits") << "4129" << l("p1 p4");
         QTest::newRow("three digits: nothing") << "412" << l("");
         QTest::newRow("beginning of the code") << "4212" << l("p2 p1");
