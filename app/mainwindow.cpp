@@ -35,6 +35,7 @@
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
 #include "reports/reportform.h"
+#include "update/basedownload.h"
 #include "update/updatecenter.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
@@ -240,6 +241,7 @@ bool MainWindow::create() {
     splash_ = new Splash;
     splash_->showNow();
     recoverInterruptedSwap(appDir_);
+    update::BaseDownload::removeLeftovers(appDir_);
     const QString missing = firstMissingRequiredFile(appDir_);
     if (!missing.isEmpty()) {
         splash_->setStartFailed();
@@ -264,12 +266,14 @@ bool MainWindow::create() {
         const banners::BannerFilesCheck files = banners::checkBannerFiles(loadBanner, appDir_);
         if (!files.missingPicture.isEmpty())
             return fail(QStringLiteral("Нет файла баннера %1").arg(files.missingPicture));
-        if (files.rows <= 45)
-            return fail(QStringLiteral("Баннеров %1, нужно больше 45").arg(files.rows));
+        if (files.rows < banners::kMinBannerRows)
+            return fail(QStringLiteral("Баннеров %1, нужно больше %2").arg(files.rows).arg(banners::kMinBannerRows - 1));
         const banners::MainBannerResult main =
-            banners::loadMainBanner(baseOrt_, toolbar_->mainBanner(), 10);
-        if (main.rows <= 9)
-            return fail(QStringLiteral("Главных баннеров %1, нужно больше 9").arg(main.rows));
+            banners::loadMainBanner(baseOrt_, toolbar_->mainBanner(), banners::kMinMainBannerRows);
+        if (main.rows < banners::kMinMainBannerRows)
+            return fail(QStringLiteral("Главных баннеров %1, нужно больше %2")
+                            .arg(main.rows)
+                            .arg(banners::kMinMainBannerRows - 1));
         if (main.chosen && !main.marked)
             owedMainMark = main.id;
     } catch (const data::DbError& e) {

@@ -126,12 +126,15 @@ QStringList leftovers(const Fixture& f) {
 // again with VG_TEST_WRITER set. It changes many pages, reports "ready" and waits to be killed.
 struct Writer {
     const Fixture& f;
+    QString file;
     QProcess process;
-    explicit Writer(const Fixture& fixture) : f(fixture) {}
+    explicit Writer(const Fixture& fixture, QString name = QStringLiteral("Data.dat"))
+        : f(fixture), file(std::move(name)) {}
     ~Writer() { kill(); }
     bool start() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VG_TEST_WRITER"), f.path());
+        env.insert(QStringLiteral("VG_TEST_WRITER_FILE"), file);
         process.setProcessEnvironment(env);
         process.start(QCoreApplication::applicationFilePath(), {});
         if (!process.waitForStarted(30000))
@@ -156,10 +159,10 @@ private:
     QByteArray out_;
 };
 
-int runWriter(const QString& appDir) {
+int runWriter(const QString& appDir, const QString& file) {
     vg::data::Connection c(QStringLiteral("Writer"));
     c.setEngineFile(appDir + QStringLiteral("/Data.dll"));
-    c.setDatabaseFile(appDir + QStringLiteral("/Data.dat"));
+    c.setDatabaseFile(appDir + u'/' + file);
     vg::data::Query q(c);
     // A tiny cache makes the engine write changed pages into the file before the commit.
     q.setSql(QStringLiteral("PRAGMA cache_size = 2; BEGIN;"
@@ -221,6 +224,9 @@ private slots:
     void failingRenameKeepsBothFiles_data();
     void failingRenameKeepsBothFiles();
     void updateAfterKilledWriter();
+    void staleJournalOfTheUpdateNeverRollsIntoIt();
+    void lockedUpdateWaits();
+    void leftoverPartialDownloadIsRemoved();
     void interruptedSwapIsFinished_data();
     void interruptedSwapIsFinished();
     void mainBannerTakesItsTurnAcrossStarts();
@@ -608,7 +614,7 @@ void TestStartup::updateThatCannotStartIsRolledBack() {
     const QString name = firstName(f);
     Trial t(f);
     QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
-    QCOMPARE(t.starts, 2);
+    QCOMPARE(t.starts, 1); // the check before the swap sees what the start would refuse
     QVERIFY(t.errors.isEmpty()); // no error dialog: the old directory simply starts
     QVERIFY(!t.window->baseUpdated());
     t.window->show();
@@ -673,6 +679,67 @@ void TestStartup::updateAfterKilledWriter() {
     QCOMPARE(firstName(f), QStringLiteral("НОВАЯ БАЗА"));
     QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM FIRM WHERE NAME LIKE '%УБИТ%'")), QStringLiteral("0"));
     QCOMPARE(leftovers(f), QStringList());
+}
+
+void TestStartup::staleJournalOfTheUpdateNeverRollsIntoIt() {
+    Fixture f;
+    const QString name = firstName(f);
+    QVERIFY(makeUpdate(f, QStringLiteral("UPDATE FIRM SET NAME = 'РАННЕЕ' WHERE ID = 1")));
+    const QString update = f.file(QStringLiteral("Data_Update.dat"));
+    {
+        // A writer of an earlier file of that name dies inside its write.
+        Writer writer(f, QStringLiteral("Data_Update.dat"));
+        QVERIFY2(writer.start(), qPrintable(writer.output()));
+        writer.kill();
+    }
+    QVERIFY(QFileInfo::exists(update + QStringLiteral("-journal")));
+    // A fresh update, made apart, is put in place; the dead writer's journal stays beside it.
+    const QString fresh = f.file(QStringLiteral("fresh.tmp"));
+    QVERIFY(QFile::copy(f.dataFile(), fresh));
+    runOn(fresh, f, QStringLiteral("UPDATE FIRM SET NAME = 'СВЕЖЕЕ' WHERE ID = 1"));
+    QVERIFY(QFile::remove(update));
+    QVERIFY(QFile::rename(fresh, update));
+    Trial t(f);
+    QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+    QVERIFY(!t.window->baseUpdated());
+    t.window->show();
+    QTRY_COMPARE(t.messages.size(), 1);
+    QCOMPARE(t.messages.join(u'|'), vg::app::updateFailedText());
+    t.window.reset();
+    QCOMPARE(firstName(f), name);
+    QCOMPARE(quickCheck(f.dataFile(), f), QStringLiteral("ok"));
+    QCOMPARE(leftovers(f), QStringList{QStringLiteral("Data_Update.bad")});
+    QCOMPARE(quickCheck(f.file(QStringLiteral("Data_Update.bad")), f), QStringLiteral("ok")); // never replayed
+}
+
+void TestStartup::lockedUpdateWaits() {
+    Fixture f;
+    const QString name = firstName(f);
+    QVERIFY(makeUpdate(f, QStringLiteral("UPDATE FIRM SET NAME = 'НОВАЯ БАЗА' WHERE ID = 1")));
+    const QString update = f.file(QStringLiteral("Data_Update.dat"));
+    Writer writer(f, QStringLiteral("Data_Update.dat"));
+    QVERIFY2(writer.start(), qPrintable(writer.output()));
+    {
+        Trial t(f);
+        QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+        QVERIFY(!t.window->baseUpdated());
+        t.window->show();
+        QTRY_COMPARE(t.messages.size(), 1);
+        QCOMPARE(t.messages.join(u'|'), vg::app::updateDeferredText());
+    }
+    QCOMPARE(firstName(f), name);
+    // Left to its owner as it was: no ".bad", the journal under its own name.
+    QCOMPARE(leftovers(f), (QStringList{QStringLiteral("Data_Update.dat"), QStringLiteral("Data_Update.dat-journal")}));
+    writer.kill();
+}
+
+void TestStartup::leftoverPartialDownloadIsRemoved() {
+    Fixture f;
+    QVERIFY(f.write(QStringLiteral("Data_Update.part"), QByteArray(4096, 'x')));
+    Start s(f);
+    QVERIFY(s.ok);
+    QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("Data_Update.part"))));
+    QVERIFY(!s.window.baseUpdated());
 }
 
 void TestStartup::interruptedSwapIsFinished_data() {
@@ -916,7 +983,7 @@ void TestStartup::referencePagesLoadOnce() {
 
 int main(int argc, char** argv) {
     if (const QByteArray dir = qgetenv("VG_TEST_WRITER"); !dir.isEmpty())
-        return runWriter(QString::fromLocal8Bit(dir));
+        return runWriter(QString::fromLocal8Bit(dir), qEnvironmentVariable("VG_TEST_WRITER_FILE"));
     vg::app::VgApplication app(argc, argv);
     TestStartup t;
     return QTest::qExec(&t, argc, argv);
