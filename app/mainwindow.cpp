@@ -513,6 +513,8 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // A download the user leaves is not finished behind the closed window.
+    updates_->download()->cancel();
     WindowState state(QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")));
     if (const QString err = state.save(*this); !err.isEmpty())
         (dialogs_.warning ? dialogs_.warning : dialogs_.message)(this, err);
