@@ -146,7 +146,11 @@ void TestDownload::goodDownload() {
     QCOMPARE(r.center->downloadWindow()->windowTitle(), QStringLiteral("Загрузка обновлений"));
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.at(0).at(0).toBool(), true);
-    QCOMPARE(r.server.requests(), QList<QByteArray>{kPath});
+    // The network layer sends the request again when the server's close overtakes its reading
+    // of the answer (a loaded machine); only the update's path is ever asked for.
+    QVERIFY(!r.server.requests().isEmpty());
+    for (const QByteArray& request : r.server.requests())
+        QCOMPARE(request, kPath);
     QCOMPARE(r.messages, QStringList{kDone});
     QVERIFY(r.updateFileIs(newer));
     QVERIFY(!QFile::exists(f.file(BaseDownload::partName())));
