@@ -138,12 +138,6 @@ void MainWindow::buildFrame() {
     favourites_ = new favourites::Favourites(favoreBase_, baseOrt_, typeAhead_, *firms_, *activity_, favoritTab_,
                                              this);
     fill(favoritTab_, favourites_->tab());
-    // The list panes are at least as wide as the banner over them.
-    for (QSplitter* s : {firms_->splitter(), activity_->splitter(), favourites_->tab()->splitter()}) {
-        s->widget(0)->setMinimumWidth(460);
-        s->widget(1)->setMinimumWidth(300);
-        s->setChildrenCollapsible(false);
-    }
     pages_->addTab(firmsTab_, icons::tab(0), QStringLiteral("Предприятия по алфавиту"));
     pages_->addTab(activityTab_, icons::tab(1), QStringLiteral("Предприятия по видам деятельности"));
     pages_->addTab(spraw, icons::tab(2), QStringLiteral("Справочные службы"));
@@ -153,8 +147,8 @@ void MainWindow::buildFrame() {
     setCentralWidget(central);
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::tabShown);
 
-    mapPage_ = new map::MapPage(firms_->mapPage());
-    firms_->mapPage()->layout()->addWidget(mapPage_);
+    mapPage_ = new map::MapPage;
+    firms_->setMapView(mapPage_);
     aboutBox_ = new AboutBox(this);
     updates_ = new update::UpdateCenter(baseOrt_, appDir_, QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")),
                                         this);
@@ -170,7 +164,7 @@ void MainWindow::buildFrame() {
     connect(firms_, &browse::FirmsTab::addressDoubleClicked, this, [this] {
         if (!mapPage_->showFirmButton()->isEnabled())
             return; // no address of the firm is on the map
-        firms_->detailPages()->setCurrentWidget(firms_->mapPage());
+        firms_->showMapPage();
         mapPage_->showFirmOnMap();
     });
 
@@ -197,9 +191,8 @@ void MainWindow::connectReports() {
     lists.reportSource = [this] { return reportSource_; };
     lists.firmSearchActive = [this] { return firms_->firmSearchActive(); };
     lists.currentFirm = [this] {
-        const browse::ListGrid* grid = firms_->grid();
-        const int row = grid->currentRow();
-        return reports::ReportFirm{grid->nameAt(row), grid->keyAt(row)};
+        const browse::ListedFirm firm = firms_->currentFirm();
+        return reports::ReportFirm{firm.name, firm.id};
     };
     lists.firmList = [this] { return &firms_->queryMain(); };
     lists.rubricFirms = [this] { return &activity_->firmQuery(); };
@@ -224,9 +217,9 @@ bool MainWindow::fail(const QString& details) {
     // Nothing may run behind the dialog: the program ends when it is closed.
     if (splash_)
         splash_->close();
-    firms_->cardTimer().stop();
-    activity_->rubricTimer().stop();
-    favourites_->tab()->cardTimer().stop();
+    firms_->stopTimers();
+    activity_->stopTimers();
+    favourites_->tab()->stopTimers();
     if (rotation_)
         rotation_->pause();
     if (deferred_)
@@ -348,16 +341,17 @@ void MainWindow::failLate(const QString& details) {
 void MainWindow::startTimers() {
     // Each tab owns its one-shot timer; all start enabled, so each handler runs once after
     // the event loop starts (the first card, the first rubric's firms).
-    data::switchOn(firms_->cardTimer());
-    data::switchOn(activity_->rubricTimer());
-    data::switchOn(favourites_->tab()->cardTimer());
+    firms_->switchOnCardTimer();
+    activity_->switchOnRubricTimer();
+    favourites_->tab()->switchOnCardTimer();
 }
 
 void MainWindow::connectTabs() {
     banners::BannerChooser& chooser = rotation_->chooser();
-    rotation_->setBannerPanels(reports::FirmList, firms_->bannerPanel(), firms_->splitter()->widget(0));
-    rotation_->setBannerPanels(reports::RubricFirms, activity_->bannerPanel(),
-                               activity_->splitter()->widget(0));
+    for (auto [source, frame] : {std::pair{reports::FirmList, &firms_->frame()},
+                                 std::pair{reports::RubricFirms, &activity_->frame()},
+                                 std::pair{reports::BookmarkFirms, &favourites_->tab()->frame()}})
+        rotation_->setBannerPanels(source, frame->bannerPanel(), frame->listPane());
     connect(firms_, &browse::FirmsTab::newFirm, this, [&chooser] { chooser.newFirm(); });
     connect(firms_, &browse::FirmsTab::firmBannerWanted, rotation_.get(),
             &banners::BannerRotation::showFirmBanners);
@@ -379,7 +373,7 @@ void MainWindow::connectTabs() {
         chooser.setBannerRubricId(id);
     });
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
-    connect(firms_, &browse::FirmsTab::copyRequested, this, &MainWindow::CopyClick);
+    connect(firms_, &browse::FirmsTab::copyRequested, this, [this] { copyCard(firms_->cardToCopy()); });
     searchForm_->setHooks({[this] {
                                if (pages_->currentIndex() != FirmsTabIndex)
                                    pages_->setCurrentIndex(FirmsTabIndex);
@@ -392,45 +386,22 @@ void MainWindow::connectTabs() {
                                    chooser.setSearchRubricId(*rubricId);
                                }
                            }});
-    connect(activity_, &browse::ActivityTab::copyRequested, this, &MainWindow::MenuCopyActivityFirmClick);
+    connect(activity_, &browse::ActivityTab::copyRequested, this, [this] { copyCard(activity_->cardToCopy()); });
 
     favourites::FavoritTab* fav = favourites_->tab();
-    rotation_->setBannerPanels(reports::BookmarkFirms, fav->bannerPanel(), fav->listPane());
     connect(fav, &favourites::FavoritTab::newFirm, this, [&chooser] { chooser.newFirm(); });
     connect(fav, &favourites::FavoritTab::firmBannerWanted, rotation_.get(),
             &banners::BannerRotation::showFirmBanners);
     connect(fav, &favourites::FavoritTab::listChanged, this, &MainWindow::ProverkaOtcheta);
-    connect(fav, &favourites::FavoritTab::copyRequested, this, &MainWindow::Favore_Copy_Favore_To_BufferClick);
+    connect(fav, &favourites::FavoritTab::copyRequested, this, [this, fav] { copyCard(fav->cardToCopy()); });
 }
 
-void MainWindow::Favore_Copy_Favore_To_BufferClick() {
-    favourites::FavoritTab* fav = favourites_->tab();
-    fav->ensureCardCurrent();
-    const int row = fav->grid()->currentRow();
-    if (row == 0)
+void MainWindow::copyCard(const std::optional<browse::CardCopy>& card) {
+    if (!card)
         return;
-    reports::setClipboardText(reports::cardClipboardText(fav->grid()->nameAt(row), fav->infoTree()->lines(),
-                                                         fav->rubricTree()->lines()));
-}
-
-void MainWindow::CopyClick() {
-    firms_->ensureCardCurrent();
-    const int row = firms_->grid()->currentRow();
-    if (row == 0)
-        return;
-    reports::setClipboardText(reports::cardClipboardText(
-        firms_->grid()->nameAt(row), firms_->infoTree()->lines(), firms_->rubricTree()->lines()));
-}
-
-void MainWindow::MenuCopyActivityFirmClick() {
-    activity_->ensureCardCurrent();
-    const browse::ListGrid* grid = activity_->firmGrid();
-    const int row = grid->currentRow();
-    if (row == 0)
-        return;
-    reports::setClipboardText(reports::cardClipboardText(
-        grid->nameAt(row), activity_->infoTree()->lines(),
-        reports::firstAddressRubrics(baseOrt_, grid->keyAt(row))));
+    const QStringList rubrics = card->rubricLines ? *card->rubricLines
+                                                  : reports::firstAddressRubrics(baseOrt_, card->firmId);
+    reports::setClipboardText(reports::cardClipboardText(card->name, card->infoLines, rubrics));
 }
 
 void MainWindow::locateOnMap(const QList<map::MapAddress>& entries) {
@@ -496,10 +467,10 @@ void MainWindow::FormShow() {
         return;
     if (splash_)
         splash_->close();
-    for (QSplitter* s : {firms_->splitter(), activity_->splitter(), favourites_->tab()->splitter()})
-        s->setSizes({s->widget(0)->minimumWidth(), std::max(1, s->width() - s->widget(0)->minimumWidth())});
+    for (browse::ListCardFrame* frame : {&firms_->frame(), &activity_->frame(), &favourites_->tab()->frame()})
+        frame->narrowListPane();
     pages_->setCurrentIndex(FirmsTabIndex);
-    firms_->detailPages()->setCurrentIndex(0); // Tab_INF
+    firms_->showInfoPage();
     tabShown(FirmsTabIndex);
     data::switchOn(firms_->cardTimer());
     if (!updateError_.isEmpty())

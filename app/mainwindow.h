@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/listcardframe.h"
 #include "browse/typeahead.h"
 #include "data/connection.h"
 
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTabWidget;
 
@@ -96,9 +98,6 @@ public:
     void Search_Open_ButtonClick();
     void About_Open_ButtonClick();
     void ProverkaOtcheta();
-    void CopyClick();
-    void MenuCopyActivityFirmClick();
-    void Favore_Copy_Favore_To_BufferClick();
 
 signals:
     void searchRequested();
@@ -114,6 +113,9 @@ private:
     void buildFrame();
     void startTimers();
     void connectTabs();
+    // "Копировать в буфер" of any list: the card on the clipboard; a card without a rubric
+    // tree takes its first address's rubrics.
+    void copyCard(const std::optional<browse::CardCopy>& card);
     void locateOnMap(const QList<map::MapAddress>& entries);
     void clearMap();
     void FormShow();

@@ -45,20 +45,6 @@ void placeCaptionIcon(QGroupBox* box, QLabel* icon) {
     icon->raise();
 }
 
-bool isNavigationKey(int key) {
-    switch (key) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 QString ActivityTab::rubricHeader(int rows) { return QStringLiteral("Виды деятельности (%1)").arg(rows); }
@@ -87,16 +73,16 @@ ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, 
     firmWorker_->onError = [this](const QString& message) { firmsFailed(message); };
 
     buildLayout();
-    rubricTypeAhead_ = new TypeAhead(*rubricGrid_, typeAhead,
-                                     {QStringLiteral("Panel_Activity_For_Label"),
-                                      QStringLiteral("Label_Activity_First_Keys"),
-                                      QStringLiteral("Small_Activity_Image_2")});
-    rubricTypeAhead_->onJump = [this] { switchOnRubricTimer(); };
-    firmTypeAhead_ = new TypeAhead(*firmGrid_, typeAhead,
-                                   {QStringLiteral("Panel_Firms_Activity_For_Label"),
-                                    QStringLiteral("Label_Firms_Activity_First_Keys"),
-                                    QStringLiteral("Small_Firms_Activity_Image_2")});
-    firmTypeAhead_->onJump = [this] { firmSelectionChanged(); };
+    rubricTypeAhead_ = frame_->addTypeAhead(*rubricGrid_, typeAhead,
+                                            {QStringLiteral("Panel_Activity_For_Label"),
+                                             QStringLiteral("Label_Activity_First_Keys"),
+                                             QStringLiteral("Small_Activity_Image_2")});
+    connect(rubricTypeAhead_, &TypeAhead::jumped, this, &ActivityTab::switchOnRubricTimer);
+    firmTypeAhead_ = frame_->addTypeAhead(*firmGrid_, typeAhead,
+                                          {QStringLiteral("Panel_Firms_Activity_For_Label"),
+                                           QStringLiteral("Label_Firms_Activity_First_Keys"),
+                                           QStringLiteral("Small_Firms_Activity_Image_2")});
+    connect(firmTypeAhead_, &TypeAhead::jumped, this, &ActivityTab::firmSelectionChanged);
     connectControls();
 }
 
@@ -104,8 +90,6 @@ ActivityTab::~ActivityTab() {
     // Joined first: no result arrives once the tab is going.
     searchWorker_.reset();
     firmWorker_.reset();
-    rubricGrid_->clearHooks();
-    firmGrid_->clearHooks();
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
 }
@@ -113,22 +97,18 @@ ActivityTab::~ActivityTab() {
 void ActivityTab::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    splitter_ = new QSplitter(Qt::Horizontal, this);
-    splitter_->setObjectName(QStringLiteral("Splitter_Activitys_Vert"));
-    layout->addWidget(splitter_);
-
-    auto* left = new QWidget(splitter_);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(2);
+    frame_ = new ListCardFrame({QStringLiteral("Splitter_Activitys_Vert"), QString(),
+                                QStringLiteral("Grid_Activity"), QStringLiteral("Banner_Panel2")},
+                               this);
+    layout->addWidget(frame_);
+    QWidget* left = frame_->listPane();
     searchBar_ = new SearchBar(QStringLiteral("Поиск по рубрике"),
                                {QStringLiteral("Activity_Small_Panel"), QStringLiteral("Find_edit_Activity"),
                                 QStringLiteral("Search_Button_Activity"),
                                 QStringLiteral("Image_Clear_Activity_Field")},
                                left);
-    leftLayout->addWidget(searchBar_);
-    rubricGrid_ = new ListGrid(left);
-    rubricGrid_->setObjectName(QStringLiteral("Grid_Activity"));
+    frame_->setBar(searchBar_);
+    rubricGrid_ = frame_->list();
     rubricModel_ = new ListModel(rubricQuery_,
                                  {{QStringLiteral("NAME"), 80, false},
                                   {QStringLiteral("ID"), 0, true},
@@ -136,15 +116,10 @@ void ActivityTab::buildLayout() {
                                  rubricGrid_);
     rubricModel_->setNameHeader(QStringLiteral("Виды деятельности"));
     rubricGrid_->setListModel(rubricModel_);
-    leftLayout->addWidget(rubricGrid_, 1);
     labelNothing_ = makeOverlayLabel(QStringLiteral("Label_Nothing_Activity"),
                                      QStringLiteral("По данному запросу ничего не найдено!"), rubricGrid_);
-    bannerPanel_ = new QWidget(left);
-    bannerPanel_->setObjectName(QStringLiteral("Banner_Panel2"));
-    bannerPanel_->setMinimumHeight(212);
-    leftLayout->addWidget(bannerPanel_);
 
-    auto* right = new QSplitter(Qt::Vertical, splitter_);
+    auto* right = new QSplitter(Qt::Vertical);
     firmGrid_ = new ListGrid(right);
     firmGrid_->setObjectName(QStringLiteral("Grid_Firms_Activity"));
     firmModel_ = new ListModel(firmQuery_,
@@ -166,11 +141,11 @@ void ActivityTab::buildLayout() {
     boxLayout->addWidget(info_);
     right->setStretchFactor(0, 1);
     right->setStretchFactor(1, 1);
+    frame_->setCardPane(right);
+    frame_->setCard(info_, nullptr, builder_, firmGrid_);
     // The rubric pane keeps its width (the banner's); every further pixel of the window goes
-    // to the firm names and addresses. The tab is first laid out while hidden, so the share
-    // must not depend on its size then.
-    splitter_->setStretchFactor(0, 0);
-    splitter_->setStretchFactor(1, 1);
+    // to the firm names and addresses.
+    frame_->keepListPaneWidth();
 
     rubricMenu_ = new QMenu(rubricGrid_);
     rubricMenu_->setObjectName(QStringLiteral("PopupMenu_Activity"));
@@ -186,19 +161,17 @@ void ActivityTab::connectControls() {
     connect(searchBar_, &SearchBar::clicked, this, &ActivityTab::searchButtonClick);
     connect(rubricGrid_, &ListGrid::currentRowChanged, this, [this](int) { switchOnRubricTimer(); });
     connect(firmGrid_, &ListGrid::currentRowChanged, this, [this](int) { firmSelectionChanged(); });
-    rubricGrid_->onKeyDown = [this](QKeyEvent* e) { return rubricKeyDown(e); };
-    rubricGrid_->onCharTyped = [this](QChar ch) { rubricTypeAhead_->typed(ch); };
-    rubricGrid_->onExit = [this] { rubricTypeAhead_->exitReset(); };
-    rubricGrid_->onMouseActivate = [this] { rubricTypeAhead_->clickReset(); };
-    firmGrid_->onKeyDown = [this](QKeyEvent* e) { return firmKeyDown(e); };
-    firmGrid_->onCharTyped = [this](QChar ch) { firmTypeAhead_->typed(ch); };
-    firmGrid_->onExit = [this] { firmTypeAhead_->exitReset(); };
-    firmGrid_->onMouseActivate = [this] { firmTypeAhead_->clickReset(); };
+    rubricGrid_->installEventFilter(this);
+    firmGrid_->installEventFilter(this);
     connect(copy_, &QAction::triggered, this, &ActivityTab::copyRequested);
     searchBar_->edit()->installEventFilter(this);
 }
 
 bool ActivityTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rubricGrid_)
+        return ListCardFrame::takeListKey(event, [this](QKeyEvent* key) { return rubricKeyDown(key); });
+    if (watched == firmGrid_)
+        return ListCardFrame::takeListKey(event, [this](QKeyEvent* key) { return firmKeyDown(key); });
     if (watched == searchBar_->edit() && searchRunning() &&
         searchBar_->takeKeyWhileRunning(event, runningText_, [this] { stopSearch(); },
                                         [this] { runSearch(); }))
@@ -221,7 +194,12 @@ void ActivityTab::tabShown() {
 
 void ActivityTab::switchOnRubricTimer() { vg::data::switchOn(timerActivity_); }
 
-void ActivityTab::clearCard() { info_->clear(); }
+void ActivityTab::clearCard() { frame_->clearCard(); }
+
+std::optional<CardCopy> ActivityTab::cardToCopy() {
+    ensureCardCurrent();
+    return frame_->cardCopy();
+}
 
 void ActivityTab::readActivityLater() {
     timerActivity_.stop();
@@ -261,7 +239,7 @@ void ActivityTab::firmsArrived(vg::data::Query::Result&& result) {
     firmQuery_.adoptResult(std::move(result));
     const int rows = firmQuery_.rowCount();
     if (rows > 0) {
-        lastActivityFirmRow_ = 0;
+        frame_->forgetCardRow();
         if (!firmGrid_->isEnabled())
             firmGrid_->setEnabled(true);
         firmModel_->setNameHeader(FirmsTab::listHeader(rows));
@@ -289,14 +267,10 @@ void ActivityTab::firmsFailed(const QString& message) {
 
 void ActivityTab::firmSelectionChanged() {
     const int row = firmGrid_->currentRow();
-    if (row == 0 || !firmGrid_->isEnabled() ||
-        (row == lastActivityFirmRow_ && info_->topLevelItemCount() > 0))
+    if (row == 0 || !firmGrid_->isEnabled() || frame_->showsCardOf(row))
         return;
-    lastActivityFirmRow_ = row;
-    const qint64 firmId = firmGrid_->keyAt(row);
-    builder_.build(firmId, *info_, nullptr, CardVariant::RubricFirms);
-    CardBuilder::finish(*info_);
-    emit cardBuilt(firmId);
+    frame_->buildCard(row, CardVariant::RubricFirms);
+    emit cardBuilt(firmGrid_->keyAt(row));
 }
 
 void ActivityTab::activateList() {
@@ -344,33 +318,54 @@ void ActivityTab::searchFailed(const QString& message) {
 
 void ActivityTab::searchArrived(vg::data::Query::Result&& result) {
     // The full list is put aside for the cancel; a search starts only from it.
-    if (!allRubrics_ && rubricQuery_.isOpen() && !activitySearchActive_ && !activitySearchEmpty_)
+    if (!allRubrics_ && rubricQuery_.isOpen() && state_ == ListState::Full)
         allRubrics_ = std::make_unique<vg::data::Query::Result>(rubricQuery_.takeResult());
     rubricQuery_.close();
     rubricQuery_.setSql(kRubricSearch);
     rubricQuery_.clearParams();
     rubricQuery_.setParam(QStringLiteral("NAME"), u'%' + runningText_ + u'%');
     rubricQuery_.adoptResult(std::move(result));
-    activateList();
-    searchBar_->setFace(SearchBar::Face::Cancel);
-    searchBar_->clearButton()->setEnabled(false);
-    searchBar_->edit()->setEnabled(false);
-    if (rubricQuery_.rowCount() > 0) {
-        activitySearchActive_ = true;
+    applyState(rubricQuery_.rowCount() > 0 ? ListState::Found : ListState::NothingFound, state_);
+}
+
+void ActivityTab::applyState(ListState state, ListState from) {
+    state_ = state;
+    switch (state) {
+    case ListState::Full:
+    case ListState::Loading:
+        labelNothing_->hide();
+        activateList();
+        searchBar_->showListState(state);
+        timerActivity_.stop();
+        lastActivityRow_ = 0;
+        emit listChanged();
+        rubricModel_->setNameHeader(rubricHeader(rubricQuery_.rowCount()));
+        readActivityLater();
+        // Back from nothing found the box takes the focus, for another try.
+        if (from == ListState::NothingFound)
+            searchBar_->edit()->setFocus(Qt::OtherFocusReason);
+        else
+            rubricGrid_->setFocus(Qt::OtherFocusReason);
+        break;
+    case ListState::Found:
+        activateList();
+        searchBar_->showListState(state);
         rubricModel_->setNameHeader(rubricHeader(rubricQuery_.rowCount()));
         rubricGrid_->setFocus(Qt::OtherFocusReason);
         timerActivity_.stop();
         lastActivityRow_ = 0;
         emit listChanged();
         readActivityLater();
-    } else {
+        break;
+    case ListState::NothingFound:
+        searchBar_->showListState(state);
         rubricModel_->setNameHeader(rubricHeader(0));
         rubricGrid_->setEnabled(false);
         showOverlayLabel(labelNothing_);
         clearCard();
-        activitySearchEmpty_ = true;
         lastActivityRow_ = 0;
         switchOnRubricTimer();
+        break;
     }
 }
 
@@ -388,25 +383,9 @@ void ActivityTab::showFullRubricList() {
 
 void ActivityTab::cancelSearch() {
     stopSearch();
-    searchBar_->setFace(SearchBar::Face::Search);
-    labelNothing_->hide();
-    searchBar_->clearButton()->setEnabled(true);
+    const ListState from = state_;
     showFullRubricList();
-    activateList();
-    searchBar_->edit()->setEnabled(true);
-    activitySearchActive_ = false;
-    searchBar_->updateButton();
-    timerActivity_.stop();
-    lastActivityRow_ = 0;
-    emit listChanged();
-    rubricModel_->setNameHeader(rubricHeader(rubricQuery_.rowCount()));
-    readActivityLater();
-    if (activitySearchEmpty_) {
-        activitySearchEmpty_ = false;
-        searchBar_->edit()->setFocus(Qt::OtherFocusReason);
-    } else {
-        rubricGrid_->setFocus(Qt::OtherFocusReason);
-    }
+    applyState(ListState::Full, from);
 }
 
 bool ActivityTab::rubricKeyDown(QKeyEvent* event) {
@@ -419,29 +398,18 @@ bool ActivityTab::rubricKeyDown(QKeyEvent* event) {
     if (key == Qt::Key_Escape) {
         if (searchRunning())
             stopSearch();
-        else if (activitySearchActive_)
+        else if (state_ == ListState::Found)
             cancelSearch();
         return false;
     }
-    if (!isNavigationKey(key))
-        return false;
-    const int row = rubricGrid_->currentRow();
-    if (rubricTypeAhead_->navigationReset())
-        clearCard();
-    else if (info_->topLevelItemCount() > 0 && row != 1 && row != rubricGrid_->rowCount())
-        clearCard();
-    switchOnRubricTimer();
+    if (frame_->emptyCardOnNavigation(event, *rubricGrid_, *rubricTypeAhead_))
+        switchOnRubricTimer();
     return false;
 }
 
 bool ActivityTab::firmKeyDown(QKeyEvent* event) {
-    if (!isNavigationKey(event->key()))
+    if (!frame_->emptyCardOnNavigation(event, *firmGrid_, *firmTypeAhead_))
         return false;
-    const int row = firmGrid_->currentRow();
-    if (firmTypeAhead_->navigationReset())
-        clearCard();
-    else if (info_->topLevelItemCount() > 0 && row != 1 && row != firmGrid_->rowCount())
-        clearCard();
     // The row has not moved yet; the grid's own change builds the next card. Once the key is
     // handled, a card it emptied without moving the row is built again.
     QTimer::singleShot(0, this, &ActivityTab::firmSelectionChanged);

@@ -2,11 +2,14 @@
 
 #include "browse/cardbuilder.h"
 #include "browse/cardtree.h"
+#include "browse/listcardframe.h"
+#include "browse/liststate.h"
 #include "data/query.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -71,6 +74,12 @@ public:
     void clearCard();
 
     void setLinkOpener(const LinkOpener& opener) { info_->setLinkOpener(opener); }
+    // The current firm's card, built now if the card shown is another's.
+    std::optional<CardCopy> cardToCopy();
+    void stopTimers() { timerActivity_.stop(); }
+
+    ListCardFrame& frame() const { return *frame_; }
+    ListState state() const { return state_; }
 
     ListGrid* rubricGrid() const { return rubricGrid_; }
     ListModel* rubricModel() const { return rubricModel_; }
@@ -79,18 +88,15 @@ public:
     vg::data::Query& rubricQuery() { return rubricQuery_; } // Query_Main_ACTIVITY
     vg::data::Query& firmQuery() { return firmQuery_; }     // Query_Activity_Firms
     CardTree* infoTree() const { return info_; }
-    CardBuilder& cardBuilder() { return builder_; }
     SearchBar* searchBar() const { return searchBar_; }
     QMenu* rubricMenu() const { return rubricMenu_; } // PopupMenu_Activity, filled by the bookmarks
     QMenu* firmMenu() const { return firmMenu_; }     // PopupMenu_Activity_Firms
-    QWidget* bannerPanel() const { return bannerPanel_; } // Banner_Panel2
-    QSplitter* splitter() const { return splitter_; }
     QTimer& rubricTimer() { return timerActivity_; }
 
     int lastActivityRow() const { return lastActivityRow_; }
-    int lastActivityFirmRow() const { return lastActivityFirmRow_; }
-    bool activitySearchActive() const { return activitySearchActive_; }
-    bool activitySearchEmpty() const { return activitySearchEmpty_; }
+    int lastActivityFirmRow() const { return frame_->cardRow(); }
+    bool activitySearchActive() const { return state_ == ListState::Found; }
+    bool activitySearchEmpty() const { return state_ == ListState::NothingFound; }
 
     static QString rubricHeader(int rows);
 
@@ -109,6 +115,9 @@ private:
     void showFullRubricList();
     void buildLayout();
     void connectControls();
+    // Enters the rubric list's state and shapes the search bar and the list for it; from is
+    // the state the list left.
+    void applyState(ListState state, ListState from);
     bool rubricKeyDown(QKeyEvent* event);
     bool firmKeyDown(QKeyEvent* event);
     void placeOverlay(QLabel* label);
@@ -123,6 +132,7 @@ private:
     CardBuilder builder_;
     QTimer timerActivity_;
 
+    ListCardFrame* frame_ = nullptr;
     SearchBar* searchBar_ = nullptr;
     ListGrid* rubricGrid_ = nullptr;
     ListModel* rubricModel_ = nullptr;
@@ -135,14 +145,10 @@ private:
     QMenu* rubricMenu_ = nullptr;
     QMenu* firmMenu_ = nullptr;
     QAction* copy_ = nullptr;
-    QSplitter* splitter_ = nullptr;
-    QWidget* bannerPanel_ = nullptr;
     CardTree* info_ = nullptr;
 
+    ListState state_ = ListState::Full; // of the rubric list
     int lastActivityRow_ = 0;
-    int lastActivityFirmRow_ = 0;
-    bool activitySearchActive_ = false;
-    bool activitySearchEmpty_ = false;
 };
 
 } // namespace vg::browse

@@ -81,10 +81,10 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
     connect(&timerFirm_, &QTimer::timeout, this, &FirmsTab::readFirm);
 
     buildLayout();
-    typeAhead_ = new TypeAhead(*grid_, typeAhead,
-                               {QStringLiteral("Panel_For_Label"), QStringLiteral("Label_First_Keys"),
-                                QStringLiteral("Small_Image_2")});
-    typeAhead_->onJump = [this] { switchOnCardTimer(); };
+    typeAhead_ = frame_->addTypeAhead(*grid_, typeAhead,
+                                      {QStringLiteral("Panel_For_Label"), QStringLiteral("Label_First_Keys"),
+                                       QStringLiteral("Small_Image_2")});
+    connect(typeAhead_, &TypeAhead::jumped, this, &FirmsTab::switchOnCardTimer);
     // The map takes its entries as soon as the addresses are read, before the e-mail and web.
     builder_.afterAddresses = [this](const MapAddresses& addresses) {
         mapAddresses_ = addresses;
@@ -113,7 +113,6 @@ FirmsTab::~FirmsTab() {
     worker_.reset();
     // The children outlive this part of the object while QWidget deletes them; nothing they
     // report may reach the tab then.
-    grid_->clearHooks();
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
 }
@@ -121,22 +120,17 @@ FirmsTab::~FirmsTab() {
 void FirmsTab::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    splitter_ = new QSplitter(Qt::Horizontal, this);
-    splitter_->setObjectName(QStringLiteral("Splitter_Firms_Vert"));
-    layout->addWidget(splitter_);
-
-    auto* left = new QWidget(splitter_);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(2);
+    frame_ = new ListCardFrame({QStringLiteral("Splitter_Firms_Vert"), QString(), QStringLiteral("Grid_Ort"),
+                                QStringLiteral("Banner_Panel")},
+                               this);
+    layout->addWidget(frame_);
     searchBar_ = new SearchBar(QStringLiteral("Поиск по наименованию"),
                                {QStringLiteral("Search_Panel"), QStringLiteral("Find_edit"),
                                 QStringLiteral("Search_Button"), QStringLiteral("Image_Clear_Field")},
-                               left);
-    leftLayout->addWidget(searchBar_);
+                               frame_->listPane());
+    frame_->setBar(searchBar_);
 
-    grid_ = new ListGrid(left);
-    grid_->setObjectName(QStringLiteral("Grid_Ort"));
+    grid_ = frame_->list();
     model_ = new ListModel(queryMain_,
                            {{QStringLiteral("NAME"), 100, false},
                             {QStringLiteral("ID"), 0, true},
@@ -145,7 +139,6 @@ void FirmsTab::buildLayout() {
     model_->setPageFlagField(QStringLiteral("HTML_BOOL"));
     model_->setNameHeader(QStringLiteral("Наименование предприятия"));
     grid_->setListModel(model_);
-    leftLayout->addWidget(grid_, 1);
 
     labelNothing_ = makeOverlayLabel(QStringLiteral("Label_Nothing"),
                                  QStringLiteral("По данному запросу ничего не найдено!"), grid_);
@@ -156,12 +149,7 @@ void FirmsTab::buildLayout() {
     progress_->setFixedSize(140, 20);
     progress_->hide();
 
-    bannerPanel_ = new QWidget(left);
-    bannerPanel_->setObjectName(QStringLiteral("Banner_Panel"));
-    bannerPanel_->setMinimumHeight(212);
-    leftLayout->addWidget(bannerPanel_);
-
-    pages_ = new QTabWidget(splitter_);
+    pages_ = new QTabWidget;
     pages_->setObjectName(QStringLiteral("Additional_Panel"));
     infoPage_ = new QWidget;
     infoPage_->setObjectName(QStringLiteral("Tab_INF"));
@@ -205,35 +193,29 @@ void FirmsTab::buildLayout() {
     extraLayout->addWidget(browser_, 1);
     pages_->addTab(extraPage_, QStringLiteral("Доп. информация"));
     pages_->setTabVisible(2, false);
+    frame_->setCardPane(pages_);
+    frame_->setCard(info_, rubrics_, builder_);
 
     popup_ = new QMenu(grid_);
     popup_->setObjectName(QStringLiteral("PopupMenu_Main"));
     copy_ = popup_->addAction(QStringLiteral("Копировать в буфер"));
     copy_->setObjectName(QStringLiteral("Copy"));
     grid_->setPopupMenu(popup_);
-
-    splitter_->setStretchFactor(0, 1);
-    splitter_->setStretchFactor(1, 1);
 }
 
 void FirmsTab::connectControls() {
     connect(searchBar_, &SearchBar::clicked, this, &FirmsTab::searchButtonClick);
     searchBar_->edit()->installEventFilter(this);
+    grid_->installEventFilter(this);
     connect(grid_, &ListGrid::currentRowChanged, this, [this](int) { switchOnCardTimer(); });
-    grid_->onKeyDown = [this](QKeyEvent* e) { return gridKeyDown(e); };
-    grid_->onCharTyped = [this](QChar ch) { typeAhead_->typed(ch); };
-    grid_->onExit = [this] { typeAheadExit(); };
-    grid_->onMouseActivate = [this] {
-        heldKeys_.clear(); // the click is the newer intent
-        typeAhead_->clickReset();
-    };
-    grid_->onMouseMove = [this] { gridMouseMove(); };
+    // The typing was cut off; a click is the newer intent.
+    connect(grid_, &ListGrid::focusLeft, this, [this] { heldKeys_.clear(); });
+    connect(grid_, &ListGrid::mousePressed, this, [this] { heldKeys_.clear(); });
+    connect(grid_, &ListGrid::mouseMoved, this, &FirmsTab::gridMouseMove);
     connect(info_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (CardTree::kindOf(item) == NodeKind::Address)
             emit addressDoubleClicked();
     });
-    connect(info_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { infoSelectionChanged(item); });
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         timerFirm_.setInterval(isMapPageShown() ? kCardIntervalWithMap : kCardInterval);
     });
@@ -253,6 +235,8 @@ void FirmsTab::setLinkOpener(const LinkOpener& opener) {
 }
 
 bool FirmsTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_)
+        return ListCardFrame::takeListKey(event, [this](QKeyEvent* key) { return gridKeyDown(key); });
     if (watched == searchBar_->edit() && searchRunning() &&
         searchBar_->takeKeyWhileRunning(event, runningText_, [this] { stopSearch(); },
                                         [this] { runSearch(); }))
@@ -262,13 +246,30 @@ bool FirmsTab::eventFilter(QObject* watched, QEvent* event) {
 
 bool FirmsTab::isMapPageShown() const { return pages_->currentWidget() == mapPage_; }
 
+void FirmsTab::setMapView(QWidget* view) { mapPage_->layout()->addWidget(view); }
+
+void FirmsTab::showInfoPage() { pages_->setCurrentWidget(infoPage_); }
+
+void FirmsTab::showMapPage() { pages_->setCurrentWidget(mapPage_); }
+
+ListedFirm FirmsTab::currentFirm() const { return frame_->currentFirm(); }
+
+std::optional<CardCopy> FirmsTab::cardToCopy() {
+    ensureCardCurrent();
+    return frame_->cardCopy();
+}
+
+int FirmsTab::lastFirmRow() const { return frame_->cardRow(); }
+
+int FirmsTab::rubricAddressIndex() const { return frame_->rubricAddressIndex(); }
+
 void FirmsTab::setHeader(int rows) { model_->setNameHeader(listHeader(rows)); }
 
 void FirmsTab::keepFullList() {
     stopSearch(); // another statement takes the list: a running quick search is dropped
     // Taken only from the full list itself; a kept list stays valid while the file is the same.
     // Of a list still being read only the first screen is here: the loader keeps the whole.
-    if (!fullList_ && !partial_ && isFullList(queryMain_) && !firmSearchActive_ && !firmSearchEmpty_)
+    if (!fullList_ && state_ == ListState::Full && isFullList(queryMain_))
         fullList_ = std::make_unique<vg::data::Query::Result>(queryMain_.takeResult());
 }
 
@@ -305,6 +306,8 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
         }
     } catch (...) {
         // As a failed statement leaves a list: closed, and the view shows none of its rows.
+        if (state_ == ListState::Loading)
+            state_ = ListState::Full;
         stopLoader();
         queryMain_.close();
         queryMain_.setSql(sql);
@@ -316,15 +319,16 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
     queryMain_.close();
     queryMain_.clearParams();
     totalRows_ = total;
-    opening_ = whole ? Opening::Other : Opening::FirstScreen;
     vg::data::Query::Result shown = first.takeResult();
     shown.sql = sql; // the list's own statement, as a search's cancel knows it
-    queryMain_.adoptResult(std::move(shown));
-    opening_ = Opening::Other;
     if (whole) {
+        queryMain_.adoptResult(std::move(shown));
         stopLoader();
         return;
     }
+    adoptFullListRows(std::move(shown));
+    state_ = ListState::Loading;
+    model_->reload(totalRows_);
     // A cancel during the start shows the same list the loader is reading already.
     if (restart || !(loaderDue_ || loader_->isRunning()) || loaderLimit_ != limit) {
         loader_->stop();
@@ -354,38 +358,36 @@ void FirmsTab::stopLoader() {
     loader_->stop();
 }
 
+void FirmsTab::adoptFullListRows(vg::data::Query::Result&& rows) {
+    queryMain_.setAfterOpen({});
+    queryMain_.adoptResult(std::move(rows));
+    queryMain_.setAfterOpen([this](vg::data::Query&) { listOpened(); });
+}
+
 void FirmsTab::listOpened() {
-    switch (opening_) {
-    case Opening::FirstScreen:
-        partial_ = true;
-        model_->reload(totalRows_);
-        break;
-    case Opening::Rest:
-        partial_ = false;
-        model_->fillIn();
-        break;
-    case Opening::Other:
-        // Another list replaces the one being read: what waited for it is dropped.
-        if (std::exchange(partial_, false))
-            dropPending();
-        model_->reload();
-        break;
+    // Another list replaces the one being read: what waited for it is dropped. The state
+    // the new rows stand for is entered by whoever opened them.
+    if (state_ == ListState::Loading) {
+        state_ = ListState::Full;
+        dropPending();
     }
+    model_->reload();
 }
 
 void FirmsTab::fullListArrived(vg::data::Query::Result&& result) {
-    if (!partial_ || !queryMain_.isOpen() || !isFullList(queryMain_)) {
+    if (state_ != ListState::Loading || !queryMain_.isOpen() || !isFullList(queryMain_)) {
         // A search shows meanwhile (or its failure closed the list): the cancel shows these rows.
-        partial_ = false;
+        if (state_ == ListState::Loading)
+            state_ = ListState::Full;
         dropPending();
         if (!fullList_)
             fullList_ = std::make_unique<vg::data::Query::Result>(std::move(result));
         return;
     }
     const int shown = model_->rows();
-    opening_ = Opening::Rest;
-    queryMain_.adoptResult(std::move(result));
-    opening_ = Opening::Other;
+    adoptFullListRows(std::move(result));
+    state_ = ListState::Full;
+    model_->fillIn();
     if (model_->rows() != shown) {
         // The file changed between the count and the read.
         setHeader(model_->rows());
@@ -397,19 +399,19 @@ void FirmsTab::fullListArrived(vg::data::Query::Result&& result) {
     }
     replayHeldKeys();
     // The card of a row that was not read yet is built now.
-    if (grid_->currentRow() != lastFirmRow_)
+    if (grid_->currentRow() != frame_->cardRow())
         switchOnCardTimer();
     emit listLoaded();
 }
 
 void FirmsTab::fullListFailed(const QString& message) {
-    if (!partial_ || !queryMain_.isOpen() || !isFullList(queryMain_)) {
+    if (state_ != ListState::Loading || !queryMain_.isOpen() || !isFullList(queryMain_)) {
         qCWarning(lcFirms).noquote() << "the full list was not read:" << message;
         return;
     }
     // As a failed statement leaves a list: closed, and the view shows none of its rows.
     queryMain_.close();
-    partial_ = false;
+    state_ = ListState::Full;
     dropPending();
     model_->reload();
     setHeader(0);
@@ -428,7 +430,7 @@ void FirmsTab::dropPending() {
 bool FirmsTab::holdKey(QKeyEvent* event) {
     // The type-ahead looks at every row: its letters, and every key after them so that their
     // order holds, wait for the rest of the list.
-    if (!partial_)
+    if (state_ != ListState::Loading)
         return false;
     if (heldKeys_.empty()) {
         const QString text = event->text();
@@ -444,7 +446,7 @@ void FirmsTab::replayHeldKeys() {
     std::vector<std::unique_ptr<QKeyEvent>> keys;
     keys.swap(heldKeys_);
     for (const auto& key : keys) {
-        if (partial_)
+        if (state_ == ListState::Loading)
             break; // a replayed key started another list
         key->setAccepted(false);
         QCoreApplication::sendEvent(grid_, key.get());
@@ -466,10 +468,7 @@ void FirmsTab::tabShown() {
 
 void FirmsTab::switchOnCardTimer() { vg::data::switchOn(timerFirm_); }
 
-void FirmsTab::clearCard() {
-    info_->clear();
-    rubrics_->clear();
-}
+void FirmsTab::clearCard() { frame_->clearCard(); }
 
 void FirmsTab::showNothingLabel() { showOverlayLabel(labelNothing_); }
 
@@ -481,11 +480,14 @@ void FirmsTab::activateList() {
     labelNothing_->hide();
 }
 
-void FirmsTab::setAddAllEnabled(bool enabled) {
-    addAllEnabled_ = enabled;
-    const QList<QAction*> items = popup_->actions();
-    if (items.size() > 2)
-        items[2]->setEnabled(enabled);
+void FirmsTab::setAddAllAction(QAction* action) {
+    addAll_ = action;
+    updateAddAll();
+}
+
+void FirmsTab::updateAddAll() {
+    if (addAll_)
+        addAll_->setEnabled(addAllEnabled());
 }
 
 void FirmsTab::searchButtonClick() {
@@ -536,7 +538,7 @@ std::optional<vg::data::Query::Result> FirmsTab::searchKeptList(const QString& p
     lastSearchInMemory_ = false;
     if (queryMain_.rowLimit() > 0)
         return std::nullopt;
-    const bool shown = !partial_ && isFullList(queryMain_) && !firmSearchActive_ && !firmSearchEmpty_;
+    const bool shown = state_ == ListState::Full && isFullList(queryMain_);
     if (!shown && !fullList_)
         return std::nullopt;
     const auto byIndex = substrings_->listSearch(pattern);
@@ -608,115 +610,93 @@ void FirmsTab::searchFinished(vg::data::Query::Result&& result) {
     queryMain_.setParam(QStringLiteral("NAME"), u'%' + runningText_ + u'%');
     queryMain_.adoptResult(std::move(result));
     progress();
-    activateList();
     progress();
-    if (queryMain_.rowCount() > 0) {
-        emit listChanged();
-        setAddAllEnabled(true);
-        grid_->setPopupAllowed(true);
-        searchBar_->setFace(SearchBar::Face::Cancel);
-        searchBar_->edit()->setEnabled(false);
-        searchBar_->clearButton()->setEnabled(false);
-        progress();
-        firmSearchActive_ = true;
-        setHeader(queryMain_.rowCount());
-        grid_->setFocus(Qt::OtherFocusReason);
-        lastFirmRow_ = 0;
-        progress();
-        progressDone();
-        switchOnCardTimer();
-    } else {
-        mapAddresses_.clear();
-        emit mapAddressesCleared();
-        emit listChanged();
-        grid_->setPopupAllowed(false);
-        progress();
-        searchBar_->setFace(SearchBar::Face::Cancel);
-        searchBar_->clearButton()->setEnabled(false);
-        // Keep the focus on the button (Esc cancels there) rather than losing it with the list.
-        searchBar_->button()->setFocus(Qt::OtherFocusReason);
-        grid_->setEnabled(false);
-        showNothingLabel();
-        progress();
-        setHeader(0);
-        progressDone();
-        searchBar_->edit()->setEnabled(false);
-        emptyCardPane();
-        firmSearchEmpty_ = true;
-    }
+    advancedShown_ = false;
+    applyState(queryMain_.rowCount() > 0 ? ListState::Found : ListState::NothingFound, state_);
+    progress();
+    progress();
+    progressDone();
     emit searchDone();
 }
 
 void FirmsTab::cancelSearch() {
     stopSearch();
-    searchBar_->setFace(SearchBar::Face::Search);
-    labelNothing_->hide();
-    searchBar_->clearButton()->setEnabled(true);
+    const ListState from = state_;
     showFullList();
-    grid_->setPopupAllowed(true);
-    setAddAllEnabled(false);
-    activateList();
-    searchBar_->edit()->setEnabled(true);
-    firmSearchActive_ = false;
-    searchBar_->updateButton();
-    lastFirmRow_ = 0;
-    emit listChanged();
-    emit searchCancelled();
-    setHeader(model_->rows());
-    switchOnCardTimer();
-    if (firmSearchEmpty_) {
-        firmSearchEmpty_ = false;
-        searchBar_->edit()->setFocus(Qt::OtherFocusReason);
-    } else {
-        grid_->setFocus(Qt::OtherFocusReason);
-    }
+    applyState(state_ == ListState::Loading ? ListState::Loading : ListState::Full, from);
 }
 
 void FirmsTab::showAdvancedSearchResult() {
-    activateList();
     progress();
-    firmSearchActive_ = true;
-    searchBar_->setFace(SearchBar::Face::Cancel);
-    searchBar_->clearButton()->setEnabled(false);
-    searchBar_->edit()->setEnabled(false);
-    searchBar_->button()->setEnabled(true);
-    if (queryMain_.rowCount() > 0) {
-        setAddAllEnabled(true);
+    advancedShown_ = true;
+    applyState(queryMain_.rowCount() > 0 ? ListState::Found : ListState::NothingFound, state_);
+    progress();
+    progress();
+    progressDone();
+}
+
+void FirmsTab::applyState(ListState state, ListState from) {
+    state_ = state;
+    switch (state) {
+    case ListState::Full:
+    case ListState::Loading:
+        labelNothing_->hide();
         grid_->setPopupAllowed(true);
-        progress();
+        updateAddAll();
+        activateList();
+        searchBar_->showListState(state);
+        frame_->forgetCardRow();
+        emit listChanged();
+        emit searchCancelled();
+        setHeader(model_->rows());
+        switchOnCardTimer();
+        // Back from nothing found the box takes the focus, for another try.
+        if (from == ListState::NothingFound)
+            searchBar_->edit()->setFocus(Qt::OtherFocusReason);
+        else
+            grid_->setFocus(Qt::OtherFocusReason);
+        break;
+    case ListState::Found:
+        activateList();
+        updateAddAll();
+        grid_->setPopupAllowed(true);
+        searchBar_->showListState(state);
+        searchBar_->button()->setEnabled(true);
         setHeader(queryMain_.rowCount());
         grid_->setFocus(Qt::OtherFocusReason);
-        lastFirmRow_ = 0;
+        frame_->forgetCardRow();
         switchOnCardTimer();
-        progress();
-        progressDone();
-    } else {
+        emit listChanged();
+        break;
+    case ListState::NothingFound:
         mapAddresses_.clear();
         emit mapAddressesCleared();
         grid_->setPopupAllowed(false);
-        progress();
-        setHeader(0);
+        updateAddAll();
+        searchBar_->showListState(state);
+        searchBar_->button()->setEnabled(true);
+        // The focus stays on the button (Esc cancels there) rather than going with the list.
+        searchBar_->button()->setFocus(Qt::OtherFocusReason);
         grid_->setEnabled(false);
         showNothingLabel();
-        progress();
-        progressDone();
+        setHeader(0);
         emptyCardPane();
-        firmSearchEmpty_ = true;
-        searchBar_->button()->setFocus(Qt::OtherFocusReason);
+        emit listChanged();
+        break;
     }
 }
 
 bool FirmsTab::openFirmById(qint64 firmId) {
     stopSearch();
     // An empty result is a search result too: the firm can only be found in the full list.
-    if (firmSearchActive_ || firmSearchEmpty_)
+    if (state_ == ListState::Found || state_ == ListState::NothingFound)
         cancelSearch();
     const FirmRow found = findFirm(firmId);
     if (found.row > 0) {
         selectRow(found.row);
         return true;
     }
-    if (!partial_ || !found.exists)
+    if (state_ != ListState::Loading || !found.exists)
         return false;
     pendingFirm_ = firmId; // past the read rows: selected when the rest arrives
     return true;
@@ -776,24 +756,12 @@ bool FirmsTab::gridKeyDown(QKeyEvent* event) {
     case Qt::Key_Escape:
         if (searchRunning())
             stopSearch();
-        else if (firmSearchActive_)
+        else if (state_ == ListState::Found)
             cancelSearch();
         return false; // the typed Esc still ends the type-ahead
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int row = grid_->currentRow();
-        if (typeAhead_->navigationReset())
-            clearCard();
-        else if (info_->topLevelItemCount() > 0 && row != 1 && row != grid_->rowCount())
-            clearCard();
-        switchOnCardTimer();
-        return false;
-    }
     default:
+        if (frame_->emptyCardOnNavigation(event, *grid_, *typeAhead_))
+            switchOnCardTimer();
         return false;
     }
 }
@@ -817,7 +785,7 @@ void FirmsTab::readFirm() {
     } thenLoad{this};
     const int row = grid_->currentRow();
     // A card emptied by a key that did not move the row is built again for that row.
-    if (row == 0 || (row == lastFirmRow_ && info_->topLevelItemCount() > 0))
+    if (row == 0 || frame_->showsCardOf(row))
         return;
     if (!model_->isRead(row)) {
         // The row is still on its way: no card of another firm beside it meanwhile; the card
@@ -832,13 +800,8 @@ void FirmsTab::readFirm() {
     emit newFirm();
     mapAddresses_.clear();
     emit mapAddressesCleared(); // a build that fails half-way must not leave the old flags
-    lastFirmRow_ = row;
     const qint64 firmId = grid_->keyAt(row);
-
-    const CardResult card = builder_.build(firmId, *info_, rubrics_, CardVariant::FirmList);
-    // The rubric tree shows the first address's rubrics, also when it has none.
-    rubricAddressIndex_ = 0;
-    CardBuilder::finish(*info_);
+    const CardResult card = frame_->buildCard(row, CardVariant::FirmList);
     showExtraPage(card.htmlPath);
 
     if (skipFirmBanner_)
@@ -849,13 +812,8 @@ void FirmsTab::readFirm() {
 }
 
 void FirmsTab::ensureCardCurrent() {
-    if (grid_->currentRow() != lastFirmRow_)
+    if (grid_->currentRow() != frame_->cardRow())
         readFirm();
-}
-
-void FirmsTab::infoSelectionChanged(QTreeWidgetItem* item) {
-    if (const auto address = CardBuilder::rubricAddressFor(item, rubricAddressIndex_))
-        builder_.showRubrics(*address, *rubrics_);
 }
 
 void FirmsTab::resetExtraPage() {

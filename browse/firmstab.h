@@ -2,10 +2,13 @@
 
 #include "browse/cardbuilder.h"
 #include "browse/cardtree.h"
+#include "browse/listcardframe.h"
+#include "browse/liststate.h"
 #include "browse/mapaddress.h"
 #include "data/backgroundquery.h"
 #include "data/query.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -31,6 +34,7 @@ class SubstringIndex;
 
 namespace vg::browse {
 
+class ListCardFrame;
 class ListGrid;
 class ListModel;
 class SearchBar;
@@ -54,7 +58,7 @@ public:
     // the view when it arrives (listLoaded). Until then the rows not read show empty, the
     // type-ahead's keys wait for them, and a firm asked for by openFirmById is shown then.
     void openList();
-    bool listLoading() const { return partial_; }
+    bool listLoading() const { return state_ == ListState::Loading; }
     // Rows read at once; the rest of a longer list follows from the worker.
     void setFirstScreenRows(int rows) { firstScreenRows_ = rows > 0 ? rows : 1; }
     // The tab became visible: the list takes the focus if it is enabled.
@@ -116,13 +120,26 @@ public:
     // While this window is active the bar sits at the left of the list.
     void setSearchDialog(QWidget* dialog) { searchDialog_ = dialog; }
 
-    // The popup menu's third item ("Добавить всё в избранное", added by the bookmarks) is
-    // enabled only while the list shows a search result; the state is kept until it exists.
-    void setAddAllEnabled(bool enabled);
-    bool addAllEnabled() const { return addAllEnabled_; }
+    // The popup menu's item that adds every listed firm ("Добавить всё в избранное", made by
+    // the bookmarks) is enabled only while the list shows a search result.
+    void setAddAllAction(QAction* action);
+    bool addAllEnabled() const { return state_ == ListState::Found; }
 
     void setLinkOpener(const LinkOpener& opener);
 
+    // The map view goes on the map page; the card's pages are shown by these.
+    void setMapView(QWidget* view);
+    void showInfoPage();
+    void showMapPage();
+    bool isMapPageShown() const;
+    // The name and key of the current row (0: none).
+    ListedFirm currentFirm() const;
+    // The current row's card, built now if the card shown is another's.
+    std::optional<CardCopy> cardToCopy();
+    void stopTimers() { timerFirm_.stop(); }
+
+    ListCardFrame& frame() const { return *frame_; }
+    ListState state() const { return state_; }
     // Controls and queries.
     ListGrid* grid() const { return grid_; }
     ListModel* model() const { return model_; }
@@ -133,19 +150,18 @@ public:
     SearchBar* searchBar() const { return searchBar_; }
     QMenu* popupMenu() const { return popup_; }
     QTabWidget* detailPages() const { return pages_; }
-    QWidget* mapPage() const { return mapPage_; }       // Tab_MAP: the map goes in its layout
-    QWidget* bannerPanel() const { return bannerPanel_; } // Banner_Panel
-    QSplitter* splitter() const { return splitter_; }
+    QWidget* mapPage() const { return mapPage_; } // Tab_MAP
     QTimer& cardTimer() { return timerFirm_; }
-    bool isMapPageShown() const;
 
     // State of the list and the card.
-    bool firmSearchActive() const { return firmSearchActive_; }
-    void setFirmSearchActive(bool active) { firmSearchActive_ = active; }
-    bool firmSearchEmpty() const { return firmSearchEmpty_; }
-    int lastFirmRow() const { return lastFirmRow_; }
-    void setLastFirmRow(int row) { lastFirmRow_ = row; }
-    int rubricAddressIndex() const { return rubricAddressIndex_; }
+    // The list shows a search result: the rows either search found, or the advanced search's
+    // empty result (an empty quick search leaves the list as not searched).
+    bool firmSearchActive() const {
+        return state_ == ListState::Found || (state_ == ListState::NothingFound && advancedShown_);
+    }
+    bool firmSearchEmpty() const { return state_ == ListState::NothingFound; }
+    int lastFirmRow() const;
+    int rubricAddressIndex() const;
     bool skipFirmBanner() const { return skipFirmBanner_; }
     void setSkipFirmBanner(bool skip) { skipFirmBanner_ = skip; }
     const MapAddresses& mapAddresses() const { return mapAddresses_; }
@@ -180,7 +196,12 @@ private:
     void connectControls();
     bool gridKeyDown(QKeyEvent* event);
     void gridMouseMove();
-    void infoSelectionChanged(QTreeWidgetItem* item);
+    // Enters the state and shapes the search bar, the list, its menu and the card for it;
+    // from is the state the list left (the full list's rows may have come in between).
+    void applyState(ListState state, ListState from);
+    void updateAddAll();
+    // Opens rows of the full list whose view the caller updates itself.
+    void adoptFullListRows(vg::data::Query::Result&& rows);
     void showExtraPage(const QString& htmlPath);
     void resetExtraPage();
     // The list holds no firm: trees and extra page emptied.
@@ -195,7 +216,7 @@ private:
     void loadFullList(const QString& sql, bool restart);
     void startDueLoader();
     void stopLoader();
-    void listOpened(); // queryMain_ opened a result
+    void listOpened(); // queryMain_ opened another statement's result
     void fullListArrived(vg::data::Query::Result&& result);
     void fullListFailed(const QString& message);
     // The row of a firm in the list's read rows; exists is false when the directory has no
@@ -215,14 +236,13 @@ private:
     std::unique_ptr<vg::data::BackgroundQuery> worker_;
     std::unique_ptr<vg::data::BackgroundQuery> loader_; // the rest of the full list
     std::unique_ptr<vg::data::SubstringIndex> substrings_; // narrows the quick search once built
-    enum class Opening { Other, FirstScreen, Rest };
-    Opening opening_ = Opening::Other;
+    ListState state_ = ListState::Full;
+    bool advancedShown_ = false; // the state was entered by the advanced search
     int totalRows_ = 0;
     QString loaderSql_;
     int loaderLimit_ = 0;
     bool loaderDue_ = false; // to start once the coming card is built
     int firstScreenRows_ = 256;
-    bool partial_ = false; // the full list shows, its rest still on the loader
     // What waits for the rest of the full list.
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     std::optional<qint64> pendingFirm_;
@@ -236,6 +256,7 @@ private:
     QString appDir_;
     QWidget* searchDialog_ = nullptr;
 
+    ListCardFrame* frame_ = nullptr;
     SearchBar* searchBar_ = nullptr;
     ListGrid* grid_ = nullptr;
     ListModel* model_ = nullptr;
@@ -244,8 +265,7 @@ private:
     QProgressBar* progress_ = nullptr;
     QMenu* popup_ = nullptr;
     QAction* copy_ = nullptr;
-    QSplitter* splitter_ = nullptr;
-    QWidget* bannerPanel_ = nullptr;
+    QPointer<QAction> addAll_;
     QTabWidget* pages_ = nullptr;
     QWidget* infoPage_ = nullptr;
     QWidget* mapPage_ = nullptr;
@@ -256,12 +276,7 @@ private:
     QTextBrowser* browser_ = nullptr;
     LinkOpener opener_;
 
-    bool firmSearchActive_ = false;
-    bool firmSearchEmpty_ = false;
-    int lastFirmRow_ = 0;
-    int rubricAddressIndex_ = -1;
     bool skipFirmBanner_ = false;
-    bool addAllEnabled_ = false;
     MapAddresses mapAddresses_;
 };
 

@@ -71,14 +71,6 @@ void ListGrid::modelWasReset() {
     scrollToTop();
 }
 
-void ListGrid::clearHooks() {
-    onKeyDown = {};
-    onCharTyped = {};
-    onMouseActivate = {};
-    onMouseMove = {};
-    onExit = {};
-}
-
 int ListGrid::rowCount() const { return model_ ? model_->rows() : 0; }
 
 int ListGrid::currentRow() const {
@@ -125,10 +117,6 @@ void ListGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 void ListGrid::keyPressEvent(QKeyEvent* event) {
-    if (onKeyDown && onKeyDown(event)) {
-        event->accept();
-        return;
-    }
     const int key = event->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         QTableView::keyPressEvent(event);
@@ -136,8 +124,7 @@ void ListGrid::keyPressEvent(QKeyEvent* event) {
     }
     if (!event->text().isEmpty()) {
         // Typed characters belong to the type-ahead, never to the view's own search.
-        if (onCharTyped)
-            onCharTyped(event->text().at(0));
+        emit charTyped(event->text().at(0));
         event->accept();
         return;
     }
@@ -203,8 +190,7 @@ bool ListGrid::viewportEvent(QEvent* event) {
 }
 
 void ListGrid::mousePressEvent(QMouseEvent* event) {
-    if (onMouseActivate)
-        onMouseActivate();
+    emit mousePressed();
     if (event->button() == Qt::RightButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid())
@@ -217,8 +203,7 @@ void ListGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void ListGrid::mouseMoveEvent(QMouseEvent* event) {
-    if (onMouseMove)
-        onMouseMove();
+    emit mouseMoved();
     QTableView::mouseMoveEvent(event);
 }
 
@@ -230,8 +215,7 @@ void ListGrid::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ListGrid::focusOutEvent(QFocusEvent* event) {
-    if (onExit)
-        onExit();
+    emit focusLeft();
     QTableView::focusOutEvent(event);
 }
 

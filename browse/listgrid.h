@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTableView>
-#include <functional>
 
 class QMenu;
 
@@ -40,19 +39,15 @@ public:
     void setPopupAllowed(bool allowed) { popupAllowed_ = allowed; }
     bool popupAllowed() const { return popupAllowed_; }
 
-    // Hooks of the grid's owner, run before the grid acts on the event.
-    // A key: return true when handled, so that the grid does not move.
-    std::function<bool(QKeyEvent*)> onKeyDown;
-    // A typed character (also Backspace, Enter, Esc and control characters).
-    std::function<void(QChar)> onCharTyped;
-    std::function<void()> onMouseActivate;
-    std::function<void()> onMouseMove;
-    std::function<void()> onExit;
-    void clearHooks();
-
 signals:
     // The current row changed (not while the list is reopened).
     void currentRowChanged(int listRow);
+    // Reported before the grid acts on the event. The owner takes a key before the grid
+    // moves by an event filter on the grid.
+    void charTyped(QChar ch); // also Backspace, Enter, Esc and control characters
+    void mousePressed();
+    void mouseMoved();
+    void focusLeft();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

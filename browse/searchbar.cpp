@@ -118,6 +118,15 @@ bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void SearchBar::showListState(ListState state) {
+    const bool full = state == ListState::Full || state == ListState::Loading;
+    setFace(full ? Face::Search : Face::Cancel);
+    clear_->setEnabled(full);
+    edit_->setEnabled(full);
+    if (full)
+        updateButton();
+}
+
 bool SearchBar::takeKeyWhileRunning(QEvent* event, const QString& runningText,
                                     const std::function<void()>& stop,
                                     const std::function<void()>& supersede) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browse/liststate.h"
+
 #include <QLineEdit>
 #include <functional>
 #include <QValidator>
@@ -64,6 +66,10 @@ public:
     bool hasText() const;
     // Button enabled exactly when the box holds more than blanks.
     void updateButton();
+
+    // The bar as its list's state wants it: the search face with the box and the clear icon
+    // enabled over the full list, the cancel face with both disabled over a search's result.
+    void showListState(ListState state);
 
     // A key pressed in the box while the owner's search runs: Esc stops it, Enter on
     // another text than the running one starts the newer search in its place (Enter on the

@@ -165,8 +165,7 @@ void TypeAhead::typed(QChar ch) {
     placePanel();
     panel_->show();
     panel_->raise();
-    if (onJump)
-        onJump();
+    emit jumped();
 }
 
 void TypeAhead::showRefusal() {

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QLabel;
 class QFrame;
@@ -55,9 +54,6 @@ public:
     };
     TypeAhead(ListGrid& grid, TypeAheadState& shared, const Names& names);
 
-    // The grid's selection change, run after a successful jump.
-    std::function<void()> onJump;
-
     static constexpr int kSearchedLetters = 9; // a tenth letter is shown, not searched
     static constexpr int kMaxLetters = 10;     // an eleventh is refused
 
@@ -79,6 +75,9 @@ public:
     QLabel* label() const { return label_; }
     QLabel* warning() const { return warning_; }
     TypeAheadState& shared() const { return *shared_; }
+
+signals:
+    void jumped(); // a successful jump moved the row (quietly: the owner follows it)
 
 private:
     void hidePanel();

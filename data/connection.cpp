@@ -78,7 +78,11 @@ void Connection::connect() {
 
     sqlite3* db = nullptr;
     const QByteArray path = databaseFile_.toUtf8();
-    const int rc = engine_->open_v2(path.constData(), &db, readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    // Each connection is used by one thread at a time (a worker opens its own; only the
+    // interrupt comes from another, and that takes no lock): the engine's own mutex would
+    // only cost every column read.
+    const int mode = (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = engine_->open_v2(path.constData(), &db, mode, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(engine_->errmsg(db))
                                : QStringLiteral("недостаточно памяти");

@@ -79,8 +79,7 @@ void Query::close() {
     row_ = 0;
     rows_ = 0;
     columns_.clear();
-    std::vector<Cell>().swap(cells_); // a closed list gives its memory back
-    std::string().swap(arena_);
+    std::vector<ResultColumn>().swap(values_); // a closed list gives its memory back
 }
 
 void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const {
@@ -116,56 +115,49 @@ void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
         // A later SELECT of a batch replaces what an earlier one returned.
         hasColumns = true;
         columns_.clear();
-        cells_.clear();
-        arena_.clear();
+        values_.assign(std::size_t(ncol), ResultColumn());
         rows_ = 0;
         for (int c = 0; c < ncol; ++c)
             columns_.push_back(fromCp1251(e.column_name(stmt, c))); // names are in the statement's 1251
-        // Lists run to hundreds of thousands of rows; start with room to avoid early regrowth.
-        cells_.reserve(std::size_t(ncol) * (rowLimit_ > 0 ? std::size_t(rowLimit_) : 4096));
-        if (rowLimit_ == 0)
-            arena_.reserve(64 * 1024);
     }
     sqlite3* db = connection_->handle();
     for (;;) {
         if (ncol > 0 && rowLimit_ > 0 && rows_ >= rowLimit_)
-            return;
+            break;
         const int rc = e.step(stmt);
         if (rc == SQLITE_DONE)
-            return;
+            break;
         if (rc != SQLITE_ROW)
             throw DbError(engineMessage(e, db), rc);
         if (ncol == 0)
             continue;
         for (int c = 0; c < ncol; ++c) {
-            Cell cell;
-            cell.type = quint8(e.column_type(stmt, c));
-            switch (cell.type) {
+            Value v;
+            v.type = e.column_type(stmt, c);
+            switch (v.type) {
             case SQLITE_INTEGER:
-                cell.integer = e.column_int64(stmt, c);
+                v.integer = e.column_int64(stmt, c);
                 break;
             case SQLITE_FLOAT:
-                cell.real = e.column_double(stmt, c);
+                v.real = e.column_double(stmt, c);
                 break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
-                const void* data = cell.type == SQLITE_TEXT
-                                       ? static_cast<const void*>(e.column_text(stmt, c))
-                                       : e.column_blob(stmt, c);
-                const int size = e.column_bytes(stmt, c);
-                cell.offset = quint64(arena_.size());
-                cell.size = quint32(size);
-                if (size > 0)
-                    arena_.append(static_cast<const char*>(data), std::size_t(size));
+                const void* data = v.type == SQLITE_TEXT ? static_cast<const void*>(e.column_text(stmt, c))
+                                                         : e.column_blob(stmt, c);
+                v.bytes = QByteArrayView(static_cast<const char*>(data), data ? e.column_bytes(stmt, c) : 0);
                 break;
             }
             default:
                 break;
             }
-            cells_.push_back(cell);
+            values_[std::size_t(c)].append(v);
         }
         ++rows_;
     }
+    if (ncol > 0)
+        for (ResultColumn& column : values_)
+            column.shrink();
 }
 
 void Query::run() {
@@ -208,8 +200,7 @@ Query::Result Query::takeResult() {
     r.sql = sql_;
     r.rows = rows_;
     r.columns = std::move(columns_);
-    r.cells = std::move(cells_);
-    r.arena = std::move(arena_);
+    r.values = std::move(values_);
     close();
     return r;
 }
@@ -221,8 +212,7 @@ void Query::adoptResult(Result&& result) {
         return;
     rows_ = result.rows;
     columns_ = std::move(result.columns);
-    cells_ = std::move(result.cells);
-    arena_ = std::move(result.arena);
+    values_ = std::move(result.values);
     changes_ = 0;
     open_ = true;
     row_ = rows_ > 0 ? 1 : 0;
@@ -259,40 +249,30 @@ int Query::fieldIndex(QStringView field) const {
     return -1;
 }
 
-const Query::Cell& Query::cell(int row, int column) const {
-    return cells_[std::size_t(row - 1) * columns_.size() + std::size_t(column)];
-}
-
-const Query::Cell& Query::current(QStringView field) const {
+Value Query::current(QStringView field) const {
     const int column = fieldIndex(field);
     if (column < 0)
         throw DbError(QStringLiteral("Поле %1 не найдено").arg(field));
-    if (!open_ || row_ < 1 || row_ > rows_) {
-        static const Cell empty;
-        return empty;
-    }
-    return cell(row_, column);
-}
-
-QByteArrayView Query::cellBytes(const Cell& c) const {
-    if (c.type != SQLITE_TEXT && c.type != SQLITE_BLOB)
+    if (!open_ || row_ < 1 || row_ > rows_)
         return {};
-    return QByteArrayView(arena_.data() + c.offset, qsizetype(c.size));
+    return value(row_, column);
 }
 
-qint64 Query::cellInteger(const Cell& c, const std::string& arena) {
-    switch (c.type) {
+namespace {
+
+qint64 valueInteger(const Value& v) {
+    switch (v.type) {
     case SQLITE_INTEGER:
-        return c.integer;
+        return v.integer;
     case SQLITE_FLOAT:
-        return qint64(std::llround(c.real));
+        return qint64(std::llround(v.real));
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        const QByteArray t = QByteArray(arena.data() + c.offset, qsizetype(c.size)).trimmed();
+        const QByteArray t = v.bytes.toByteArray().trimmed();
         bool ok = false;
-        const qint64 v = t.toLongLong(&ok);
+        const qint64 n = t.toLongLong(&ok);
         if (ok)
-            return v;
+            return n;
         const double d = t.toDouble(&ok);
         return ok ? qint64(std::llround(d)) : 0;
     }
@@ -301,56 +281,54 @@ qint64 Query::cellInteger(const Cell& c, const std::string& arena) {
     }
 }
 
-static QString cellText(const QByteArrayView bytes, qint64 integer, double real, int type,
-                        int width) {
-    switch (type) {
+QString valueText(const Value& v, int width) {
+    switch (v.type) {
     case SQLITE_INTEGER:
-        return QString::number(integer).left(width > 0 ? width : -1);
+        return QString::number(v.integer).left(width > 0 ? width : -1);
     case SQLITE_FLOAT:
-        return QString::number(real).left(width > 0 ? width : -1);
+        return QString::number(v.real).left(width > 0 ? width : -1);
     case SQLITE_TEXT:
     case SQLITE_BLOB:
-        return fromCp1251(width > 0 && bytes.size() > width ? bytes.first(width) : bytes);
+        return fromCp1251(width > 0 && v.bytes.size() > width ? v.bytes.first(width) : v.bytes);
     default:
         return {};
     }
 }
 
-qint64 Query::integer(QStringView field) const { return cellInteger(current(field), arena_); }
-
-QString Query::text(QStringView field, int width) const {
-    const Cell& c = current(field);
-    return cellText(cellBytes(c), c.integer, c.real, c.type, width);
-}
-
-QString Query::longText(QStringView field) const { return text(field, 0); }
-
-bool Query::cellYesNo(const Cell& c) const {
-    switch (c.type) {
+bool valueYesNo(const Value& v) {
+    switch (v.type) {
     case SQLITE_INTEGER:
-        return c.integer != 0;
+        return v.integer != 0;
     case SQLITE_FLOAT:
-        return c.real != 0.0;
+        return v.real != 0.0;
     case SQLITE_TEXT:
     case SQLITE_BLOB:
-        return readYesNo(fromCp1251(cellBytes(c)));
+        return readYesNo(fromCp1251(v.bytes));
     default:
         return false;
     }
 }
 
-bool Query::yesNo(QStringView field) const { return cellYesNo(current(field)); }
+} // namespace
+
+qint64 Query::integer(QStringView field) const { return valueInteger(current(field)); }
+
+QString Query::text(QStringView field, int width) const { return valueText(current(field), width); }
+
+QString Query::longText(QStringView field) const { return text(field, 0); }
+
+bool Query::yesNo(QStringView field) const { return valueYesNo(current(field)); }
 
 double Query::real(QStringView field) const {
-    const Cell& c = current(field);
-    switch (c.type) {
+    const Value v = current(field);
+    switch (v.type) {
     case SQLITE_INTEGER:
-        return double(c.integer);
+        return double(v.integer);
     case SQLITE_FLOAT:
-        return c.real;
+        return v.real;
     case SQLITE_TEXT:
     case SQLITE_BLOB:
-        return QByteArray(cellBytes(c).toByteArray()).trimmed().toDouble();
+        return v.bytes.toByteArray().trimmed().toDouble();
     default:
         return 0.0;
     }
@@ -369,43 +347,38 @@ QDateTime Query::dateTime(QStringView field) const {
     return {};
 }
 
-QByteArray Query::bytes(QStringView field) const {
-    return cellBytes(current(field)).toByteArray();
-}
+QByteArray Query::bytes(QStringView field) const { return current(field).bytes.toByteArray(); }
 
 bool Query::isNull(QStringView field) const { return current(field).type == SQLITE_NULL; }
 
-qint64 Query::integerAt(int row, int column) const { return cellInteger(cell(row, column), arena_); }
+qint64 Query::integerAt(int row, int column) const { return valueInteger(value(row, column)); }
 
-QString Query::textAt(int row, int column, int width) const {
-    const Cell& c = cell(row, column);
-    return cellText(cellBytes(c), c.integer, c.real, c.type, width);
-}
+QString Query::textAt(int row, int column, int width) const { return valueText(value(row, column), width); }
 
-bool Query::yesNoAt(int row, int column) const { return cellYesNo(cell(row, column)); }
+bool Query::yesNoAt(int row, int column) const { return valueYesNo(value(row, column)); }
 
-QByteArrayView Query::rawAt(int row, int column) const { return cellBytes(cell(row, column)); }
+QByteArrayView Query::rawAt(int row, int column) const { return value(row, column).bytes; }
 
 Query::Result Query::rowsOf(const std::vector<int>& keep, const QString& sql) const {
     Result r;
     r.open = open_;
     r.sql = sql;
     r.columns = columns_;
-    const std::size_t columns = std::size_t(columns_.size());
-    r.cells.reserve(keep.size() * columns);
-    for (const int row : keep) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            Cell copy = cell(row, int(c));
-            if (copy.type == SQLITE_TEXT || copy.type == SQLITE_BLOB) {
-                const QByteArrayView bytes = cellBytes(copy);
-                copy.offset = quint64(r.arena.size());
-                r.arena.append(bytes.data(), std::size_t(bytes.size()));
-            }
-            r.cells.push_back(copy);
-        }
-        ++r.rows;
+    r.values.resize(values_.size());
+    for (std::size_t c = 0; c < values_.size(); ++c) {
+        for (const int row : keep)
+            r.values[c].append(values_[c].at(std::size_t(row - 1)));
+        r.values[c].shrink();
     }
+    r.rows = int(keep.size());
     return r;
+}
+
+std::size_t Query::Result::memoryBytes() const {
+    std::size_t bytes = 0;
+    for (const ResultColumn& column : values)
+        bytes += column.memoryBytes();
+    return bytes;
 }
 
 } // namespace vg::data

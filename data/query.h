@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "resultcolumn.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -75,7 +76,9 @@ public:
     QString textAt(int row, int column, int width = 0) const;
     bool yesNoAt(int row, int column) const;
     QByteArrayView rawAt(int row, int column) const; // 1251 bytes as stored
-    int typeAt(int row, int column) const { return cell(row, column).type; } // SQLITE_TEXT, …
+    int typeAt(int row, int column) const { // SQLITE_TEXT, …
+        return values_[std::size_t(column)].typeAt(std::size_t(row - 1));
+    }
 
     // The open result with its statement, moved out whole: a list put aside while a search
     // shows, or a result read on another thread's connection and handed to the query shown.
@@ -90,16 +93,6 @@ public:
     void setAfterOpen(std::function<void(Query&)> handler) { afterOpen_ = std::move(handler); }
 
 private:
-    struct Cell {
-        quint8 type = SQLITE_NULL;
-        quint32 size = 0;
-        union {
-            qint64 integer;
-            double real;
-            quint64 offset;
-        };
-        Cell() : integer(0) {}
-    };
     struct Param {
         QString name; // empty: by position
         int position = 0;
@@ -114,16 +107,13 @@ public:
         QString sql;
         int rows = 0;
         QStringList columns;
-        std::vector<Cell> cells;
-        std::string arena;
+        std::vector<ResultColumn> values; // one per column
+        std::size_t memoryBytes() const;
     };
 
 private:
-    const Cell& cell(int row, int column) const;
-    const Cell& current(QStringView field) const;
-    static qint64 cellInteger(const Cell& c, const std::string& arena);
-    QByteArrayView cellBytes(const Cell& c) const;
-    bool cellYesNo(const Cell& c) const;
+    Value value(int row, int column) const { return values_[std::size_t(column)].at(std::size_t(row - 1)); }
+    Value current(QStringView field) const;
     void bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const;
     void fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns);
 
@@ -140,8 +130,7 @@ private:
     int rows_ = 0;
     int changes_ = 0;
     QStringList columns_;
-    std::vector<Cell> cells_;
-    std::string arena_; // text and byte values of all rows, back to back
+    std::vector<ResultColumn> values_; // one per column
 };
 
 } // namespace vg::data

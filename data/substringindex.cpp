@@ -156,12 +156,14 @@ void SubstringIndex::stopBuild() {
 
 namespace {
 
-// A read-only handle that takes no lock and maps the file for the scan.
+// A read-only handle that takes no lock and maps the file for the scan; the builder's thread
+// alone uses it (the interrupt needs no mutex).
 sqlite3* openImmutable(const Engine& e, const QString& path) {
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
                            QByteArrayLiteral("?immutable=1");
     sqlite3* db = nullptr;
-    if (e.open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (e.open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         const QString why = db ? fromCp1251(e.errmsg(db)) : QStringLiteral("out of memory");
         if (db)
             e.close_v2(db);

@@ -46,20 +46,6 @@ QToolButton* barButton(QWidget* parent, const char* name, const QString& hint, c
     return b;
 }
 
-bool isNavigationKey(int key) {
-    switch (key) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 FavoritTab::FavoritTab(vg::data::Connection& base, BookmarkStore& store, vg::browse::TypeAheadState& typeAhead,
@@ -72,16 +58,15 @@ FavoritTab::FavoritTab(vg::data::Connection& base, BookmarkStore& store, vg::bro
     timerFavoreFirm_.setSingleShot(true);
     connect(&timerFavoreFirm_, &QTimer::timeout, this, &FavoritTab::Timer_Read_Favore_Firm);
     buildLayout();
-    typeAhead_ = new vg::browse::TypeAhead(*grid_, typeAhead,
-                                           {QStringLiteral("Panel_Favore_For_Label"),
-                                            QStringLiteral("Label_Favore_First_Keys"),
-                                            QStringLiteral("Small_Favore_Image_2")});
-    typeAhead_->onJump = [this] { switchOnCardTimer(); };
+    typeAhead_ = frame_->addTypeAhead(*grid_, typeAhead,
+                                      {QStringLiteral("Panel_Favore_For_Label"),
+                                       QStringLiteral("Label_Favore_First_Keys"),
+                                       QStringLiteral("Small_Favore_Image_2")});
+    connect(typeAhead_, &vg::browse::TypeAhead::jumped, this, &FavoritTab::switchOnCardTimer);
     connectControls();
 }
 
 FavoritTab::~FavoritTab() {
-    grid_->clearHooks();
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
 }
@@ -89,17 +74,12 @@ FavoritTab::~FavoritTab() {
 void FavoritTab::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    splitter_ = new QSplitter(Qt::Horizontal, this);
-    splitter_->setObjectName(QStringLiteral("Splitter_Favore_Vert"));
-    layout->addWidget(splitter_);
+    frame_ = new vg::browse::ListCardFrame({QStringLiteral("Splitter_Favore_Vert"), QStringLiteral("RzPanel3"),
+                                            QStringLiteral("Grid_Favore"), QStringLiteral("Banner_Panel3")},
+                                           this);
+    layout->addWidget(frame_);
 
-    listPane_ = new QWidget(splitter_);
-    listPane_->setObjectName(QStringLiteral("RzPanel3"));
-    auto* left = new QVBoxLayout(listPane_);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(2);
-
-    auto* bar = new QFrame(listPane_);
+    auto* bar = new QFrame(frame_->listPane());
     bar->setObjectName(QStringLiteral("Favore_Panel"));
     bar->setFrameShape(QFrame::StyledPanel);
     auto* barLayout = new QHBoxLayout(bar);
@@ -118,25 +98,18 @@ void FavoritTab::buildLayout() {
     barLayout->addWidget(removeButton_);
     clearButton_->setEnabled(false);
     removeButton_->setEnabled(false);
-    left->addWidget(bar);
+    frame_->setBar(bar);
 
-    grid_ = new vg::browse::ListGrid(listPane_);
-    grid_->setObjectName(QStringLiteral("Grid_Favore"));
+    grid_ = frame_->list();
     model_ = new vg::browse::ListModel(selectFirms_,
                                        {{QStringLiteral("NAME"), 100, false}, {QStringLiteral("ID"), 0, true}},
                                        grid_);
     model_->setNameHeader(QStringLiteral("Наименование предприятия"));
     grid_->setListModel(model_);
     selectFirms_.setAfterOpen([this](vg::data::Query&) { model_->reload(); });
-    left->addWidget(grid_, 1);
     label_ = vg::browse::makeOverlayLabel(QStringLiteral("Favore_Label"), emptyText(), grid_);
 
-    bannerPanel_ = new QWidget(listPane_);
-    bannerPanel_->setObjectName(QStringLiteral("Banner_Panel3"));
-    bannerPanel_->setMinimumHeight(212);
-    left->addWidget(bannerPanel_);
-
-    auto* cardSplit = new QSplitter(Qt::Vertical, splitter_);
+    auto* cardSplit = new QSplitter(Qt::Vertical);
     cardSplit->setObjectName(QStringLiteral("RzSplitter3"));
     auto* infoBox = new QGroupBox(QStringLiteral("         Адреса / Телефоны / E-mail / WWW  "), cardSplit);
     auto* infoLayout = new QVBoxLayout(infoBox);
@@ -150,6 +123,8 @@ void FavoritTab::buildLayout() {
     rubricLayout->addWidget(rubrics_);
     cardSplit->setStretchFactor(0, 3);
     cardSplit->setStretchFactor(1, 1);
+    frame_->setCardPane(cardSplit);
+    frame_->setCard(info_, rubrics_, builder_);
 
     popup_ = new QMenu(grid_);
     popup_->setObjectName(QStringLiteral("PopupMenu_Favore"));
@@ -159,9 +134,6 @@ void FavoritTab::buildLayout() {
     delete_->setObjectName(QStringLiteral("Menu_Delete_Favore"));
     grid_->setPopupMenu(popup_);
     grid_->setPopupAllowed(false);
-
-    splitter_->setStretchFactor(0, 1);
-    splitter_->setStretchFactor(1, 1);
 }
 
 void FavoritTab::connectControls() {
@@ -170,12 +142,7 @@ void FavoritTab::connectControls() {
     connect(addButton_, &QToolButton::clicked, this, &FavoritTab::addBookmarkClicked);
     connect(removeButton_, &QToolButton::clicked, this, &FavoritTab::removeBookmarkClicked);
     connect(grid_, &vg::browse::ListGrid::currentRowChanged, this, [this](int) { switchOnCardTimer(); });
-    grid_->onKeyDown = [this](QKeyEvent* e) { return gridKeyDown(e); };
-    grid_->onCharTyped = [this](QChar ch) { typeAhead_->typed(ch); };
-    grid_->onExit = [this] { typeAhead_->exitReset(); };
-    grid_->onMouseActivate = [this] { typeAhead_->clickReset(); };
-    connect(info_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { infoSelectionChanged(item); });
+    grid_->installEventFilter(this);
     connect(copy_, &QAction::triggered, this, &FavoritTab::copyRequested);
     connect(delete_, &QAction::triggered, this, &FavoritTab::Menu_Delete_FavoreClick);
 }
@@ -246,11 +213,16 @@ void FavoritTab::Favore_Grid_Refresh(qint64 id, const QString& name) {
     readList(id);
     // The bookmark listed is the one a removal acts on.
     currentFavoreId_ = id;
-    const int rows = selectFirms_.rowCount();
+    removeButton_->setEnabled(id != 0);
+    showFirmCount(selectFirms_.rowCount());
+    selectByName(id, name);
+}
+
+void FavoritTab::showFirmCount(int rows) {
     if (rows > 0) {
         grid_->setEnabled(true);
         label_->hide();
-        lastFavoreFirmRow_ = 0;
+        frame_->forgetCardRow();
         switchOnCardTimer();
     } else {
         showEmptyLabel();
@@ -258,53 +230,44 @@ void FavoritTab::Favore_Grid_Refresh(qint64 id, const QString& name) {
         grid_->setEnabled(false);
     }
     setHeader(rows);
-    removeButton_->setEnabled(id != 0);
     clearButton_->setEnabled(rows > 0);
-    emit listChanged();
     grid_->setPopupAllowed(rows > 0);
-    selectByName(id, name);
+    emit listChanged();
 }
 
 void FavoritTab::Favorit_TabShow() {
     if (grid_->isEnabled())
         grid_->setFocus(Qt::OtherFocusReason);
-    lastFavoreFirmRow_ = 0;
+    frame_->forgetCardRow();
     switchOnCardTimer();
 }
 
 void FavoritTab::switchOnCardTimer() { vg::data::switchOn(timerFavoreFirm_); }
 
-void FavoritTab::clearCard() {
-    info_->clear();
-    rubrics_->clear();
-}
+void FavoritTab::clearCard() { frame_->clearCard(); }
 
 void FavoritTab::Timer_Read_Favore_Firm() {
     timerFavoreFirm_.stop();
     const int row = grid_->currentRow();
     // A card emptied by a key that did not move the row is built again for that row.
-    if (row == 0 || selectFirms_.rowCount() == 0 || (row == lastFavoreFirmRow_ && info_->topLevelItemCount() > 0))
+    if (row == 0 || selectFirms_.rowCount() == 0 || frame_->showsCardOf(row))
         return;
-    lastFavoreFirmRow_ = row;
     const qint64 firmId = grid_->keyAt(row);
     emit newFirm();
-    const vg::browse::CardResult card =
-        builder_.build(firmId, *info_, rubrics_, vg::browse::CardVariant::Favourites);
-    rubricAddressIndex_ = 0;
-    vg::browse::CardBuilder::finish(*info_);
+    const vg::browse::CardResult card = frame_->buildCard(row, vg::browse::CardVariant::Favourites);
     if (card.bannerAddress != 0)
         emit firmBannerWanted(card.bannerAddress); // no skip check on this tab
     emit cardBuilt(firmId);
 }
 
 void FavoritTab::ensureCardCurrent() {
-    if (grid_->currentRow() != lastFavoreFirmRow_)
+    if (grid_->currentRow() != frame_->cardRow())
         Timer_Read_Favore_Firm();
 }
 
-void FavoritTab::infoSelectionChanged(QTreeWidgetItem* item) {
-    if (const auto address = vg::browse::CardBuilder::rubricAddressFor(item, rubricAddressIndex_))
-        builder_.showRubrics(*address, *rubrics_);
+std::optional<vg::browse::CardCopy> FavoritTab::cardToCopy() {
+    ensureCardCurrent();
+    return frame_->cardCopy();
 }
 
 void FavoritTab::Menu_Delete_FavoreClick() {
@@ -315,38 +278,28 @@ void FavoritTab::Menu_Delete_FavoreClick() {
     store_->remove(firm, currentFavoreId_);
     readList(currentFavoreId_);
     const int rows = selectFirms_.rowCount();
-    setHeader(rows);
-    if (rows > 0) {
+    if (rows > 0)
         grid_->setCurrentRow(std::min(r, rows), false);
-        lastFavoreFirmRow_ = 0;
-        switchOnCardTimer();
-    } else {
+    else
         combo_->setFocus(Qt::OtherFocusReason);
-        showEmptyLabel();
-        grid_->setEnabled(false);
-        clearButton_->setEnabled(false);
-        grid_->setPopupAllowed(false);
-        clearCard();
-    }
-    emit listChanged();
+    showFirmCount(rows);
     if (status_)
         status_->show(FirmDeleted, QStringLiteral("Фирма удалена из избранного"));
 }
 
+bool FavoritTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_)
+        return vg::browse::ListCardFrame::takeListKey(event, [this](QKeyEvent* key) { return gridKeyDown(key); });
+    return QWidget::eventFilter(watched, event);
+}
+
 bool FavoritTab::gridKeyDown(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Delete) {
+    if (event->key() == Qt::Key_Delete) {
         Menu_Delete_FavoreClick();
         return true;
     }
-    if (!isNavigationKey(key))
-        return false;
-    const int row = grid_->currentRow();
-    if (typeAhead_->navigationReset())
-        clearCard();
-    else if (info_->topLevelItemCount() > 0 && row != 1 && row != grid_->rowCount())
-        clearCard();
-    switchOnCardTimer();
+    if (frame_->emptyCardOnNavigation(event, *grid_, *typeAhead_))
+        switchOnCardTimer();
     return false;
 }
 

@@ -2,11 +2,13 @@
 
 #include "browse/cardbuilder.h"
 #include "browse/cardtree.h"
+#include "browse/listcardframe.h"
 #include "data/query.h"
 
 #include <QList>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -70,9 +72,12 @@ public:
 
     qint64 currentFavoreId() const { return currentFavoreId_; }
     void setCurrentFavoreId(qint64 id) { currentFavoreId_ = id; }
-    int lastFavoreFirmRow() const { return lastFavoreFirmRow_; }
-    void setLastFavoreFirmRow(int row) { lastFavoreFirmRow_ = row; }
-    int rubricAddressIndex() const { return rubricAddressIndex_; }
+    int lastFavoreFirmRow() const { return frame_->cardRow(); }
+    int rubricAddressIndex() const { return frame_->rubricAddressIndex(); }
+    // The current row's card, built now if the card shown is another's.
+    std::optional<vg::browse::CardCopy> cardToCopy();
+    void stopTimers() { timerFavoreFirm_.stop(); }
+    vg::browse::ListCardFrame& frame() const { return *frame_; }
 
     // The current bookmark's listed firms in list order (as print and save walk them).
     QList<qint64> firmIds() const;
@@ -88,9 +93,6 @@ public:
     vg::browse::CardTree* infoTree() const { return info_; }
     vg::browse::CardTree* rubricTree() const { return rubrics_; }
     QMenu* popupMenu() const { return popup_; }
-    QWidget* bannerPanel() const { return bannerPanel_; } // Banner_Panel3
-    QWidget* listPane() const { return listPane_; }       // RzPanel3
-    QSplitter* splitter() const { return splitter_; }
     QTimer& cardTimer() { return timerFavoreFirm_; }
 
 signals:
@@ -109,10 +111,12 @@ private:
     // Steps 1 to 3 of showing a bookmark: its IDs from "User.dat", its firms from "Data.dat".
     void readList(qint64 id);
     void setHeader(int rows);
+    // The list's shape for its number of firms: the list and its menu, or the empty notice.
+    void showFirmCount(int rows);
     void showEmptyLabel();
     void selectByName(qint64 id, const QString& name);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool gridKeyDown(QKeyEvent* event);
-    void infoSelectionChanged(QTreeWidgetItem* item);
 
     vg::data::Query selectFirms_;
     BookmarkStore* store_;
@@ -120,8 +124,7 @@ private:
     QTimer timerFavoreFirm_;
     StatusDisplay* status_ = nullptr;
 
-    QSplitter* splitter_ = nullptr;
-    QWidget* listPane_ = nullptr;
+    vg::browse::ListCardFrame* frame_ = nullptr;
     QComboBox* combo_ = nullptr;
     QToolButton* clearButton_ = nullptr;
     QToolButton* addButton_ = nullptr;
@@ -130,7 +133,6 @@ private:
     vg::browse::ListModel* model_ = nullptr;
     vg::browse::TypeAhead* typeAhead_ = nullptr;
     QLabel* label_ = nullptr;
-    QWidget* bannerPanel_ = nullptr;
     vg::browse::CardTree* info_ = nullptr;
     vg::browse::CardTree* rubrics_ = nullptr;
     QMenu* popup_ = nullptr;
@@ -138,8 +140,6 @@ private:
     QAction* delete_ = nullptr;
 
     qint64 currentFavoreId_ = 0;
-    int lastFavoreFirmRow_ = 0;
-    int rubricAddressIndex_ = -1;
 };
 
 } // namespace vg::favourites

@@ -54,7 +54,7 @@ void Favourites::Favore_Refresh() {
     const std::vector<Bookmark> bookmarks = store_.bookmarks();
     tab_->fillSelector(bookmarks, favoreToSelect_);
     menus_->rebuild(bookmarks);
-    firms_->setAddAllEnabled(firms_->firmSearchActive());
+    firms_->setAddAllAction(menus_->subMenu(AddOperation::AllListed)->menuAction());
     tab_->updateRemoveButton();
 }
 
@@ -112,9 +112,9 @@ void Favourites::removeConfirmed() {
     store_.deleteBookmark(id);
     favoreToSelect_ = 0;
     Favore_Refresh();
-    tab_->setLastFavoreFirmRow(0);
+    tab_->frame().forgetCardRow();
     tab_->Favore_Grid_Refresh(0, defaultBookmarkName());
-    tab_->setLastFavoreFirmRow(0);
+    tab_->frame().forgetCardRow();
     QComboBox* combo = tab_->combo();
     for (int i = 0; i < combo->count(); ++i) {
         if (combo->itemText(i).compare(defaultBookmarkName(), Qt::CaseInsensitive) == 0) {
@@ -135,7 +135,7 @@ void Favourites::clearConfirmed() {
     favoreToSelect_ = id;
     Favore_Refresh();
     tab_->Favore_Grid_Refresh(id, name);
-    tab_->setLastFavoreFirmRow(0);
+    tab_->frame().forgetCardRow();
     tab_->clearCard();
     combo->setFocus(Qt::OtherFocusReason);
     clearDialog_->finish();

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     const Figures card = measure(50, [&] {
         QElapsedTimer t;
         t.start();
-        tab.setLastFirmRow(0);
+        tab.frame().forgetCardRow();
         tab.readFirm();
         return ms(t);
     });

@@ -12,6 +12,7 @@
 #include "browse/firmstab.h"
 #include "browse/listgrid.h"
 #include "browse/searchform.h"
+#include <QAction>
 #include <QComboBox>
 #include "map/basemap.h"
 #include "map/gisviewer.h"
@@ -279,7 +280,7 @@ void TestStartup::copyCardToClipboard() {
     auto* firms = s.window.firmsTab();
     QTRY_COMPARE(firms->lastFirmRow(), 1);
     QCOMPARE(firms->grid()->nameAt(1), QStringLiteral("ААА КОПИЯ"));
-    s.window.CopyClick();
+    s.window.findChild<QAction*>(QStringLiteral("Copy"))->trigger();
     const QString town = f.value(QStringLiteral("SELECT NAME FROM CITY WHERE ID = 1"));
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("ААА КОПИЯ\r\n%1\r\n(4212) 11-22-33\r\n(4212) 44-55-66\r\nкопирование").arg(town));
@@ -294,7 +295,7 @@ void TestStartup::copyCardToClipboard() {
     rubrics->setCurrentRow(row, true);
     activity->readActivity();
     QCOMPARE(activity->firmGrid()->rowCount(), 1);
-    s.window.MenuCopyActivityFirmClick();
+    s.window.findChild<QAction*>(QStringLiteral("MenuCopyActivityFirm"))->trigger();
     QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("ААА КОПИЯ\r\n")));
     QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("\r\nКопирование")));
 }

@@ -423,13 +423,13 @@ void TestActivityTab::firmsGetTheWidthTheRubricsDoNotNeed() {
     // As the main window does: the tab is split while hidden, its rubric pane as wide as the
     // banner, before it ever had its real width.
     ActivityTab tab(dir_->base(), typeAhead_);
-    tab.splitter()->widget(0)->setMinimumWidth(460);
-    tab.splitter()->setSizes({460, 1});
+    tab.frame().splitter()->widget(0)->setMinimumWidth(460);
+    tab.frame().splitter()->setSizes({460, 1});
     tab.resize(1000, 600);
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
-    QTRY_COMPARE(tab.splitter()->sizes().at(0), 460);
-    QVERIFY(tab.splitter()->sizes().at(1) > 500);
+    QTRY_COMPARE(tab.frame().splitter()->sizes().at(0), 460);
+    QVERIFY(tab.frame().splitter()->sizes().at(1) > 500);
     // The card's caption has its icon in the room its leading blanks leave.
     auto* box = tab.findChild<QGroupBox*>(QStringLiteral("Group_Info_Activity_Firms"));
     auto* icon = tab.findChild<QLabel*>(QStringLiteral("Image_Group_Info_Activity_Firms"));

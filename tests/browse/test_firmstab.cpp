@@ -151,7 +151,7 @@ void TestFirmsTab::searchResultState() {
     // Room for the bookmark items; the third one follows the search state.
     f_->tab->popupMenu()->addAction(QStringLiteral("Добавить в избранное"));
     QAction* addAll = f_->tab->popupMenu()->addAction(QStringLiteral("Добавить всё в избранное"));
-    f_->tab->setAddAllEnabled(false);
+    f_->tab->setAddAllAction(addAll);
     QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
     f_->tab->switchOnCardTimer();
     QTRY_COMPARE(built.size(), 1);

@@ -314,7 +314,6 @@ void TestSearchForm::foundStateAndProgress() {
     QList<int> steps;
     connect(bar, &QProgressBar::valueChanged, this, [&](int v) { steps << v; });
     QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
-    f_->tab->setFirmSearchActive(false);
     openForm();
     choose(form_->activitysCombo(), u"КАФЕ"_s);
     QTest::mouseClick(form_->searchButton(), Qt::LeftButton);

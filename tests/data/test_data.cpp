@@ -5,6 +5,7 @@
 #include "data/filenames.h"
 #include "data/like1251.h"
 #include "data/query.h"
+#include "data/resultcolumn.h"
 #include "data/streetlist.h"
 #include "data/streetname.h"
 #include "data/textmatch.h"
@@ -60,6 +61,8 @@ private slots:
     void queryRowLimitAndAfterOpen();
     void queryBatchAndChanges();
     void resultMovesBetweenQueries();
+    void resultColumnKeepsEveryValue_data();
+    void resultColumnKeepsEveryValue();
     void connectionReadsThroughASmallCache();
     void backgroundQuerySupersedesAndStops();
     void likeInStatementsIsCyrillicAware();
@@ -324,6 +327,96 @@ void TestData::resultMovesBetweenQueries() {
     to.adoptResult(from.takeResult());
     QVERIFY(!to.isOpen());
     QCOMPARE(opened, 1);
+}
+
+namespace {
+
+// The value of row `row` of a column of the given make-up; texts live in `texts`.
+Value madeValue(const QString& kind, int row, int rows, std::vector<QByteArray>& texts) {
+    Value v;
+    const auto text = [&](const QByteArray& t, int type = SQLITE_TEXT) {
+        texts.push_back(t);
+        v.type = type;
+        v.bytes = texts.back();
+    };
+    if (kind == u"flags") {
+        text(row % 3 ? QByteArrayLiteral("False") : QByteArrayLiteral("True"));
+    } else if (kind == u"ids") {
+        v.type = SQLITE_INTEGER;
+        v.integer = row + 1;
+    } else if (kind == u"wide ids") {
+        v.type = SQLITE_INTEGER;
+        v.integer = row == rows / 2 ? (qint64(1) << 40) : -row;
+    } else if (kind == u"names") {
+        text(row % 7 == 0 ? QByteArray() : "NAME " + QByteArray::number(row));
+    } else if (kind == u"names, one null") {
+        if (row == rows - 3)
+            v.type = SQLITE_NULL;
+        else
+            text("NAME " + QByteArray::number(row));
+    } else if (kind == u"ids, one text") {
+        if (row == rows - 1)
+            text("12");
+        else {
+            v.type = SQLITE_INTEGER;
+            v.integer = row;
+        }
+    } else if (kind == u"mixed") {
+        switch (row % 5) {
+        case 0: v.type = SQLITE_INTEGER; v.integer = row; break;
+        case 1: v.type = SQLITE_FLOAT; v.real = row / 4.0; break;
+        case 2: text("T" + QByteArray::number(row)); break;
+        case 3: text(QByteArray("\0b", 2) + QByteArray::number(row), SQLITE_BLOB); break;
+        default: break;
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+// Each column takes the form that fits it, and moves to a wider one when a value does not fit:
+// every value reads back as it was given, with its type.
+void TestData::resultColumnKeepsEveryValue_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("bytesPerRow"); // at most, once filled; 0: not checked
+    QTest::newRow("flags: a byte a row") << QStringLiteral("flags") << 3000 << 2;
+    QTest::newRow("ids: four bytes") << QStringLiteral("ids") << 3000 << 5;
+    QTest::newRow("ids past 32 bits") << QStringLiteral("wide ids") << 3000 << 9;
+    QTest::newRow("names, some empty") << QStringLiteral("names") << 3000 << 0;
+    QTest::newRow("names and a null") << QStringLiteral("names, one null") << 1000 << 0;
+    QTest::newRow("ids and a text") << QStringLiteral("ids, one text") << 1000 << 0;
+    QTest::newRow("every type") << QStringLiteral("mixed") << 1000 << 0;
+    QTest::newRow("few rows") << QStringLiteral("mixed") << 4 << 0;
+}
+
+void TestData::resultColumnKeepsEveryValue() {
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    QFETCH(int, bytesPerRow);
+    std::vector<QByteArray> texts;
+    texts.reserve(std::size_t(rows));
+    std::vector<Value> given;
+    ResultColumn column;
+    for (int row = 0; row < rows; ++row) {
+        given.push_back(madeValue(kind, row, rows, texts));
+        column.append(given.back());
+    }
+    column.shrink();
+    QCOMPARE(column.size(), std::size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        const Value& want = given[std::size_t(row)];
+        const Value got = column.at(std::size_t(row));
+        QCOMPARE(got.type, want.type);
+        QCOMPARE(column.typeAt(std::size_t(row)), want.type);
+        QCOMPARE(got.integer, want.integer);
+        QCOMPARE(got.real, want.real);
+        QCOMPARE(got.bytes.toByteArray(), want.bytes.toByteArray());
+    }
+    if (bytesPerRow > 0)
+        QVERIFY2(column.memoryBytes() <= std::size_t(rows) * std::size_t(bytesPerRow) + 4096,
+                 qPrintable(QString::number(column.memoryBytes())));
 }
 
 // Mapped pages would stay in the program's resident memory while the connection lives.

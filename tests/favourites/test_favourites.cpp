@@ -18,6 +18,7 @@
 #include "favourites/statusdisplay.h"
 #include "support/fixture.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -629,7 +630,7 @@ void TestFavourites::favouritesCard() {
     Start s(f);
     QVERIFY(s.ok);
     QSignalSpy banner(s.tab(), &FavoritTab::firmBannerWanted);
-    s.tab()->setLastFavoreFirmRow(0);
+    s.tab()->frame().forgetCardRow();
     s.tab()->switchOnCardTimer();
     QTRY_COMPARE(s.tab()->lastFavoreFirmRow(), 1);
     // The first address's rubric has a banner: it is asked for at once.

@@ -18,6 +18,7 @@
 #include "reports/savedialog.h"
 #include "support/fixture.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
@@ -132,14 +133,14 @@ void TestReportFlow::clipboardCopies() {
         return QGuiApplication::clipboard()->mimeData()->data(cp1251MimeType());
     };
 
-    w.window.CopyClick();
+    w.window.findChild<QAction*>(QStringLiteral("Copy"))->trigger();
     const QString lowered = card + QStringLiteral("\r\nёлки\r\nкопирование"); // sorted as 1251 bytes
     QCOMPARE(QGuiApplication::clipboard()->text(), lowered);
     QCOMPARE(clipboardBytes(), vg::data::toCp1251(lowered));
     QVERIFY(!clipboardBytes().endsWith("\r\n"));
 
     w.showTab(Favorit);
-    w.window.Favore_Copy_Favore_To_BufferClick();
+    w.window.findChild<QAction*>(QStringLiteral("Favore_Copy_Favore_To_Buffer"))->trigger();
     QCOMPARE(clipboardBytes(), vg::data::toCp1251(lowered));
 
     // The rubric tab copies the rubrics of the first address as stored.
@@ -154,7 +155,7 @@ void TestReportFlow::clipboardCopies() {
     }
     QTRY_COMPARE(activity->firmGrid()->nameAt(1), QStringLiteral("ААА КОПИЯ"));
     activity->firmGrid()->setCurrentRow(1);
-    w.window.MenuCopyActivityFirmClick();
+    w.window.findChild<QAction*>(QStringLiteral("MenuCopyActivityFirm"))->trigger();
     const QString stored = card + QStringLiteral("\r\nЁлки\r\nКопирование");
     QCOMPARE(QGuiApplication::clipboard()->text(), stored);
     QCOMPARE(clipboardBytes(), vg::data::toCp1251(stored));

@@ -6,7 +6,6 @@
 #include "rubrics.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -82,6 +81,21 @@ QString digits(Rng& rng, int n) {
     return s;
 }
 
+// The number after "№" in a body's name ("ШКОЛА № 12": 12), empty when none.
+QStringView bodyNumber(QStringView name) {
+    for (qsizetype at = name.indexOf(u'№'); at >= 0; at = name.indexOf(u'№', at + 1)) {
+        qsizetype i = at + 1;
+        while (i < name.size() && name[i].isSpace())
+            ++i;
+        qsizetype end = i;
+        while (end < name.size() && name[end].isDigit())
+            ++end;
+        if (end > i)
+            return name.sliced(i, end - i);
+    }
+    return {};
+}
+
 // How many districts of the city a directory of this size covers with its bodies.
 int districtCount(int firms) {
     return firms < 600 ? 1 : firms < 2000 ? 3 : firms < 10000 ? 4 : int(names::districts().size());
@@ -128,7 +142,10 @@ private:
     std::vector<int> mapStreetIds; // streets of city 1 that have numbered buildings
     std::vector<int> maxNumber;    // per map street
     std::vector<int> cover; // kinds still to be given a firm, the next at the back
-    QSet<QString> phonesUsed, mailsUsed, sitesUsed;
+    DigestSet phonesUsed; // digests of the numbers given
+    std::vector<int> linesOf_;               // per town: numbers of its own format given
+    int extensions_ = 0;
+    QSet<QString> mailsUsed, sitesUsed;
     QHash<qint64, QString> officialMail; // firm -> local part at the city's domain
     int emptyNoteId = 0;
 };
@@ -215,6 +232,12 @@ QString Builder::phone(int cityId, bool mobile) {
     // One number, one line: a number never belongs to two firms or two lines. A town has
     // only so many numbers of its format (600,000 in the city, 50,000 in a town); once they
     // are nearly taken, the line is a mobile one, whose numbers a directory never runs out of.
+    // Past all that, an extension of its own makes a number new.
+    const int capacity = cityId == 1 ? 600000 : 50000;
+    if (linesOf_.size() <= std::size_t(cityId))
+        linesOf_.resize(std::size_t(cityId) + 1, 0);
+    if (linesOf_[std::size_t(cityId)] >= capacity * 9 / 10)
+        mobile = true;
     for (int tries = 0;; ++tries) {
         if (tries == 48)
             mobile = true;
@@ -233,8 +256,11 @@ QString Builder::phone(int cityId, bool mobile) {
                                        .arg(code, QString::number(rng_.range(2, 6)), digits(rng_, 2),
                                             digits(rng_, 2));
         }
-        if (!phonesUsed.contains(number)) {
-            phonesUsed.insert(number);
+        if (tries >= 96)
+            number += QStringLiteral(" доб. %1").arg(++extensions_);
+        if (phonesUsed.insert(textDigest(number))) {
+            if (!mobile)
+                ++linesOf_[std::size_t(cityId)];
             return number;
         }
     }
@@ -381,22 +407,21 @@ void Builder::addresses(Firm& f, bool chain) {
 // The firm's own word in Latin letters, short enough for an address ("amur-stroy").
 QString Builder::domainStem(const Firm& f) const {
     // A numbered body goes by its short name and number: "school12", "ds7", "gkb2".
-    static const QRegularExpression numbered(QStringLiteral("№\\s*(\\d+)"));
-    if (const QRegularExpressionMatch m = numbered.match(f.brand); m.hasMatch()) {
+    if (const QStringView number = bodyNumber(f.brand); !number.isEmpty()) {
         static const char* const shorts[][2] = {
             {"ДЕТСКИЙ САД", "ds"}, {"ШКОЛА", "school"}, {"ГИМНАЗИЯ", "gymnasium"}, {"ЛИЦЕЙ", "lyceum"},
             {"КЛИНИЧЕСКАЯ БОЛЬНИЦА", "gkb"}, {"БОЛЬНИЦА", "gb"}, {"ДЕТСКАЯ ПОЛИКЛИНИКА", "dgp"},
             {"ПОЛИКЛИНИКА", "gp"}, {"ЖЭУ", "zheu"}, {"УЧИЛИЩЕ", "pu"}};
         for (const auto& s : shorts)
             if (f.brand.contains(QString::fromUtf8(s[0])))
-                return QString::fromLatin1(s[1]) + m.captured(1);
+                return QString::fromLatin1(s[1]) + number.toString();
     }
     QString stem = names::transliterate(f.brand);
     if (stem.size() > 18) {
         // A long name goes by its initials, as "ДАЛЬНЕВОСТОЧНАЯ СТРОИТЕЛЬНАЯ КОМПАНИЯ" -> "dsk".
         QString acronym;
-        for (const QString& w : f.brand.split(QRegularExpression(QStringLiteral("[ -]+")), Qt::SkipEmptyParts))
-            acronym += names::transliterate(w.left(1));
+        for (const QStringView w : nameWords(f.brand))
+            acronym += names::transliterate(w.left(1).toString());
         stem = acronym.size() >= 2 ? acronym : QString();
     }
     return stem;
@@ -602,6 +627,10 @@ void Builder::oddRows() {
 Directory Builder::build() {
     tables();
     d_.firms.reserve(std::size_t(o_.firms) + 1);
+    // A firm has about one and a half addresses of two phones each: room from the start, so
+    // that the lists of a large directory are not copied while they grow.
+    d_.addresses.reserve(std::size_t(o_.firms) * 3 / 2 + 128);
+    d_.phones.reserve(std::size_t(o_.firms) * 3 + 256);
     officials();
     const int planned = int(d_.firms.size());
     if (o_.testRows) {

@@ -4,7 +4,6 @@
 #include "names.h"
 #include "rubrics.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace vg::makedata {
@@ -24,6 +23,9 @@ QString fullPart(const QString& noun) { return noun.contains(u'@') ? noun.sectio
 bool isWhole(const QString& noun) { return noun.startsWith(u'=') || shortPart(noun).contains(u'%'); }
 
 const QString& any(Rng& rng, const QStringList& l) { return l[rng.range(0, int(l.size()) - 1)]; }
+
+// Names given past which the short brands are crowded (firms of different trades share them).
+constexpr int kCrowded = 50000;
 
 // Words a trade's stem follows without a hyphen, as the old trusts of the region were called
 // ("ДАЛЬСТРОЙ", "АМУРЛЕС").
@@ -71,15 +73,27 @@ int ownershipOf(const QString& full, const names::Profile& p) {
 
 } // namespace
 
+QList<QStringView> nameWords(QStringView text) {
+    QList<QStringView> words;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u' ' && text[i] != u'-')
+            continue;
+        if (i > start)
+            words.push_back(text.sliced(start, i - start));
+        start = i + 1;
+    }
+    return words;
+}
+
 bool repeatsNoun(const QString& noun, const QString& brand) {
     // A word of the brand that starts as a word of the noun does (five letters), or the other
     // way round: the brand says again what the noun says.
-    static const QRegularExpression words(QStringLiteral("[ -]+"));
-    const QStringList nounWords = noun.split(words, Qt::SkipEmptyParts);
-    for (const QString& b : brand.split(words, Qt::SkipEmptyParts)) {
+    const QList<QStringView> nounWords = nameWords(noun);
+    for (const QStringView b : nameWords(brand)) {
         if (b.size() < 5)
             continue;
-        for (const QString& w : nounWords)
+        for (const QStringView w : nounWords)
             if (w.size() >= 5 && (w.startsWith(b.left(5)) || b.startsWith(w.left(5))))
                 return true;
     }
@@ -88,7 +102,6 @@ bool repeatsNoun(const QString& noun, const QString& brand) {
 
 FirmNamer::FirmNamer(int firms)
     : allowedRepeats_(firms / 1500), single_(std::clamp(20000.0 / std::max(firms, 1), 0.25, 1.0)) {
-    used_.reserve(firms);
     const auto& defs = names::rubrics();
     kinds_.resize(defs.size());
     for (std::size_t i = 0; i < defs.size(); ++i) {
@@ -108,15 +121,49 @@ FirmNamer::FirmNamer(int firms)
     }
 }
 
-bool FirmNamer::take(const QString& name) {
-    // A 64-bit digest (FNV-1a, the same on every machine) stands for the name: a false match
-    // would only cost another try.
+quint64 textDigest(QStringView text) {
     quint64 h = 14695981039346656037ULL;
-    for (QChar c : name) {
+    for (QChar c : text) {
         h ^= c.unicode();
         h *= 1099511628211ULL;
     }
-    return used_.insert(h).second;
+    return h;
+}
+
+bool DigestSet::insert(quint64 digest) {
+    if (digest == 0)
+        digest = 1;
+    if ((size_ + 1) * 2 > slots_.size())
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::size_t(digest * 0x9E3779B97F4A7C15ULL >> 20) & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == digest)
+            return false;
+        if (slots_[i] == 0) {
+            slots_[i] = digest;
+            ++size_;
+            return true;
+        }
+    }
+}
+
+void DigestSet::grow() {
+    std::vector<quint64> old(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const quint64 d : old) {
+        if (d == 0)
+            continue;
+        std::size_t i = std::size_t(d * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = d;
+    }
+}
+
+bool FirmNamer::take(const QString& name) {
+    // A 64-bit digest stands for the name: a false match would only cost another try.
+    return used_.insert(textDigest(name));
 }
 
 std::optional<FirmName> FirmNamer::name(Rng& rng, int rubric, bool orRepeat) {
@@ -128,8 +175,10 @@ std::optional<FirmName> FirmNamer::name(Rng& rng, int rubric, bool orRepeat) {
         compose(rng, rubric, attempt, d);
         // Names are new, and so are brands within a trade: one bank "РЕГИОН" in the city.
         const bool person = d.n.name.startsWith(QStringLiteral("ИП "));
-        if (take(d.n.name) && (d.whole || person || take(QString::number(rubric) + u'|' + d.n.brand)))
+        if (take(d.n.name) && (d.whole || person || take(QString::number(rubric) + u'|' + d.n.brand))) {
+            ++given_;
             return d.n;
+        }
         // Two firms of one name happen, though seldom.
         if (!d.whole && repeats_ < allowedRepeats_ && rng.chance(0.15)) {
             ++repeats_;
@@ -146,11 +195,15 @@ std::optional<FirmName> FirmNamer::name(Rng& rng, int rubric, bool orRepeat) {
 }
 
 FirmName FirmNamer::chain(Rng& rng, int rubric, const QString& noun) {
+    // Every brand of the trade may be taken in a large directory: past the bound the last
+    // one is repeated.
     FirmName n;
-    do {
+    for (int tries = 0; tries < 256; ++tries) {
         n.brand = brand(rng, rubric, false, false);
         n.name = (noun + u' ' + quoted(n.brand)).left(100);
-    } while (!take(n.name) || !take(QString::number(rubric) + u'|' + n.brand));
+        if (take(n.name) && take(QString::number(rubric) + u'|' + n.brand))
+            break;
+    }
     n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + titled(n.brand);
     return n;
 }
@@ -326,7 +379,7 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     const bool supplier = profile.key == u"wholesale" || profile.key == u"industry" || profile.key == u"builder" ||
                           profile.key == u"fuel";
     const bool shop = profile.key == u"shop" || profile.key == u"grocery";
-    enum Way { KindWord, Root, Phrase, StemTail, RootStem, RootSuffix, RootRoot, People, Company, Numbered };
+    enum Way { KindWord, Root, Phrase, StemTail, RootStem, RootSuffix, RootRoot, People, Company, Numbered, Joined };
     struct Option {
         Way way;
         double weight;
@@ -348,6 +401,10 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
                      : 0.0},
         {Company, legal && trade && !r.trade.isEmpty() ? 0.03 : 0.0},
         {Numbered, trade ? 0.01 : 0.0},
+        // Tens of thousands of names have used up the short brands: two roots and a suffix
+        // give room for millions more, above all for a name that was taken. Small directories
+        // never get here.
+        {Joined, given_ < kCrowded ? 0.0 : compound ? 2.0 : 0.3 * std::min(1.0, double(given_) / (10 * kCrowded))},
     };
     // A bar association is called by its word or by its partners.
     if (profile.key == u"advocate") {
@@ -401,6 +458,12 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
         return any(rng, names::regions()) + u' ' + r.trade + u' ' + any(rng, names::companyNouns());
     case Numbered:
         return any(rng, roots) + u'-' + QString::number(rng.range(2, 12));
+    case Joined: {
+        QString joined = any(rng, names::brandRoots()) + u'-' + any(rng, names::brandRoots());
+        if (rng.chance(0.7))
+            joined += u' ' + any(rng, names::brandSuffixes(legal && trade));
+        return joined;
+    }
     }
     return any(rng, roots);
 }

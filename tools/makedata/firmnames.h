@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace vg::makedata {
@@ -17,6 +16,27 @@ struct FirmName {
     QString fullName;  // FIRM_FULL_NAME
     int privateId = 1; // PRIVATE: 1 private, 2 municipal, 3 state, 4 mixed, 5 public
 };
+
+// A 64-bit digest of a text (FNV-1a, the same on every machine), standing for it in the sets
+// of what was given already.
+quint64 textDigest(QStringView text);
+
+// A set of digests in one open-addressed table (a sixth of a node set's memory): what was
+// given already, in a directory of millions of names and numbers.
+class DigestSet {
+public:
+    // False when the digest was in the set already.
+    bool insert(quint64 digest);
+    std::size_t size() const { return size_; }
+
+private:
+    void grow();
+    std::vector<quint64> slots_; // 0 stands for an empty slot, so digest 0 is kept as 1
+    std::size_t size_ = 0;
+};
+
+// The words of a name, split at blanks and hyphens ("АМУР-СТРОЙ ПЛЮС": three).
+QList<QStringView> nameWords(QStringView text);
 
 // Whether a brand says again what the noun before it says ("ГАСТРОНОМ" "ГАСТРОНОМ",
 // "РИТУАЛЬНАЯ СЛУЖБА" "РИТУАЛ").
@@ -59,10 +79,11 @@ private:
     bool take(const QString& name);
 
     std::vector<Kind> kinds_;
-    std::unordered_set<quint64> used_; // digests of the names given
+    DigestSet used_; // digests of the names given
     int allowedRepeats_ = 0;
     double single_ = 1; // share of single-word brands
     int repeats_ = 0;
+    int given_ = 0; // new names given
 };
 
 } // namespace vg::makedata
