@@ -254,6 +254,7 @@ bool MainWindow::create() {
 
     // Banner rows with their pictures, then the main banner of this start.
     std::optional<qint64> owedMainMark; // shown, but the busy file took no mark
+    bool directoryReadOnly = false;     // the file takes no mark at all: the run reads only
     try {
         data::Query loadBanner(baseOrt_, QStringLiteral("Query_LoadBanner"));
         const banners::BannerFilesCheck files = banners::checkBannerFiles(loadBanner, appDir_);
@@ -267,8 +268,9 @@ bool MainWindow::create() {
             return fail(QStringLiteral("Главных баннеров %1, нужно больше %2")
                             .arg(main.rows)
                             .arg(banners::kMinMainBannerRows - 1));
-        if (main.chosen && !main.marked)
+        if (main.chosen && !main.marked && !main.readOnly)
             owedMainMark = main.id;
+        directoryReadOnly = main.readOnly;
     } catch (const data::DbError& e) {
         return fail(e.message());
     }
@@ -284,6 +286,8 @@ bool MainWindow::create() {
         startBanners();
         if (owedMainMark)
             rotation_->oweMainBannerMark(*owedMainMark);
+        if (directoryReadOnly)
+            rotation_->chooser().setReadOnly();
         favourites_->tab()->Favore_Grid_Refresh(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();

@@ -15,6 +15,11 @@ VgApplication::ErrorSink& sink() {
     return s;
 }
 
+QString& lastText() {
+    static QString text;
+    return text;
+}
+
 } // namespace
 
 VgApplication::VgApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -26,22 +31,28 @@ QString VgApplication::errorBoxText() {
                           "Подробности записаны в журнал программы.");
 }
 
-void VgApplication::showError(const QString& message) {
+QString VgApplication::readOnlyBoxText() {
+    return QStringLiteral("Избранное нельзя изменить: файл закладок User.dat доступен только для чтения.");
+}
+
+QString VgApplication::lastBoxText() { return lastText(); }
+
+void VgApplication::showError(const QString& message, const QString& boxText) {
     // The engine's own words are English: they go to the log, the box speaks Russian.
     qCWarning(lcHandlers).noquote() << message;
+    lastText() = boxText;
     if (sink()) {
         sink()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
-                          errorBoxText());
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), boxText);
 }
 
 bool VgApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const data::DbError& e) {
-        showError(e.message());
+        showError(e.message(), e.readOnly() ? readOnlyBoxText() : errorBoxText());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

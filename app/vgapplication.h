@@ -15,9 +15,13 @@ public:
     // Replaces the error box (tests).
     using ErrorSink = std::function<void(const QString& message)>;
     static void setErrorSink(ErrorSink sink);
-    // message (the engine's text) goes to the log; the box shows errorBoxText().
-    static void showError(const QString& message);
+    // message (the engine's text) goes to the log; the box shows boxText.
+    static void showError(const QString& message, const QString& boxText = errorBoxText());
     static QString errorBoxText();
+    // A write refused because the file cannot be written: after the start only the bookmarks
+    // of "User.dat" are written by a handler.
+    static QString readOnlyBoxText();
+    static QString lastBoxText(); // the text of the last box shown or given to the sink
 };
 
 } // namespace vg::app

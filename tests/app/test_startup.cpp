@@ -26,6 +26,8 @@
 #include "update/updaterow.h"
 #include "favourites/bookmarkstore.h"
 #include "support/fixture.h"
+#include "favourites/favourites.h"
+#include "favourites/firmadder.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -36,6 +38,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -228,6 +231,7 @@ private slots:
     void staleJournalOfTheUpdateNeverRollsIntoIt();
     void lockedUpdateWaits();
     void leftoverPartialDownloadIsRemoved();
+    void readOnlyInstallationStarts();
     void interruptedSwapIsFinished_data();
     void interruptedSwapIsFinished();
     void mainBannerTakesItsTurnAcrossStarts();
@@ -741,6 +745,70 @@ void TestStartup::leftoverPartialDownloadIsRemoved() {
     QVERIFY(s.ok);
     QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("Data_Update.part"))));
     QVERIFY(!s.window.baseUpdated());
+}
+
+// Files of an installation that cannot be written: immutable where the file system allows it
+// (also for root), else without write permission. Writable again when it goes.
+struct ReadOnlyFiles {
+    QStringList paths;
+    bool immutable = false;
+    bool ok = false;
+    explicit ReadOnlyFiles(QStringList files) : paths(std::move(files)) {
+        immutable = QProcess::execute(QStringLiteral("chattr"), QStringList{QStringLiteral("+i")} + paths) == 0;
+        if (!immutable) {
+            for (const QString& p : paths)
+                QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+        ok = true;
+        for (const QString& p : paths) {
+            QFile probe(p);
+            if (probe.open(QIODevice::ReadWrite)) // root passes permissions by
+                ok = false;
+        }
+    }
+    ~ReadOnlyFiles() {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), QStringList{QStringLiteral("-i")} + paths);
+        for (const QString& p : paths)
+            QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther);
+    }
+};
+
+void TestStartup::readOnlyInstallationStarts() {
+    Fixture f;
+    const QString mark = lastMainBanner(f);
+    const QString counts = f.value(QStringLiteral("SELECT group_concat(COUNTER || '/' || COUNTER1 || '/' || COUNTER2) "
+                                                  "FROM Banners_Tab"));
+    ReadOnlyFiles files({f.dataFile(), f.userFile()});
+    if (!files.ok)
+        QSKIP("the files cannot be made read-only here");
+    QStringList handlerErrors;
+    vg::app::VgApplication::setErrorSink([&](const QString& m) { handlerErrors << m; });
+    {
+        Start s(f);
+        QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
+        QVERIFY(s.errors.isEmpty()); // no dialog
+        QVERIFY(s.window.rotation()->chooser().isReadOnly());
+        QVERIFY(!s.window.rotation()->hasOwedWrites()); // nothing waits to be written
+        s.window.show();
+        auto* firms = s.window.firmsTab();
+        QTRY_COMPARE(firms->lastFirmRow(), 1);
+        s.window.rotation()->timerBanner()->setInterval(50); // a few turns of the firm banner
+        QTest::qWait(300);
+        QVERIFY(!s.window.rotation()->hasOwedWrites());
+        QVERIFY(handlerErrors.isEmpty());
+        // A bookmark change is refused in Russian.
+        QTimer::singleShot(0, &s.window, [&] {
+            s.window.favourites()->adder().SomeMenuItemClick(0, QStringLiteral("По умолчанию"));
+        });
+        QTRY_COMPARE(handlerErrors.size(), 1);
+        QCOMPARE(vg::app::VgApplication::lastBoxText(), vg::app::VgApplication::readOnlyBoxText());
+    }
+    vg::app::VgApplication::setErrorSink({});
+    QCOMPARE(lastMainBanner(f), mark);
+    QCOMPARE(f.value(QStringLiteral("SELECT group_concat(COUNTER || '/' || COUNTER1 || '/' || COUNTER2) FROM Banners_Tab")),
+             counts);
 }
 
 void TestStartup::interruptedSwapIsFinished_data() {
