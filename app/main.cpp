@@ -1,4 +1,5 @@
 #include "applicationsetup.h"
+#include "launchererror.h"
 #include "mainwindow.h"
 #include "memoryrelease.h"
 #include "pendingupdatetrial.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     vg::app::VgApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);
     vg::app::setUpApplication(app);
+    if (vg::app::showLauncherError())
+        return 1;
     // One window per installation: a second start brings the first to the front and ends.
     vg::app::SingleInstance instance(QCoreApplication::applicationDirPath());
     if (!instance.acquire())
