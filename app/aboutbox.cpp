@@ -1,10 +1,17 @@
 #include "aboutbox.h"
 
+#include "programlog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace vg::app {
 namespace {
@@ -79,42 +86,87 @@ AboutBox::AboutBox(QWidget* parent)
       credits_(new CreditsPanel(staffCredits(), this)), timerScrolling_(new QTimer(this)) {
     setObjectName(QStringLiteral("TAboutBox"));
     setModal(true);
-    setFixedSize(397, 322);
 
+    // Laid out, not placed: with a large font the texts take the room they need and the box
+    // grows from its usual 397 × 322.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 6, 12);
+    column->setSpacing(2);
+
+    auto* top = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Вестград 2008"), this);
-    title->setGeometry(20, 12, 300, 30);
-    QFont tf(QStringLiteral("Arial"), 16, QFont::Bold);
+    title->setObjectName(QStringLiteral("About_Title"));
+    QFont tf(QStringLiteral("Arial"));
+    tf.setPointSizeF(QApplication::font().pointSizeF() * 16 / 9);
+    tf.setBold(true);
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: #1F4E8C;"));
+    top->addWidget(title, 1, Qt::AlignBottom);
+    auto* close = new QPushButton(QStringLiteral("✕"), this);
+    close->setObjectName(QStringLiteral("Close_Form"));
+    close->setToolTip(QStringLiteral("Закрыть форму"));
+    close->setFlat(true);
+    const int side = close->fontMetrics().height() + 8;
+    close->setFixedSize(std::max(24, side), std::max(24, side));
+    connect(close, &QPushButton::clicked, this, &AboutBox::Close_FormClick);
+    top->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(top);
 
     auto* map = new QLabel(QStringLiteral("Картографическая основа: ООО «Вестгеоинформ», 2008"), this);
-    map->setGeometry(20, 42, 360, 16);
+    map->setObjectName(QStringLiteral("About_Map"));
     auto* maker = new QLabel(
         QStringLiteral("© ООО «Ортис», 2008. Телефон (4212) 30-40-50<br>"
                        "<a href=\"mailto:support@ortis-vestgrad.ru\">support@ortis-vestgrad.ru</a>, "
                        "<a href=\"http://www.ortis-vestgrad.ru\">www.ortis-vestgrad.ru</a>"),
         this);
-    maker->setGeometry(20, 60, 360, 34);
+    maker->setObjectName(QStringLiteral("About_Maker"));
     maker->setTextFormat(Qt::RichText);
     maker->setOpenExternalLinks(true);
     auto* programmer = new QLabel(QStringLiteral("Программирование: И. В. Санников"), this);
-    programmer->setGeometry(20, 96, 360, 16);
+    programmer->setObjectName(QStringLiteral("About_Programmer"));
+    for (QLabel* l : {map, maker, programmer}) {
+        l->setContentsMargins(0, 0, 14, 0);
+        column->addWidget(l);
+    }
 
-    credits_->move(22, 126);
+    column->addSpacing(12);
+    column->addWidget(credits_, 0, Qt::AlignLeft);
+    column->addSpacing(6);
 
-    auto* close = new QPushButton(QStringLiteral("✕"), this);
-    close->setObjectName(QStringLiteral("Close_Form"));
-    close->setToolTip(QStringLiteral("Закрыть форму"));
-    close->setFlat(true);
-    close->setGeometry(width() - 30, 6, 24, 24);
-    connect(close, &QPushButton::clicked, this, &AboutBox::Close_FormClick);
+    logLabel_ = new QLabel(this);
+    logLabel_->setObjectName(QStringLiteral("About_Log"));
+    logLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    logLabel_->setContentsMargins(0, 0, 14, 0);
+    column->addWidget(logLabel_);
+    showLogFile();
+    fitContents();
 
     timerScrolling_->setObjectName(QStringLiteral("Timer_Scrolling"));
     timerScrolling_->setInterval(21);
     connect(timerScrolling_, &QTimer::timeout, credits_, &CreditsPanel::tick);
 }
 
+void AboutBox::showLogFile() {
+    const QString log = programLogFile();
+    logLabel_->setVisible(!log.isEmpty());
+    if (log.isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(log);
+    // A very long path is shortened in the middle; the whole of it is in the tool tip.
+    const QString shown = logLabel_->fontMetrics().elidedText(path, Qt::ElideMiddle, 560);
+    logLabel_->setText(QStringLiteral("Журнал программы: ") + shown);
+    logLabel_->setToolTip(shown == path ? QString() : path);
+}
+
+void AboutBox::fitContents() {
+    // 397 × 322, or what the texts need.
+    setMinimumSize(QSize(397, 322).expandedTo(layout()->minimumSize()));
+    adjustSize();
+}
+
 void AboutBox::showEvent(QShowEvent* e) {
+    showLogFile();
+    fitContents();
     QDialog::showEvent(e);
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());

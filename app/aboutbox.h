@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QLabel;
 class QTimer;
 
 namespace vg::app {
@@ -42,7 +43,10 @@ protected:
 
 private:
     void Close_FormClick();
+    void showLogFile();
+    void fitContents();
     CreditsPanel* credits_;
+    QLabel* logLabel_ = nullptr;
     QTimer* timerScrolling_;
 };
 

@@ -1,11 +1,65 @@
 #include "errordialog.h"
 
+#include "programlog.h"
+
+#include <QDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcStartup, "vestgrad.startup")
 
 namespace vg::app {
+namespace {
+
+// Centred on its owner (or the screen) whenever its size changes, until the user moves it:
+// a message box takes its final size only once it is shown and its labels have wrapped.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        centre();
+        QTimer::singleShot(0, this, [this] { centre(); });
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QMessageBox::resizeEvent(event);
+        if (isVisible())
+            centre();
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QMessageBox::moveEvent(event);
+        if (isVisible() && !placing_ && event->spontaneous() && pos() != placed_)
+            userMoved_ = true;
+    }
+
+private:
+    void centre() {
+        if (userMoved_)
+            return;
+        const QWidget* owner = parentWidget() && parentWidget()->isVisible() ? parentWidget()->window() : nullptr;
+        const QScreen* s = owner ? owner->screen() : screen();
+        if (!s)
+            return;
+        const QRect area = owner ? owner->frameGeometry() : s->availableGeometry();
+        const QRect frame = frameGeometry();
+        const QPoint offset = pos() - frame.topLeft(); // the window manager's frame
+        placed_ = area.center() - QPoint(frame.width() / 2, frame.height() / 2) + offset;
+        placing_ = true;
+        move(placed_);
+        placing_ = false;
+    }
+
+    QPoint placed_;
+    bool placing_ = false;
+    bool userMoved_ = false;
+};
+
+} // namespace
 
 QString startupErrorTitle() { return QStringLiteral("Ортис 2008"); }
 
@@ -18,14 +72,19 @@ void showStartupErrorDialog(QWidget* parent, const QString& details) {
     // corner of nothing. Without a visible owner it opens centred on the screen.
     if (parent && !parent->isVisible())
         parent = nullptr;
-    QMessageBox box(QMessageBox::Critical, startupErrorTitle(), startupErrorText(), QMessageBox::Ok,
-                    parent);
+    CentredBox box(QMessageBox::Critical, startupErrorTitle(), startupErrorText(), QMessageBox::Ok,
+                   parent);
     box.setObjectName(QStringLiteral("Error_Dialog"));
-    box.setInformativeText(QStringLiteral(
+    QString footer = QStringLiteral(
         "<small>ООО «Ортис», справочные системы<br>"
         "680000, г. Вестград, ул. Ленина, 10, офис 5<br>"
         "Телефон: (4212) 30-40-50, факс: (4212) 30-40-51<br>"
-        "E-mail: support@ortis-vestgrad.ru, www.ortis-vestgrad.ru</small>"));
+        "E-mail: support@ortis-vestgrad.ru, www.ortis-vestgrad.ru</small>");
+    const QString log = programLogFile();
+    if (!details.isEmpty() && !log.isEmpty())
+        footer += QStringLiteral("<p><small>Подробности записаны в журнал программы:<br>%1</small></p>")
+                      .arg(QDir::toNativeSeparators(log).toHtmlEscaped());
+    box.setInformativeText(footer);
     // The dialog keeps its one OK button; what went wrong goes to the log for support.
     if (!details.isEmpty())
         qCWarning(lcStartup).noquote() << details;

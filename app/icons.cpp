@@ -1,22 +1,17 @@
 #include "icons.h"
 
+#include "map/paintedicon.h"
+#include "reports/printericon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <functional>
+#include <cmath>
 
 namespace vg::app::icons {
 namespace {
 
-QIcon drawn(int size, const std::function<void(QPainter&)>& paint) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    paint(p);
-    return QIcon(pm);
-}
+// Every picture is designed on a 32-unit square and painted at the size it is shown.
+QIcon drawn(map::IconPainter paint) { return map::paintedIcon(32, std::move(paint)); }
 
 const QColor kBlue(0x1F, 0x4E, 0x8C);
 const QColor kGold(0xE0, 0xA0, 0x10);
@@ -40,31 +35,13 @@ void downArrow(QPainter& p, double x, double bottom) {
 } // namespace
 
 QIcon search() {
-    return drawn(32, [](QPainter& p) { magnifier(p, kBlue); });
+    return drawn([](QPainter& p) { magnifier(p, kBlue); });
 }
 
-QIcon print() {
-    // In colour like its neighbours, so that the enabled button does not look disabled.
-    return drawn(32, [](QPainter& p) {
-        p.setPen(QPen(kBlue.darker(), 1.5));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 3, 14, 10));
-        p.setBrush(kBlue);
-        p.drawRoundedRect(QRectF(3, 12, 26, 12), 3, 3);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x30, 0xC0, 0x40));
-        p.drawEllipse(QRectF(23, 15, 3, 3));
-        p.setPen(QPen(kBlue.darker(), 1.5));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(9, 20, 14, 9));
-        p.setPen(QPen(kBlue, 1));
-        p.drawLine(QPointF(11, 24), QPointF(21, 24));
-        p.drawLine(QPointF(11, 27), QPointF(19, 27));
-    });
-}
+QIcon print() { return reports::printerIcon(); }
 
 QIcon save() {
-    return drawn(32, [](QPainter& p) {
+    return drawn([](QPainter& p) {
         p.setPen(QPen(kBlue.darker(), 1.5));
         p.setBrush(kBlue);
         p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
@@ -76,7 +53,7 @@ QIcon save() {
 }
 
 QIcon baseUpdate() {
-    return drawn(32, [](QPainter& p) {
+    return drawn([](QPainter& p) {
         p.setPen(QPen(kBlue, 1.5));
         p.setBrush(QColor(0xCF, 0xE3, 0xFF));
         p.drawEllipse(QRectF(5, 3, 18, 7));
@@ -87,7 +64,7 @@ QIcon baseUpdate() {
 }
 
 QIcon programUpdate() {
-    return drawn(32, [](QPainter& p) {
+    return drawn([](QPainter& p) {
         p.setPen(QPen(kGold.darker(), 1.5));
         p.setBrush(kGold);
         p.drawEllipse(QRectF(6, 6, 20, 20));
@@ -98,7 +75,7 @@ QIcon programUpdate() {
 }
 
 QIcon help() {
-    return drawn(32, [](QPainter& p) {
+    return drawn([](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kBlue);
         p.drawEllipse(QRectF(3, 3, 26, 26));
@@ -112,7 +89,7 @@ QIcon help() {
 }
 
 QIcon about() {
-    return drawn(32, [](QPainter& p) {
+    return drawn([](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kGold);
         p.drawEllipse(QRectF(3, 3, 26, 26));
@@ -127,7 +104,7 @@ QIcon about() {
 }
 
 QIcon tab(int index) {
-    return drawn(16, [index](QPainter& p) {
+    return drawn([index](QPainter& p) {
         switch (index) {
         case 0: { // A-Z list
             p.setPen(kBlue);

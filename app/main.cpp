@@ -1,14 +1,18 @@
 #include "applicationsetup.h"
+#include "commandline.h"
 #include "launchererror.h"
 #include "mainwindow.h"
 #include "memoryrelease.h"
 #include "pendingupdatetrial.h"
+#include "programlog.h"
 #include "singleinstance.h"
 #include "terminationsignals.h"
 #include "vgapplication.h"
 
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -16,23 +20,45 @@ QtMessageHandler defaultHandler = nullptr;
 
 // A fatal message while the application object is made means that no window can be opened
 // (no graphical session, no display plugin): say so in plain words and end, instead of the
-// library's abort.
+// library's abort. The library's own lines go to the log; only without one are they shown.
 void startMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
         if (defaultHandler)
             defaultHandler(type, context, text);
         return;
     }
-    std::fprintf(stderr, "%s\n%s\n", text.toLocal8Bit().constData(),
-                 vg::app::noGraphicalSessionText().toLocal8Bit().constData());
+    const bool logged = !vg::app::programLogFile().isEmpty() && defaultHandler;
+    if (logged)
+        defaultHandler(QtCriticalMsg, context, text);
+    else
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", vg::app::noGraphicalSessionText().toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+// Help and version are answered, and unknown arguments refused, before any window or display.
+std::optional<int> answerArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const vg::app::CommandLineAnswer answer = vg::app::answerCommandLine(arguments);
+    if (answer.run)
+        return std::nullopt;
+    std::fputs(answer.out.toLocal8Bit().constData(), stdout);
+    std::fputs(answer.err.toLocal8Bit().constData(), stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return answer.exitCode;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = answerArguments(argc, argv))
+        return *answered;
     vg::app::keepLargeBlocksOutOfPools();
+    vg::app::startProgramLog(vg::app::defaultLogFile());
     defaultHandler = qInstallMessageHandler(startMessages);
     vg::app::VgApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);

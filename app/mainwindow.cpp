@@ -25,6 +25,7 @@
 #include "browse/searchbar.h"
 #include "browse/searchform.h"
 #include "data/dberror.h"
+#include "data/handlerguard.h"
 #include "data/streetlist.h"
 #include "map/mappage.h"
 #include "data/filenames.h"
@@ -362,22 +363,27 @@ void MainWindow::connectTabs() {
     connect(firms_, &browse::FirmsTab::mapAddressesReady, this, &MainWindow::locateOnMap);
     connect(firms_, &browse::FirmsTab::mapAddressesCleared, this, &MainWindow::clearMap);
     connect(firms_, &browse::FirmsTab::listChanged, this, &MainWindow::ProverkaOtcheta);
-    // A search on the worker fails outside any handler: its error takes the handlers' way.
-    connect(firms_, &browse::FirmsTab::searchError, this,
-            [](const QString& message) { VgApplication::showError(message); });
+    // Failures of the tabs' handlers and workers come by signal; the window shows them.
+    const auto showError = [](const QString& message) { VgApplication::showError(message); };
+    connect(firms_, &browse::FirmsTab::searchError, this, showError);
+    connect(firms_, &browse::FirmsTab::failed, this, showError);
+    connect(activity_, &browse::ActivityTab::failed, this, showError);
+    connect(favourites_->tab(), &favourites::FavoritTab::failed, this, showError);
     connect(firms_, &browse::FirmsTab::searchCancelled, this, [&chooser] {
         if (chooser.searchRubricBanners())
             chooser.BannerFirmsPriorityClear();
     });
     connect(firms_, &browse::FirmsTab::restoreMapFrame, mapPage_, &map::MapPage::releaseFocusFrame);
-    connect(rotation_.get(), &banners::BannerRotation::openFirmRequested, firms_,
-            &browse::FirmsTab::openFirmById);
+    connect(rotation_.get(), &banners::BannerRotation::openFirmRequested, firms_, [this, showError](qint64 id) {
+        data::guarded([this, id] { firms_->openFirmById(id); }, showError)();
+    });
     connect(activity_, &browse::ActivityTab::rubricChosen, this, [&chooser](qint64 id) {
         chooser.BannerPriorityClear();
         chooser.setBannerRubricId(id);
     });
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
-    connect(firms_, &browse::FirmsTab::copyRequested, this, [this] { copyCard(firms_->cardToCopy()); });
+    connect(firms_, &browse::FirmsTab::copyRequested, this,
+            data::guarded([this] { copyCard(firms_->cardToCopy()); }, showError));
     searchForm_->setHooks({[this] {
                                if (pages_->currentIndex() != FirmsTabIndex)
                                    pages_->setCurrentIndex(FirmsTabIndex);
@@ -390,14 +396,16 @@ void MainWindow::connectTabs() {
                                    chooser.setSearchRubricId(*rubricId);
                                }
                            }});
-    connect(activity_, &browse::ActivityTab::copyRequested, this, [this] { copyCard(activity_->cardToCopy()); });
+    connect(activity_, &browse::ActivityTab::copyRequested, this,
+            data::guarded([this] { copyCard(activity_->cardToCopy()); }, showError));
 
     favourites::FavoritTab* fav = favourites_->tab();
     connect(fav, &favourites::FavoritTab::newFirm, this, [&chooser] { chooser.newFirm(); });
     connect(fav, &favourites::FavoritTab::firmBannerWanted, rotation_.get(),
             &banners::BannerRotation::showFirmBanners);
     connect(fav, &favourites::FavoritTab::listChanged, this, &MainWindow::ProverkaOtcheta);
-    connect(fav, &favourites::FavoritTab::copyRequested, this, [this, fav] { copyCard(fav->cardToCopy()); });
+    connect(fav, &favourites::FavoritTab::copyRequested, this,
+            data::guarded([this, fav] { copyCard(fav->cardToCopy()); }, showError));
 }
 
 void MainWindow::copyCard(const std::optional<browse::CardCopy>& card) {

@@ -1,9 +1,12 @@
 #include "vgapplication.h"
 
 #include "data/dberror.h"
+#include "programlog.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 Q_LOGGING_CATEGORY(lcHandlers, "vestgrad.handlers")
 
@@ -26,9 +29,14 @@ VgApplication::VgApplication(int& argc, char** argv) : QApplication(argc, argv) 
 
 void VgApplication::setErrorSink(ErrorSink s) { sink() = std::move(s); }
 
-QString VgApplication::errorBoxText() {
-    return QStringLiteral("Не удалось выполнить действие: ошибка при работе с базой данных.\n"
-                          "Подробности записаны в журнал программы.");
+QString VgApplication::errorBoxText(const QString& reason) {
+    QString text = QStringLiteral("Не удалось выполнить действие: ошибка при работе с базой данных");
+    text += reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + reason + QStringLiteral(").");
+    const QString log = programLogFile();
+    text += log.isEmpty() ? QStringLiteral("\nПодробности записаны в журнал программы.")
+                          : QStringLiteral("\nПодробности записаны в журнал программы:\n") +
+                                QDir::toNativeSeparators(log);
+    return text;
 }
 
 QString VgApplication::readOnlyBoxText() {
@@ -37,22 +45,32 @@ QString VgApplication::readOnlyBoxText() {
 
 QString VgApplication::lastBoxText() { return lastText(); }
 
-void VgApplication::showError(const QString& message, const QString& boxText) {
+void VgApplication::showError(const QString& message, int code, const QString& boxText) {
     // The engine's own words are English: they go to the log, the box speaks Russian.
     qCWarning(lcHandlers).noquote() << message;
-    lastText() = boxText;
+    // One box at a time. The box's own event loop runs other handlers, which often meet the
+    // same failure (a table gone is read by every card): theirs go to the log only, instead
+    // of boxes with the same text stacking over it.
+    static bool boxOpen = false;
+    if (boxOpen)
+        return;
+    boxOpen = true;
+    const auto closed = qScopeGuard([] { boxOpen = false; });
+    const data::DbError error(message, code);
+    lastText() = boxText.isEmpty() ? errorBoxText(error.reason()) : boxText;
     if (sink()) {
         sink()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), boxText);
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), lastText());
 }
 
 bool VgApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const data::DbError& e) {
-        showError(e.message(), e.readOnly() ? readOnlyBoxText() : errorBoxText());
+        // After the start only the bookmarks are written by a handler.
+        showError(e.message(), e.code(), e.readOnly() ? readOnlyBoxText() : QString());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

@@ -1,17 +1,17 @@
 #include "bannerchooser.h"
 #include "bannerlog.h"
 
+#include "banners/bannercounter.h"
 #include "data/dberror.h"
 
 namespace vg::banners {
-namespace {
-
-const QString selectBanners = QStringLiteral("SELECT ADDRESS_ID, BANNER_NAME FROM Banners_Tab");
-
-} // namespace
 
 BannerChooser::BannerChooser(data::Connection& directory)
-    : query_(directory, QStringLiteral("Query_LoadBanner")) {}
+    : query_(directory, QStringLiteral("Query_LoadBanner")), list_(query_) {}
+
+QString BannerChooser::selectBanners() const {
+    return QStringLiteral("SELECT ADDRESS_ID, BANNER_NAME FROM ") + list_.table();
+}
 
 QString BannerChooser::currentBannerName() const {
     return s_.hasCurrent ? QString::number(s_.currentName) : QString();
@@ -50,11 +50,14 @@ void BannerChooser::BannerChoose(int reportSource) {
     }
 }
 
-void BannerChooser::chooseNext(int reportSource, const QList<qint64>& avoid) {
+void BannerChooser::chooseNext(int reportSource) {
+    s_.pendingCounter.clear();
+    if (reportSource != FirmList && reportSource != Bookmarks && reportSource != RubricTab)
+        return; // the reference pages show no banner
+    list_.refresh();
     const bool previousHas = s_.hasCurrent;
     const qint64 previousName = s_.currentName;
-    s_.pendingCounter.clear();
-    avoid_ = avoid;
+    avoid_.clear();
     if (previousHas)
         avoid_ << previousName;
     switch (reportSource) {
@@ -83,8 +86,6 @@ void BannerChooser::chooseNext(int reportSource, const QList<qint64>& avoid) {
     case RubricTab:
         levelTurn(s_.rubricLevels, s_.rubricId, QStringLiteral("COUNTER2"), previousHas,
                   previousName);
-        break;
-    default: // the reference pages show no banner
         break;
     }
     avoid_.clear();
@@ -132,12 +133,12 @@ void BannerChooser::writeOwed(const OwedKey& key) {
     if (shows <= 0)
         return;
     query_.setRowLimit(0);
-    query_.setSql(QStringLiteral("UPDATE Banners_Tab SET %1 = %1 + %3 WHERE BANNER_NAME = %2")
-                      .arg(key.first, QString::number(key.second), QString::number(shows)));
+    query_.setSql(countShowsSql(QStringLiteral("Banners_Tab"), key.first, key.second, shows));
     // A statement that fails is rolled back whole, so the sum is either written or owed.
     query_.run();
     query_.close();
     owed_.remove(key);
+    list_.countShows(key.first, key.second, shows);
 }
 
 void BannerChooser::writeOwedCounts() {
@@ -153,21 +154,15 @@ QString BannerChooser::counterOrder(const QString& counter) const {
             cases += QStringLiteral(" WHEN %1 THEN %2").arg(it.key().second).arg(it.value());
     }
     if (cases.isEmpty())
-        return counter;
-    return QStringLiteral("%1 + CASE BANNER_NAME%2 ELSE 0 END").arg(counter, cases);
+        return counterValue(counter);
+    return QStringLiteral("%1 + CASE BANNER_NAME%2 ELSE 0 END").arg(counterValue(counter), cases);
 }
 
 void BannerChooser::generalTurn() {
-    // The least-shown banner other than the one on screen (and than those to avoid).
-    QString sql = selectBanners;
-    if (avoid_.size() == 1) {
+    // The least-shown banner other than the one on screen.
+    QString sql = selectBanners();
+    if (!avoid_.isEmpty())
         sql += QStringLiteral(" Where BANNER_NAME <> ") + QString::number(avoid_.front());
-    } else if (!avoid_.isEmpty()) {
-        QStringList names;
-        for (qint64 name : std::as_const(avoid_))
-            names << QString::number(name);
-        sql += QStringLiteral(" Where BANNER_NAME NOT IN (") + names.join(u", ") + u')';
-    }
     sql += QStringLiteral(" ORDER BY ") + counterOrder(QStringLiteral("COUNTER")) +
            QStringLiteral(", BANNER_NAME ASC");
     query_.setRowLimit(1);
@@ -187,7 +182,7 @@ void BannerChooser::generalTurn() {
 
 void BannerChooser::FirmWithBannerChoose() {
     query_.setRowLimit(0);
-    query_.setSql(selectBanners + QStringLiteral(" WHERE ADDRESS_ID = ") +
+    query_.setSql(selectBanners() + QStringLiteral(" WHERE ADDRESS_ID = ") +
                   QString::number(s_.firmAddress));
     query_.run();
     const auto banners = bannersOfResult();
@@ -214,7 +209,7 @@ void BannerChooser::FirmWithBannerChoose() {
 void BannerChooser::levelTurn(LevelState& state, qint64 rubric, const QString& counter,
                               bool previousHas, qint64 previousName) {
     const QString ofRubric =
-        selectBanners + QStringLiteral(" WHERE ACTIVITY_ID = ") + QString::number(rubric);
+        selectBanners() + QStringLiteral(" WHERE ACTIVITY_ID = ") + QString::number(rubric);
     const auto atLevel = [&](int level) {
         return ofRubric + QStringLiteral(" AND BANNER_PRIORITY = ") + QString::number(level);
     };
@@ -248,12 +243,22 @@ void BannerChooser::levelTurn(LevelState& state, qint64 rubric, const QString& c
         return;
     }
 
-    query_.setSql(atLevel(state.currentLevel) + QStringLiteral(" ORDER BY ") + counterOrder(counter) +
-                  QStringLiteral(", BANNER_NAME ASC"));
-    query_.run();
-    const auto banners = bannersOfResult();
+    // A level can be empty: the rubric's rows carry only levels outside 1..4, or its banners
+    // there cannot be shown. It is passed over as done; a rubric with no level left to show
+    // leaves the turn to all banners, its cycle where it stood. Ten steps reach every level
+    // from wherever the cycle stands.
+    const LevelState atStart = state;
+    QList<std::pair<qint64, qint64>> banners;
+    for (int step = 0; step < 10 && banners.isEmpty(); ++step) {
+        if (step > 0)
+            finishLevel(state);
+        query_.setSql(atLevel(state.currentLevel) + QStringLiteral(" ORDER BY ") +
+                      counterOrder(counter) + QStringLiteral(", BANNER_NAME ASC"));
+        query_.run();
+        banners = bannersOfResult();
+    }
     if (banners.isEmpty()) {
-        // Only levels outside 1..4: the rubric has nothing to grade, so all banners take turns.
+        state = atStart;
         generalTurn();
         return;
     }
@@ -266,22 +271,23 @@ void BannerChooser::levelTurn(LevelState& state, qint64 rubric, const QString& c
         }
     }
 
-    if (++state.shown >= int(banners.size())) {
-        --state.levelsLeft;
-        if (state.levelsLeft <= 0) {
-            state.currentLevel = state.topLevel;
-            state.levelsLeft = state.topLevel;
-            state.shown = 0;
-        } else {
-            // An empty level is replaced by another pass over the top level.
-            state.shown = 0;
-            state.currentLevel =
-                state.count(state.levelsLeft) != 0 ? state.levelsLeft : state.topLevel;
-        }
-    }
+    if (++state.shown >= int(banners.size()))
+        finishLevel(state);
     if (!(previousHas && previousName == s_.currentName)) {
         s_.pendingCounter = counter;
         s_.pendingName = s_.currentName;
+    }
+}
+
+void BannerChooser::finishLevel(LevelState& state) {
+    --state.levelsLeft;
+    state.shown = 0;
+    if (state.levelsLeft <= 0) {
+        state.currentLevel = state.topLevel;
+        state.levelsLeft = state.topLevel;
+    } else {
+        // An empty level is replaced by another pass over the top level.
+        state.currentLevel = state.count(state.levelsLeft) != 0 ? state.levelsLeft : state.topLevel;
     }
 }
 

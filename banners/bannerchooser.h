@@ -1,5 +1,6 @@
 #pragma once
 
+#include "banners/bannerlist.h"
 #include "banners/levelstate.h"
 #include "data/connection.h"
 #include "data/query.h"
@@ -35,10 +36,13 @@ public:
     void FirmWithBannerChoose();
 
     // The same choice in two steps, for a caller that reads the picture in between:
-    // chooseNext() moves the turn on and writes nothing; countShow() then counts the show
-    // (nothing when the banner on screen stays). A banner in avoid (a picture that does not
-    // decode) is passed over like the one on screen, as long as its group holds another.
-    void chooseNext(int reportSource, const QList<qint64>& avoid = {});
+    // chooseNext() moves the turn on and writes nothing to the file; countShow() then counts
+    // the show (nothing when the banner on screen stays). The choice reads the rows of
+    // Banners_Tab afresh, or, while another program holds the file, the rows read last.
+    void chooseNext(int reportSource);
+    // A banner whose picture cannot be shown: no turn takes it again in this run.
+    void markUnusable(qint64 name) { list_.markUnusable(name); }
+    bool isUnusable(qint64 name) const { return list_.isUnusable(name); }
     // A show the file cannot take because another connection holds it (busy or locked) is
     // owed instead: false then, and the turn stands. Owed shows count in every later choice
     // as if written, and go to the file, summed, with the next count that is written. Any
@@ -121,9 +125,11 @@ private:
     void writeOwed(const OwedKey& key);
     // The ORDER BY term of a counter column with the owed shows added.
     QString counterOrder(const QString& counter) const;
+    QString selectBanners() const;
     void generalTurn();
     void levelTurn(LevelState& state, qint64 rubric, const QString& counter, bool previousHas,
                    qint64 previousName);
+    static void finishLevel(LevelState& state);
     void take(qint64 number, qint64 address);
     bool avoided(qint64 number) const;
     // Distinct banners of the open result, in its order: (name, address).
@@ -131,7 +137,8 @@ private:
 
     data::Query query_;
     State s_;
-    QList<qint64> avoid_; // during chooseNext: the banner on screen and the caller's avoid
+    BannerList list_;
+    QList<qint64> avoid_; // during chooseNext: the banner on screen
     // Shows not yet in the file. Not part of State: a turn put back keeps what earlier
     // turns owe.
     QMap<OwedKey, qint64> owed_;

@@ -7,8 +7,9 @@
 namespace vg::banners {
 namespace {
 
-// Far above any banner; a larger file is not read into memory.
+// Far above any banner; a larger file is not read into memory, a larger picture not decoded.
 constexpr qint64 maxPictureBytes = 32 * 1024 * 1024;
+constexpr int maxPictureSide = 4096;
 
 bool isRestart(quint8 marker) { return marker >= 0xD0 && marker <= 0xD7; }
 
@@ -69,6 +70,9 @@ QImage decodeBannerPicture(const QByteArray& data) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.width() > maxPictureSide || size.height() > maxPictureSide)
+        return {};
     return reader.read();
 }
 

@@ -11,8 +11,8 @@ namespace vg::banners {
 // grey and report success.
 bool jpegIsComplete(QByteArrayView data);
 
-// A banner picture, decoded completely or not at all: null for data that do not decode and
-// for JPEG data cut short.
+// A banner picture, decoded completely or not at all: null for data that do not decode, for
+// JPEG data cut short and for a picture of more than 4096 pixels on a side.
 QImage decodeBannerPicture(const QByteArray& data);
 // The same for a picture file; null when the file is missing or cannot be read.
 QImage readBannerPicture(const QString& path);

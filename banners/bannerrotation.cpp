@@ -141,29 +141,33 @@ void BannerRotation::owedBusy() {
 }
 
 BannerRotation::Turn BannerRotation::takeTurn() {
-    constexpr int maxAttempts = 5;
+    // Pictures read in one turn at most. A picture that fails is never read again, so the
+    // next turn goes on from there, however many fail.
+    constexpr int maxPicturesPerTurn = 8;
     const BannerChooser::State before = chooser_.state();
     const QString databaseKey = QStringLiteral("database");
-    QList<qint64> unreadable;
     try {
-        for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-            chooser_.chooseNext(reportSource(), unreadable);
+        for (int attempt = 0; attempt < maxPicturesPerTurn; ++attempt) {
+            chooser_.chooseNext(reportSource());
             if (!chooser_.hasCurrentBanner())
                 break;
-            const bool same = before.hasCurrent && chooser_.currentBannerNumber() == before.currentName;
-            const QString name = chooser_.currentBannerName();
-            const QString pictureKey = QStringLiteral("picture ") + name;
-            const QImage picture = readBannerPicture(bannerPicturePath(appDir_, name));
-            if (picture.isNull()) {
-                report(pictureKey, QStringLiteral("banner picture %1 cannot be shown").arg(name));
-                if (!same) {
-                    // Not counted; the next banner of the group takes this turn.
-                    unreadable << chooser_.currentBannerNumber();
-                    chooser_.restoreState(before);
-                    continue;
+            const qint64 number = chooser_.currentBannerNumber();
+            const bool same = before.hasCurrent && number == before.currentName;
+            QImage picture;
+            if (!chooser_.isUnusable(number)) { // else it stays on screen as it is
+                const QString name = chooser_.currentBannerName();
+                picture = readBannerPicture(bannerPicturePath(appDir_, name));
+                if (picture.isNull()) {
+                    qCWarning(lcBanners).noquote()
+                        << QStringLiteral("banner picture %1 cannot be shown; left out until the "
+                                          "program ends").arg(name);
+                    chooser_.markUnusable(number);
+                    if (!same) {
+                        // Not counted; the next banner of the group takes this turn.
+                        chooser_.restoreState(before);
+                        continue;
+                    }
                 }
-            } else {
-                reported_.remove(pictureKey);
             }
             // A busy file owes the show; the turn stands either way.
             if (chooser_.countShow())

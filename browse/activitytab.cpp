@@ -9,6 +9,7 @@
 #include "browse/typeahead.h"
 #include "data/backgroundquery.h"
 #include "data/dberror.h"
+#include "data/handlerguard.h"
 #include "data/timers.h"
 
 #include <QAction>
@@ -66,7 +67,7 @@ ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, 
     timerActivity_.setObjectName(QStringLiteral("Timer_Activity"));
     timerActivity_.setInterval(kRubricInterval);
     timerActivity_.setSingleShot(true);
-    connect(&timerActivity_, &QTimer::timeout, this, &ActivityTab::readActivityLater);
+    connect(&timerActivity_, &QTimer::timeout, this, guarded([this] { readActivityLater(); }));
     searchWorker_->onResult = [this](vg::data::Query::Result&& r) { searchArrived(std::move(r)); };
     searchWorker_->onError = [this](const QString& message) { searchFailed(message); };
     firmWorker_->onResult = [this](vg::data::Query::Result&& r) { firmsArrived(std::move(r)); };
@@ -82,7 +83,7 @@ ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, 
                                           {QStringLiteral("Panel_Firms_Activity_For_Label"),
                                            QStringLiteral("Label_Firms_Activity_First_Keys"),
                                            QStringLiteral("Small_Firms_Activity_Image_2")});
-    connect(firmTypeAhead_, &TypeAhead::jumped, this, &ActivityTab::firmSelectionChanged);
+    connect(firmTypeAhead_, &TypeAhead::jumped, this, guarded([this] { firmSelectionChanged(); }));
     connectControls();
 }
 
@@ -133,7 +134,7 @@ void ActivityTab::buildLayout() {
     box->setObjectName(QStringLiteral("Group_Info_Activity_Firms"));
     auto* boxIcon = new QLabel(box);
     boxIcon->setObjectName(QStringLiteral("Image_Group_Info_Activity_Firms"));
-    boxIcon->setPixmap(cardIcon(AddressIcon).pixmap(16, 16));
+    boxIcon->setPixmap(cardIcon(AddressIcon).pixmap(QSize(16, 16), boxIcon->devicePixelRatioF()));
     followLayout(boxIcon, {box}, [box, boxIcon] { placeCaptionIcon(box, boxIcon); });
     auto* boxLayout = new QVBoxLayout(box);
     info_ = new CardTree(box);
@@ -158,9 +159,9 @@ void ActivityTab::buildLayout() {
 }
 
 void ActivityTab::connectControls() {
-    connect(searchBar_, &SearchBar::clicked, this, &ActivityTab::searchButtonClick);
+    connect(searchBar_, &SearchBar::clicked, this, guarded([this] { searchButtonClick(); }));
     connect(rubricGrid_, &ListGrid::currentRowChanged, this, [this](int) { switchOnRubricTimer(); });
-    connect(firmGrid_, &ListGrid::currentRowChanged, this, [this](int) { firmSelectionChanged(); });
+    connect(firmGrid_, &ListGrid::currentRowChanged, this, guarded([this] { firmSelectionChanged(); }));
     rubricGrid_->installEventFilter(this);
     firmGrid_->installEventFilter(this);
     connect(copy_, &QAction::triggered, this, &ActivityTab::copyRequested);
@@ -193,6 +194,10 @@ void ActivityTab::tabShown() {
 }
 
 void ActivityTab::switchOnRubricTimer() { vg::data::switchOn(timerActivity_); }
+
+std::function<void()> ActivityTab::guarded(std::function<void()> handler) {
+    return vg::data::guarded(std::move(handler), [this](const QString& message) { emit failed(message); });
+}
 
 void ActivityTab::clearCard() { frame_->clearCard(); }
 
@@ -256,13 +261,12 @@ void ActivityTab::firmsArrived(vg::data::Query::Result&& result) {
 }
 
 void ActivityTab::firmsFailed(const QString& message) {
-    // As a failed statement leaves a list: closed, none of its rows shown; the message takes
-    // the way of a handler's error.
+    // As a failed statement leaves a list: closed, none of its rows shown.
     firmQuery_.close();
     firmModel_->reload();
     clearCard();
     emit listChanged();
-    throw vg::data::DbError(message);
+    emit failed(message);
 }
 
 void ActivityTab::firmSelectionChanged() {
@@ -310,10 +314,10 @@ void ActivityTab::stopSearch() {
 }
 
 void ActivityTab::searchFailed(const QString& message) {
-    // The list was never replaced: it stays, and the message takes the way of a handler's error.
+    // The list was never replaced: it stays.
     searchBar_->setFace(SearchBar::Face::Search);
     searchBar_->updateButton();
-    throw vg::data::DbError(message);
+    emit failed(message);
 }
 
 void ActivityTab::searchArrived(vg::data::Query::Result&& result) {
@@ -399,7 +403,7 @@ bool ActivityTab::rubricKeyDown(QKeyEvent* event) {
         if (searchRunning())
             stopSearch();
         else if (state_ == ListState::Found)
-            cancelSearch();
+            guarded([this] { cancelSearch(); })();
         return false;
     }
     if (frame_->emptyCardOnNavigation(event, *rubricGrid_, *rubricTypeAhead_))
@@ -412,7 +416,7 @@ bool ActivityTab::firmKeyDown(QKeyEvent* event) {
         return false;
     // The row has not moved yet; the grid's own change builds the next card. Once the key is
     // handled, a card it emptied without moving the row is built again.
-    QTimer::singleShot(0, this, &ActivityTab::firmSelectionChanged);
+    QTimer::singleShot(0, this, guarded([this] { firmSelectionChanged(); }));
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -105,9 +106,14 @@ signals:
     void listChanged();                 // print and save follow the firm list
     void copyRequested();               // "Копировать в буфер" of the firm list
     void cardBuilt(qint64 firmId);
+    // A statement failed in one of the tab's handlers or on its workers; the list is left as
+    // after a failed statement and the window shows the message.
+    void failed(const QString& message);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A handler for a connection whose statement failure goes to failed().
+    std::function<void()> guarded(std::function<void()> handler);
     void searchArrived(vg::data::Query::Result&& result);
     void searchFailed(const QString& message);
     void firmsArrived(vg::data::Query::Result&& result);

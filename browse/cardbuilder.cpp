@@ -168,8 +168,8 @@ CardResult CardBuilder::build(qint64 firmId, CardTree& info, CardTree* rubrics, 
         const QString name = www_.text(u"NAME", 50);
         if (name.trimmed().isEmpty())
             continue;
-        const QString web = webAddress(name);
-        info.addNode(NodeKind::Web, web, 0, web);
+        const WebNode web = webNode(name);
+        info.addNode(NodeKind::Web, web.text, 0, web.link);
     }
     runFor(additional_, firmId);
     const QString ownership = additional_.text(u"PRIVATE", 30);

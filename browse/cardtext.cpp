@@ -58,6 +58,53 @@ QString webAddress(const QString& name) {
     return (whole ? name : QStringLiteral("http://") + name).left(kWebAddressWidth);
 }
 
+namespace {
+
+// The scheme a value names in front of its first ":", in small letters; empty when it names
+// none (a host with its port, "firm.ru:8080", names none).
+QString leadingScheme(const QString& name) {
+    const QString text = name.trimmed();
+    const auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    const auto isAsciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype colon = 0;
+    for (; colon < text.size() && text.at(colon) != u':'; ++colon) {
+        const QChar c = text.at(colon);
+        const bool schemeChar =
+            isAsciiLetter(c) || (colon > 0 && (isAsciiDigit(c) || c == u'+' || c == u'-' || c == u'.'));
+        if (!schemeChar)
+            return {};
+    }
+    if (colon == 0 || colon == text.size())
+        return {};
+    const QStringView rest = QStringView(text).mid(colon + 1);
+    qsizetype digits = 0;
+    while (digits < rest.size() && isAsciiDigit(rest.at(digits)))
+        ++digits;
+    if (digits > 0 && (digits == rest.size() || rest.at(digits) == u'/'))
+        return {};
+    return text.left(colon).toLower();
+}
+
+bool isWebScheme(const QString& scheme) { return scheme == u"http" || scheme == u"https"; }
+
+} // namespace
+
+bool hasOtherScheme(const QString& name) {
+    const QString scheme = leadingScheme(name);
+    return !scheme.isEmpty() && !isWebScheme(scheme);
+}
+
+WebNode webNode(const QString& name) {
+    const QString scheme = leadingScheme(name);
+    if (!scheme.isEmpty()) {
+        // "HTTP://..." is a web address as much as "http://..."; any other scheme opens nothing.
+        const QString text = name.left(kWebAddressWidth);
+        return {text, isWebScheme(scheme) ? text : QString()};
+    }
+    const QString web = webAddress(name);
+    return {web, web};
+}
+
 bool isMailAddress(const QString& address) {
     // One "@" between a local part and a domain, nothing that could carry parameters or a
     // second target past the mail program ("?", "&", "#", "%" and the like), no blanks, no

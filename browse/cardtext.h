@@ -47,6 +47,20 @@ QString phoneText(const QString& number, const QString& remark);
 // A web node: NAME when it starts with "www." or "http", else "http://" + NAME; at most 50.
 QString webAddress(const QString& name);
 
+// Whether a web value names a scheme of its own other than http and https ("file:",
+// "javascript:", "C:\..."): such a value is shown as it stands and opens nothing. A host
+// with its port ("firm.ru:8080") names no scheme.
+bool hasOtherScheme(const QString& name);
+
+// The text and the link string of a web node: a value naming http or https (in any letter
+// case) as it stands, a value of another scheme as plain text with no link, any other value
+// by webAddress().
+struct WebNode {
+    QString text;
+    QString link; // empty: nothing is opened
+};
+WebNode webNode(const QString& name);
+
 // An e-mail address as stored that may go to the mail program: local part "@" domain, with
 // no "?", "&", "#", "%", blanks or control characters.
 bool isMailAddress(const QString& address);

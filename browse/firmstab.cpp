@@ -10,6 +10,7 @@
 #include "data/backgroundquery.h"
 #include "data/cp1251.h"
 #include "data/dberror.h"
+#include "data/handlerguard.h"
 #include "data/substringindex.h"
 #include "data/timers.h"
 #include "map/gisviewer.h"
@@ -78,7 +79,7 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
     timerFirm_.setObjectName(QStringLiteral("Timer_Firm"));
     timerFirm_.setInterval(kCardInterval);
     timerFirm_.setSingleShot(true);
-    connect(&timerFirm_, &QTimer::timeout, this, &FirmsTab::readFirm);
+    connect(&timerFirm_, &QTimer::timeout, this, guarded([this] { readFirm(); }));
 
     buildLayout();
     typeAhead_ = frame_->addTypeAhead(*grid_, typeAhead,
@@ -204,7 +205,7 @@ void FirmsTab::buildLayout() {
 }
 
 void FirmsTab::connectControls() {
-    connect(searchBar_, &SearchBar::clicked, this, &FirmsTab::searchButtonClick);
+    connect(searchBar_, &SearchBar::clicked, this, guarded([this] { searchButtonClick(); }));
     searchBar_->edit()->installEventFilter(this);
     grid_->installEventFilter(this);
     connect(grid_, &ListGrid::currentRowChanged, this, [this](int) { switchOnCardTimer(); });
@@ -464,6 +465,10 @@ void FirmsTab::openList() {
 void FirmsTab::tabShown() {
     if (grid_->isEnabled())
         grid_->setFocus(Qt::OtherFocusReason);
+}
+
+std::function<void()> FirmsTab::guarded(std::function<void()> handler) {
+    return vg::data::guarded(std::move(handler), [this](const QString& message) { emit failed(message); });
 }
 
 void FirmsTab::switchOnCardTimer() { vg::data::switchOn(timerFirm_); }
@@ -757,7 +762,7 @@ bool FirmsTab::gridKeyDown(QKeyEvent* event) {
         if (searchRunning())
             stopSearch();
         else if (state_ == ListState::Found)
-            cancelSearch();
+            guarded([this] { cancelSearch(); })();
         return false; // the typed Esc still ends the type-ahead
     default:
         if (frame_->emptyCardOnNavigation(event, *grid_, *typeAhead_))

@@ -183,9 +183,12 @@ signals:
     void searchError(const QString& message); // a search or the list's read failed on the worker
     void listLoaded();                        // the whole full list has arrived
     void addressDoubleClicked(); // an address node of the card: show the firm on the map
+    void failed(const QString& message);      // a statement of one of the tab's handlers failed
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A handler for a connection whose statement failure goes to failed().
+    std::function<void()> guarded(std::function<void()> handler);
     void searchFinished(vg::data::Query::Result&& result);
     // The quick search's result from the full list in memory, when it is whole and the
     // substring index is current.

@@ -1,21 +1,17 @@
 #include "browse/icons.h"
 
+#include "map/paintedicon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <array>
-#include <functional>
 
 namespace vg::browse {
 namespace {
 
-QPixmap drawn(int w, int h, const std::function<void(QPainter&)>& paint) {
-    QPixmap pixmap(w, h);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    return pixmap;
-}
+// Pictures are designed in pixels of their logical size and painted at the screen's ratio.
+QPixmap drawn(int w, int h, const vg::map::IconPainter& paint) { return vg::map::paintedPixmap(QSize(w, h), paint); }
+QIcon drawnIcon(vg::map::IconPainter paint) { return vg::map::paintedIcon(16, std::move(paint)); }
 
 void paintCardIcon(QPainter& p, int index) {
     const QPen outline(QColor(0x50, 0x50, 0x50), 1);
@@ -96,7 +92,7 @@ QIcon cardIcon(int index) {
     static const std::array<QIcon, CardIconCount> icons = [] {
         std::array<QIcon, CardIconCount> all;
         for (int i = 0; i < CardIconCount; ++i)
-            all[std::size_t(i)] = QIcon(drawn(16, 16, [i](QPainter& p) { paintCardIcon(p, i); }));
+            all[std::size_t(i)] = drawnIcon([i](QPainter& p) { paintCardIcon(p, i); });
         return all;
     }();
     return index >= 0 && index < CardIconCount ? icons[std::size_t(index)] : QIcon();
@@ -116,7 +112,7 @@ QPixmap pagePixmap() {
 }
 
 QIcon searchFaceIcon() {
-    static const QIcon icon(drawn(16, 16, [](QPainter& p) {
+    static const QIcon icon(drawnIcon([](QPainter& p) {
         p.setPen(QPen(QColor(0x2E, 0x5C, 0x8A), 2));
         p.setBrush(QColor(0xE3, 0xF2, 0xFD));
         p.drawEllipse(QRectF(2, 2, 8, 8));
@@ -127,7 +123,7 @@ QIcon searchFaceIcon() {
 }
 
 QIcon cancelFaceIcon() {
-    static const QIcon icon(drawn(16, 16, [](QPainter& p) {
+    static const QIcon icon(drawnIcon([](QPainter& p) {
         p.setPen(QPen(QColor(0xC6, 0x28, 0x28), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(4, 4), QPointF(12, 12));
         p.drawLine(QPointF(12, 4), QPointF(4, 12));
@@ -136,7 +132,7 @@ QIcon cancelFaceIcon() {
 }
 
 QIcon clearFieldIcon() {
-    static const QIcon icon(drawn(16, 16, [](QPainter& p) {
+    static const QIcon icon(drawnIcon([](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x9E, 0x9E, 0x9E));
         p.drawEllipse(QRectF(1, 1, 14, 14));

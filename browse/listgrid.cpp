@@ -34,14 +34,26 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent) {
     setIconSize(QSize(20, 18));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
-    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    followFont();
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+}
+
+void ListGrid::followFont() {
+    // 20 pixels, or as much as a large font needs.
+    const int height = std::max(kRowHeight, fontMetrics().height() + 5);
+    verticalHeader()->setMinimumSectionSize(height);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ListGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        followFont();
+    QTableView::changeEvent(event);
 }
 
 void ListGrid::setListModel(ListModel* model) {

@@ -59,9 +59,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyboardSearch(const QString&) override {}
+    void changeEvent(QEvent* event) override;
 
 private:
     void modelWasReset();
+    void followFont();
     void hideKeyColumns();
 
     ListModel* model_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 namespace vg::browse {
@@ -29,6 +30,9 @@ constexpr int kPhoneLength = 20;
 constexpr int kHouseLength = 6;
 constexpr int kOfficeLength = 6;
 constexpr int kVisibleRows = 11;
+// A street entry carries its town beside its value: the same street in another town is
+// another entry.
+constexpr int kTownRole = Qt::UserRole + 1;
 // The statement scans the firms; the bar runs from the first step to this while it does.
 const QString kFirmCount = QStringLiteral("SELECT count(*) FROM FIRM");
 constexpr int kRunFrom = 20;
@@ -51,6 +55,11 @@ QComboBox* criterionCombo(const char* name, QWidget* parent) {
     combo->setMinimumContentsLength(20);
     combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }")); // 11 rows, not the whole list
     return combo;
+}
+
+// The width an edit needs to show text, with its frame and margins.
+int textRoom(const QLineEdit* edit, const QString& text) {
+    return edit->fontMetrics().horizontalAdvance(text) + 2 * edit->fontMetrics().averageCharWidth() + 16;
 }
 
 QRadioButton* radio(const char* name, const QString& text, QWidget* parent) {
@@ -165,7 +174,8 @@ void SearchForm::buildLayout() {
     auto* phoneBox = new QGroupBox(QStringLiteral(" Телефон "), this);
     auto* phoneLayout = new QGridLayout(phoneBox);
     phoneEdit_ = criterionEdit("Phone_Edit", kPhoneLength, phoneBox);
-    phoneEdit_->setMaximumWidth(170);
+    // Room for a long number in the dialog's own font, whatever its size.
+    phoneEdit_->setMinimumWidth(textRoom(phoneEdit_, QStringLiteral("8-924-123-45-67")));
     phoneMarker_ = marker("Image3");
     auto* example = new QLabel(QStringLiteral("Пример заполнения: 12-34-56 , 8-924-XXX-XXXX"), phoneBox);
     example->setObjectName(QStringLiteral("Phone_Example"));
@@ -189,7 +199,7 @@ void SearchForm::buildLayout() {
     officeEdit_ = criterionEdit("Office_Edit", kOfficeLength, addressBox);
     officeMarker_ = marker("Image6");
     for (FramedEdit* e : {homeEdit_, officeEdit_})
-        e->setFixedWidth(70);
+        e->setFixedWidth(std::max(70, textRoom(e, QStringLiteral("000000"))));
     addressLayout->addWidget(new QLabel(QStringLiteral("Улица"), addressBox), 0, 0);
     addressLayout->addWidget(streets_, 0, 1, 1, 5);
     addressLayout->addWidget(streetMarker_, 0, 6);
@@ -229,7 +239,10 @@ void SearchForm::buildLayout() {
     body->addSpacing(4);
     body->addLayout(buttons);
 
-    setFixedWidth(460);
+    // At least as wide as it was designed (460 with its border), wider when a large font
+    // needs it: the layout holds the dialog to what its fields ask for.
+    titleStrip_->setMinimumWidth(458);
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
     const QList<QWidget*> order{nameEdit_, nameFirstLetters_, nameAnywhere_, phoneEdit_,
                                 phoneFirstDigits_, phoneAnywhere_, streets_, homeEdit_, officeEdit_,
                                 rubrics_, searchButton_, clearButton_, closeButton_};
@@ -260,6 +273,7 @@ std::vector<vg::data::StreetEntry> SearchForm::FormCreate(std::vector<vg::data::
                 text += QStringLiteral(" (") + it->second + u')';
             }
             streets_->addItem(text, QVariant::fromValue<qint64>(s.id));
+            streets_->setItemData(streets_->count() - 1, QVariant::fromValue<qint64>(s.cityId), kTownRole);
         }
         streets_->setCurrentIndex(0);
     }
@@ -293,6 +307,8 @@ SearchCriteria SearchForm::criteria() const {
     c.phone = phoneEdit_->text();
     c.phoneAnywhere = phoneAnywhere_->isChecked();
     c.streetId = valueOf(streets_);
+    if (c.streetId)
+        c.streetCityId = streets_->currentData(kTownRole).value<qint64>();
     c.house = homeEdit_->text();
     c.office = officeEdit_->text();
     c.rubricId = valueOf(rubrics_);

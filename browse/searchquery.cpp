@@ -74,8 +74,11 @@ SearchStatement buildSearchStatement(const SearchCriteria& c) {
         joins += kJoinRubric;
 
     QString conds;
-    if (c.streetId)
+    if (c.streetId) {
         conds += QStringLiteral("AND (Street.id = %1) ").arg(*c.streetId);
+        if (c.streetCityId)
+            conds += QStringLiteral("AND (Address.CITY_ID = %1) ").arg(*c.streetCityId);
+    }
     if (!house.number.isEmpty()) {
         conds += kHouseNumber;
         s.params.emplace_back(QStringLiteral("BUILDING_NUMBER"), house.number);

@@ -14,6 +14,7 @@ struct SearchCriteria {
     QString phone;             // Phone_Edit, untrimmed (its second character matters)
     bool phoneAnywhere = true; // "В любом месте"; false: "По первым цифрам"
     std::optional<qint64> streetId;
+    std::optional<qint64> streetCityId; // the town of the chosen street entry
     QString house;             // Home_Edit
     QString office;            // Office_Edit
     std::optional<qint64> rubricId;
@@ -47,8 +48,9 @@ struct SearchStatement {
     QString param(const QString& name) const;
 };
 
-// Builds the statement from the criteria: every typed text is a bound parameter; the street
-// and rubric IDs, which come from the database, are written into the text.
+// Builds the statement from the criteria: every typed text is a bound parameter; the street,
+// town and rubric IDs, which come from the database, are written into the text. A street
+// entry names one street in one town, so its town is a condition of the address as well.
 SearchStatement buildSearchStatement(const SearchCriteria& criteria);
 
 } // namespace vg::browse

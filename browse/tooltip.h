@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractItemView;
+class QFont;
 class QHelpEvent;
 class QStyleOptionViewItem;
 
@@ -21,7 +22,12 @@ bool itemTextIsCut(const QStyleOptionViewItem& option, const QAbstractItemView& 
 void showCutTextToolTip(const QHelpEvent& event, const QStyleOptionViewItem& option,
                         QAbstractItemView& view);
 
-// A text as a tool tip shows it: plain, wrapped at blanks.
+// A text as a tool tip shows it: plain, wrapped at blanks (a word too long anywhere) at about
+// 600 pixels of the tool tip font, and cut with "…" after a screenful of lines.
 QString plainToolTip(const QString& text);
+// The same for a given font, line width in pixels and number of lines.
+QString plainToolTip(const QString& text, const QFont& font, int width, int maxLines);
+
+constexpr int kToolTipWidth = 600;
 
 } // namespace vg::browse

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
 
 namespace vg::browse {
 namespace {
@@ -73,7 +74,7 @@ TypeAhead::TypeAhead(ListGrid& grid, TypeAheadState& shared, const Names& names)
     QPalette p = panel_->palette();
     p.setColor(QPalette::Window, QColor(0xFF, 0xFD, 0xDD));
     panel_->setPalette(p);
-    panel_->setFixedSize(kPanelWidth, kPanelHeight);
+    panel_->setFixedSize(kPanelWidth, std::max(kPanelHeight, panel_->fontMetrics().height() + 8));
     auto* layout = new QHBoxLayout(panel_);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(4);
@@ -179,7 +180,7 @@ void TypeAhead::showRefusal() {
 
 void TypeAhead::placePanel() {
     const QRect cell = grid_->cellRect(grid_->currentRow(), 0);
-    const int left = cell.x() + cell.width() - (kPanelWidth + 1);
+    const int left = cell.x() + cell.width() - (panel_->width() + 1);
     const int top = cell.top() > 50 ? cell.top() - 25 : cell.top() + 20;
     panel_->move(left, top);
 }

@@ -88,7 +88,7 @@ void Connection::connect() {
                                : QStringLiteral("недостаточно памяти");
         if (db)
             engine_->close_v2(db);
-        throw DbError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(databaseFile_, why));
+        throw DbError(QStringLiteral("Не удалось открыть базу данных %1: %2").arg(databaseFile_, why), rc);
     }
     engine_->busy_timeout(db, busyTimeout_);
     likeEngine.store(engine_.get());

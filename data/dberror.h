@@ -20,10 +20,21 @@ public:
     // The file cannot be written (SQLITE_READONLY and its extended codes): read-only media,
     // an immutable file, a folder without write permission. Reading goes on.
     bool readOnly() const { return (code_ & 0xff) == 8; }
+    // The cause in the user's words, for the common causes (by the code, else by the engine's
+    // message); empty for the others.
+    QString reason() const;
 
 private:
     QString message_;
     int code_ = 0;
 };
+
+// The cause of an engine result code (primary or extended) in Russian: a read-only file, a
+// full disk, a file held by another program, a disk I/O error, a damaged file, a file that
+// cannot be opened. Empty for any other code; the engine's own words go to the log only.
+QString dbErrorReason(int code);
+// The same cause read from the engine's message, for errors that reach the window as text
+// (a statement of a worker).
+QString dbErrorReason(const QString& engineMessage);
 
 } // namespace vg::data

@@ -5,6 +5,7 @@
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
 #include "browse/typeahead.h"
+#include "data/handlerguard.h"
 #include "data/timers.h"
 #include "favourites/bookmarkstore.h"
 #include "favourites/icons.h"
@@ -56,7 +57,7 @@ FavoritTab::FavoritTab(vg::data::Connection& base, BookmarkStore& store, vg::bro
     timerFavoreFirm_.setObjectName(QStringLiteral("Timer_Favore_Firm"));
     timerFavoreFirm_.setInterval(kCardInterval);
     timerFavoreFirm_.setSingleShot(true);
-    connect(&timerFavoreFirm_, &QTimer::timeout, this, &FavoritTab::Timer_Read_Favore_Firm);
+    connect(&timerFavoreFirm_, &QTimer::timeout, this, guarded([this] { Timer_Read_Favore_Firm(); }));
     buildLayout();
     typeAhead_ = frame_->addTypeAhead(*grid_, typeAhead,
                                       {QStringLiteral("Panel_Favore_For_Label"),
@@ -137,14 +138,18 @@ void FavoritTab::buildLayout() {
 }
 
 void FavoritTab::connectControls() {
-    connect(combo_, &QComboBox::activated, this, [this](int) { Favore_ComboChange(); });
+    connect(combo_, &QComboBox::activated, this, guarded([this] { Favore_ComboChange(); }));
     connect(clearButton_, &QToolButton::clicked, this, &FavoritTab::clearBookmarkClicked);
     connect(addButton_, &QToolButton::clicked, this, &FavoritTab::addBookmarkClicked);
     connect(removeButton_, &QToolButton::clicked, this, &FavoritTab::removeBookmarkClicked);
     connect(grid_, &vg::browse::ListGrid::currentRowChanged, this, [this](int) { switchOnCardTimer(); });
     grid_->installEventFilter(this);
     connect(copy_, &QAction::triggered, this, &FavoritTab::copyRequested);
-    connect(delete_, &QAction::triggered, this, &FavoritTab::Menu_Delete_FavoreClick);
+    connect(delete_, &QAction::triggered, this, guarded([this] { Menu_Delete_FavoreClick(); }));
+}
+
+std::function<void()> FavoritTab::guarded(std::function<void()> handler) {
+    return vg::data::guarded(std::move(handler), [this](const QString& message) { emit failed(message); });
 }
 
 bool FavoritTab::fillSelector(const std::vector<Bookmark>& bookmarks, qint64 toSelect) {
@@ -295,7 +300,7 @@ bool FavoritTab::eventFilter(QObject* watched, QEvent* event) {
 
 bool FavoritTab::gridKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
-        Menu_Delete_FavoreClick();
+        guarded([this] { Menu_Delete_FavoreClick(); })();
         return true;
     }
     if (frame_->emptyCardOnNavigation(event, *grid_, *typeAhead_))

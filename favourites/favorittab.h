@@ -8,6 +8,7 @@
 #include <QList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,7 @@ signals:
     void removeBookmarkClicked();
     void clearBookmarkClicked();
     void cardBuilt(qint64 firmId);
+    void failed(const QString& message); // a statement of one of the tab's handlers failed
 
 private:
     void buildLayout();
@@ -116,6 +118,8 @@ private:
     void showEmptyLabel();
     void selectByName(qint64 id, const QString& name);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A handler for a connection whose statement failure goes to failed().
+    std::function<void()> guarded(std::function<void()> handler);
     bool gridKeyDown(QKeyEvent* event);
 
     vg::data::Query selectFirms_;

@@ -115,13 +115,12 @@ void Favourites::removeConfirmed() {
     tab_->frame().forgetCardRow();
     tab_->Favore_Grid_Refresh(0, defaultBookmarkName());
     tab_->frame().forgetCardRow();
+    // The default bookmark by its ID: a bookmark named "ПО УМОЛЧАНИЮ" beside it is another one.
     QComboBox* combo = tab_->combo();
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).compare(defaultBookmarkName(), Qt::CaseInsensitive) == 0) {
-            combo->setCurrentIndex(i);
-            tab_->Favore_ComboChange();
-            break;
-        }
+    const int defaultItem = combo->findData(QString::number(kDefaultBookmarkId));
+    if (defaultItem >= 0) {
+        combo->setCurrentIndex(defaultItem);
+        tab_->Favore_ComboChange();
     }
     combo->setFocus(Qt::OtherFocusReason);
     removeDialog_->finish();

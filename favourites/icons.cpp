@@ -1,5 +1,7 @@
 #include "favourites/icons.h"
 
+#include "map/paintedicon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -22,49 +24,29 @@ QPainterPath star(QPointF centre, double outer, double inner) {
     return path;
 }
 
-QPixmap canvas(int size = 16) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
 void drawStar(QPainter& p, QPointF centre, double outer) {
     p.setPen(QPen(QColor(0xB0, 0x80, 0x00), 1));
     p.setBrush(QColor(0xFF, 0xD0, 0x30));
     p.drawPath(star(centre, outer, outer * 0.45));
 }
 
-QPixmap starPixmap() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawStar(p, {8, 8.5}, 7);
-    return pm;
-}
+// Every picture is designed on a 16-unit square and painted at the size and ratio asked for.
+void paintStar(QPainter& p) { drawStar(p, {8, 8.5}, 7); }
 
-QPixmap starsPixmap() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintStars(QPainter& p) {
     drawStar(p, {5.5, 6}, 5);
     drawStar(p, {10.5, 10.5}, 5);
-    return pm;
 }
 
-QPixmap copyPixmap() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
+void paintCopy(QPainter& p) {
     p.setPen(QColor(0x40, 0x40, 0x60));
     p.setBrush(Qt::white);
-    p.drawRect(2, 1, 8, 10);
-    p.drawRect(6, 5, 8, 10);
-    return pm;
+    p.drawRect(QRectF(2.5, 1.5, 8, 10));
+    p.drawRect(QRectF(6.5, 5.5, 8, 10));
 }
 
-QPixmap badge(const QPixmap& base, QColor colour, bool plus) {
-    QPixmap pm = base;
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintBadge(QPainter& p, QColor colour, bool plus) {
+    paintStar(p);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawEllipse(QRectF(8, 8, 8, 8));
@@ -72,65 +54,62 @@ QPixmap badge(const QPixmap& base, QColor colour, bool plus) {
     p.drawLine(QPointF(10, 12), QPointF(14, 12));
     if (plus)
         p.drawLine(QPointF(12, 10), QPointF(12, 14));
-    return pm;
 }
+
+QIcon drawn(vg::map::IconPainter paint) { return vg::map::paintedIcon(16, std::move(paint)); }
 
 } // namespace
 
 QIcon menuIcon(int index) {
     switch (index) {
     case 5: {
-        static const QIcon icon(copyPixmap());
+        static const QIcon icon = drawn(paintCopy);
         return icon;
     }
     case 7: {
-        static const QIcon icon(starsPixmap());
+        static const QIcon icon = drawn(paintStars);
         return icon;
     }
     default: {
-        static const QIcon icon(starPixmap());
+        static const QIcon icon = drawn(paintStar);
         return icon;
     }
     }
 }
 
 QIcon clearBookmarkIcon() {
-    static const QIcon icon = [] {
-        QPixmap pm = canvas();
-        QPainter p(&pm);
+    static const QIcon icon = drawn([](QPainter& p) {
         p.setPen(QColor(0x60, 0x60, 0x60));
         p.setBrush(Qt::white);
-        p.drawRect(3, 1, 10, 13);
+        p.drawRect(QRectF(3.5, 1.5, 10, 13));
         p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2));
-        p.drawLine(5, 5, 11, 11);
-        p.drawLine(11, 5, 5, 11);
-        return pm;
-    }();
+        p.drawLine(QPointF(5.5, 5.5), QPointF(11.5, 11.5));
+        p.drawLine(QPointF(11.5, 5.5), QPointF(5.5, 11.5));
+    });
     return icon;
 }
 
 QIcon addBookmarkIcon() {
-    static const QIcon icon(badge(starPixmap(), QColor(0x20, 0x90, 0x30), true));
+    static const QIcon icon = drawn([](QPainter& p) { paintBadge(p, QColor(0x20, 0x90, 0x30), true); });
     return icon;
 }
 
 QIcon removeBookmarkIcon() {
-    static const QIcon icon(badge(starPixmap(), QColor(0xC0, 0x20, 0x20), false));
+    static const QIcon icon = drawn([](QPainter& p) { paintBadge(p, QColor(0xC0, 0x20, 0x20), false); });
     return icon;
 }
 
 QPixmap checkPixmap() {
-    static const QPixmap pm = [] {
-        QPixmap m = canvas();
-        QPainter p(&m);
-        p.setRenderHint(QPainter::Antialiasing);
+    static const QPixmap pm = vg::map::paintedPixmap(QSize(16, 16), [](QPainter& p) {
         p.setPen(QPen(QColor(0x20, 0x90, 0x30), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-        return m;
-    }();
+    });
     return pm;
 }
 
-QPixmap statusPixmap() { return starPixmap(); }
+QPixmap statusPixmap() {
+    static const QPixmap pm = vg::map::paintedPixmap(QSize(16, 16), paintStar);
+    return pm;
+}
 
 } // namespace vg::favourites

@@ -54,7 +54,6 @@ StatusDisplay::StatusDisplay(QObject* parent) : QObject(parent) {
 void StatusDisplay::addPanel(StatusKind kind, vg::browse::ListGrid* grid, const QString& panelName,
                              const QString& labelName, int width, const QString& restText) {
     QFrame* panel = framedPanel(grid, panelName);
-    panel->setFixedSize(width, kPanelHeight);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(3, 1, 2, 1);
     row->setSpacing(3);
@@ -65,6 +64,8 @@ void StatusDisplay::addPanel(StatusKind kind, vg::browse::ListGrid* grid, const 
     auto* label = new QLabel(restText, panel);
     label->setObjectName(labelName);
     row->addWidget(label, 1);
+    // The given size, or more when a large font needs it.
+    panel->setFixedSize(QSize(width, kPanelHeight).expandedTo(panel->sizeHint()));
     slots_[kind] = {grid, panel, label, restText};
 }
 
@@ -100,7 +101,6 @@ ProgressPanel::ProgressPanel(QWidget* grid, const QString& name, const QString& 
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
     setPalette(p);
-    setFixedSize(300, 50);
     smallerFont(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 3, 3, 3);
@@ -111,12 +111,15 @@ ProgressPanel::ProgressPanel(QWidget* grid, const QString& name, const QString& 
     count_ = new QLabel(this);
     count_->setObjectName(countLabelName);
     column->addWidget(count_);
+    count_->setText(QStringLiteral("Добавлено фирм: 100000 из 100000"));
+    setFixedSize(QSize(300, 50).expandedTo(sizeHint())); // more when a large font needs it
+    count_->clear();
     hide();
 }
 
 void ProgressPanel::showCentred() {
     QWidget* grid = parentWidget();
-    move(int(std::lround(grid->width() / 2.0)) - 150, int(std::lround(grid->height() / 2.0)) - 25);
+    move(int(std::lround(grid->width() / 2.0)) - width() / 2, int(std::lround(grid->height() / 2.0)) - height() / 2);
     count_->clear();
     show();
     raise();

@@ -1,8 +1,9 @@
 #include "map/mapicons.h"
 
+#include "map/paintedicon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +28,7 @@ void arrow(QPainter& p, QPointF from, QPointF to) {
     p.drawLine(to, to - d * 3.5 - n * 3.5);
 }
 
-} // namespace
-
-QIcon mapIcon(MapIcon kind) {
-    QPixmap pm(22, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintMapIcon(QPainter& p, MapIcon kind) {
     const QColor ink(0x30, 0x50, 0x90);
     switch (kind) {
     case MapIcon::FullExtent:
@@ -83,8 +78,12 @@ QIcon mapIcon(MapIcon kind) {
         p.drawLine(QPointF(6, 3), QPointF(6, 20));
         break;
     }
-    p.end();
-    return QIcon(pm);
+}
+
+} // namespace
+
+QIcon mapIcon(MapIcon kind) {
+    return paintedIcon(22, [kind](QPainter& p) { paintMapIcon(p, kind); });
 }
 
 } // namespace vg::map

@@ -1,5 +1,8 @@
 #include "reports/previewdialog.h"
 
+#include "map/mapicons.h"
+#include "reports/printericon.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,18 +41,24 @@ ReportPreview::ReportPreview(QWidget* parent)
     tools_->setObjectName(QStringLiteral("Preview_Tools"));
     tools_->setIconSize(QSize(22, 22));
     QStyle* s = style();
-    auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon, auto slot) {
-        QAction* a = tools_->addAction(s->standardIcon(icon), hint);
+    auto addWith = [&](const char* name, const QString& hint, const QIcon& icon, auto slot) {
+        QAction* a = tools_->addAction(icon, hint);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(hint);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    QAction* print = add("Preview_Print", QStringLiteral("Печать"), QStyle::SP_FileIcon, [this] { printReport(); });
+    auto add = [&](const char* name, const QString& hint, QStyle::StandardPixmap icon, auto slot) {
+        return addWith(name, hint, s->standardIcon(icon), slot);
+    };
+    // A printer for printing and magnifiers for the zoom, painted sharp at any pixel ratio.
+    QAction* print = addWith("Preview_Print", QStringLiteral("Печать"), printerIcon(), [this] { printReport(); });
     print->setShortcut(QKeySequence::Print);
     tools_->addSeparator();
-    add("Preview_Zoom_In", QStringLiteral("Увеличить"), QStyle::SP_ArrowUp, [this] { view_->zoomIn(); });
-    add("Preview_Zoom_Out", QStringLiteral("Уменьшить"), QStyle::SP_ArrowDown, [this] { view_->zoomOut(); });
+    addWith("Preview_Zoom_In", QStringLiteral("Увеличить"), vg::map::mapIcon(vg::map::MapIcon::ZoomIn),
+            [this] { view_->zoomIn(); });
+    addWith("Preview_Zoom_Out", QStringLiteral("Уменьшить"), vg::map::mapIcon(vg::map::MapIcon::ZoomOut),
+            [this] { view_->zoomOut(); });
     add("Preview_Page_Width", QStringLiteral("По ширине страницы"), QStyle::SP_TitleBarMaxButton,
         [this] { view_->fitToWidth(); });
     add("Preview_Whole_Page", QStringLiteral("Страница целиком"), QStyle::SP_TitleBarNormalButton,

@@ -30,7 +30,7 @@ ShowReportForm::ShowReportForm(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(24, 18, 24, 18);
     layout->addWidget(blinking_);
     layout->addWidget(added_);
-    setFixedSize(300, 100);
+    setFixedSize(QSize(300, 100).expandedTo(sizeHint())); // more when a large font needs it
 
     timerCloseForm_.setObjectName(QStringLiteral("TimerCloseForm"));
     timerCloseForm_.setInterval(76);

@@ -102,11 +102,17 @@ static void buildLayout(QTextLayout& layout, const QString& plain, const QList<T
     layout.endLayout();
 }
 
-int ReportLayout::addPara(const QString& text, Style style, double width) {
+int ReportLayout::addPara(const QString& text, Style style, double width, Marks marks) {
     Para p;
-    p.runs = italicRuns(text);
-    for (const TextRun& r : p.runs)
-        p.plain += r.text;
+    // Only a firm's block carries marks; a name, a title or a reference line is text as it stands.
+    if (marks == Marks::Italic) {
+        p.runs = italicRuns(text);
+        for (const TextRun& r : p.runs)
+            p.plain += r.text;
+    } else if (!text.isEmpty()) {
+        p.runs = {TextRun{text, false}};
+        p.plain = text;
+    }
     p.style = style;
     // Most lines fit: measuring them is cheap; only the others get a full text layout.
     if (p.plain.contains(u'\t') || runsWidth(p.runs, int(style)) > width - 1) {
@@ -194,7 +200,7 @@ void ReportLayout::placeFirms() {
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast(); // every line ends with CR LF
         for (const QString& line : lines)
-            placeLines(addPara(line, Style::Block, w - 4), x0 + 2, w - 4, true);
+            placeLines(addPara(line, Style::Block, w - 4, Marks::Italic), x0 + 2, w - 4, true);
     }
 }
 

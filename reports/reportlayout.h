@@ -80,7 +80,8 @@ private:
     };
     using Page = std::vector<Op>;
 
-    int addPara(const QString& text, Style style, double width);
+    enum class Marks { None, Italic }; // whether "<i>" and "</i>" are marks or text
+    int addPara(const QString& text, Style style, double width, Marks marks = Marks::None);
     double lineHeight(Style s) const;
     void newPage();
     void placeTitle();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace vg::reports {
 namespace {
@@ -17,6 +18,11 @@ const QStringList& filters() {
 
 } // namespace
 
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 SaveTextDialog::SaveTextDialog(QWidget* parent) : QFileDialog(parent) {
     setObjectName(QStringLiteral("SaveTextDialog"));
     setWindowTitle(QStringLiteral("Экспорт в файл"));
@@ -28,6 +34,8 @@ SaveTextDialog::SaveTextDialog(QWidget* parent) : QFileDialog(parent) {
     setOption(QFileDialog::DontConfirmOverwrite, true);
     setNameFilters(filters());
     setFilterIndex(Txt);
+    // The first time in the user's documents, not in the program's own (hidden) folder.
+    setDirectory(documentsFolder());
     setModal(true);
     askReplace = [](QWidget* p, const QString& file) {
         return QMessageBox::question(p, QStringLiteral("Экспорт в файл"),
@@ -70,6 +78,7 @@ bool SaveTextDialog::canClose(const QString& chosen) {
     if (info.exists() && !askReplace(this, t.fileName))
         return false;
     target_ = t;
+    setDirectory(info.absolutePath()); // the next save starts where this one went
     return true;
 }
 

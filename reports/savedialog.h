@@ -7,7 +7,11 @@
 
 namespace vg::reports {
 
-// SaveTextDialog: "Экспорт в файл" with the three formats. A confirmed name gets the
+// Where reports are saved the first time: the user's documents folder, else the home folder.
+QString documentsFolder();
+
+// SaveTextDialog: "Экспорт в файл" with the three formats. It opens in documentsFolder() and
+// later in the folder of the last saved report. A confirmed name gets the
 // extension of the chosen format (see saveTarget); the folder must exist, and replacing an
 // existing file is asked about under the name that will really be written.
 class SaveTextDialog : public QFileDialog {

@@ -1,5 +1,6 @@
 #include "app/aboutbox.h"
 #include "app/applicationsetup.h"
+#include "app/programlog.h"
 #include "app/icons.h"
 #include "app/vgapplication.h"
 #include "app/errordialog.h"
@@ -9,14 +10,25 @@
 #include "app/startupchecks.h"
 #include "app/windowstate.h"
 
+#include "browse/icons.h"
+#include "favourites/icons.h"
+#include "map/mapicons.h"
+#include "map/paintedicon.h"
+#include "reports/previewdialog.h"
+#include "reports/printericon.h"
+
 #include "data/connection.h"
 #include "data/query.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QMainWindow>
 #include <QAbstractButton>
+#include <QAction>
+#include <QPainter>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -95,12 +107,21 @@ private slots:
     void errorDialogEndsEitherWay_data();
     void errorDialogEndsEitherWay();
     void aboutCreditsRestartFromTop();
+    void aboutTextsFitALargeFont();
     void referencePageLoadsOnce();
     void helpRaisesInsteadOfSecondWindow();
     void printIconLooksEnabled();
+    void iconsSharpAtAnyScale_data();
+    void iconsSharpAtAnyScale();
+    void previewShowsAPrinterAndMagnifiers();
     void errorDialogCentredOnScreen();
+    void errorDialogCentredAfterItsFinalSize();
+    void handlerErrorBoxSpeaksRussian_data();
     void handlerErrorBoxSpeaksRussian();
+    void logRotatesAndIsNamed();
     void noGraphicalSession();
+    void commandLine_data();
+    void commandLine();
     void windowTitlesAsGiven();
 };
 
@@ -275,6 +296,31 @@ void TestShell::aboutCreditsRestartFromTop() {
     QCOMPARE(credits->position(), 180);
 }
 
+void TestShell::aboutTextsFitALargeFont() {
+    // A 144-dpi font without pixel scaling: the same font half again as large.
+    const QFont normal = QApplication::font();
+    for (const double scale : {1.0, 1.5}) {
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(font);
+        app::AboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.width() >= 397 && box.height() >= 322);
+        const QRect inside = box.rect();
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->isHidden())
+                continue;
+            const QSize need = label->sizeHint();
+            QVERIFY2(label->width() >= need.width() && label->height() >= need.height(),
+                     qPrintable(label->text()));
+            QVERIFY2(inside.contains(QRect(label->mapTo(&box, QPoint(0, 0)), label->size())), qPrintable(label->text()));
+        }
+        box.close();
+    }
+    QApplication::setFont(normal);
+}
+
 void TestShell::referencePageLoadsOnce() {
     QTemporaryDir dir;
     // As copied from a CD: every name in capitals.
@@ -322,6 +368,54 @@ void TestShell::printIconLooksEnabled() {
     QVERIFY(normal != disabled);
 }
 
+void TestShell::iconsSharpAtAnyScale_data() {
+    QTest::addColumn<QIcon>("icon");
+    QTest::addColumn<int>("side"); // as shown, in logical pixels
+    const std::pair<const char*, QIcon> toolbar[] = {
+        {"search", app::icons::search()}, {"print", app::icons::print()}, {"save", app::icons::save()},
+        {"base update", app::icons::baseUpdate()}, {"program update", app::icons::programUpdate()},
+        {"help", app::icons::help()}, {"about", app::icons::about()}};
+    for (const auto& [name, icon] : toolbar)
+        QTest::newRow(name) << icon << 32;
+    for (int i = 0; i < 5; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("tab %1").arg(i))) << app::icons::tab(i) << 16;
+    for (int i = 0; i < browse::CardIconCount; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("card %1").arg(i))) << browse::cardIcon(i) << 16;
+    QTest::newRow("search face") << browse::searchFaceIcon() << 16;
+    QTest::newRow("bookmark menu") << favourites::menuIcon(4) << 16;
+    QTest::newRow("add bookmark") << favourites::addBookmarkIcon() << 16;
+    QTest::newRow("map zoom in") << map::mapIcon(map::MapIcon::ZoomIn) << 22;
+    QTest::newRow("map show firm") << map::mapIcon(map::MapIcon::ShowFirm) << 22;
+}
+
+void TestShell::iconsSharpAtAnyScale() {
+    QFETCH(QIcon, icon);
+    QFETCH(int, side);
+    // Painted for the pixels of the screen, not a small picture stretched by the window system.
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        const QPixmap pm = icon.pixmap(QSize(side, side), ratio);
+        QCOMPARE(pm.size(), QSize(qRound(side * ratio), qRound(side * ratio)));
+        QCOMPARE(pm.devicePixelRatio(), ratio);
+    }
+    const QImage sharp = icon.pixmap(QSize(side, side), 2.0).toImage();
+    const QImage stretched = icon.pixmap(QSize(side, side), 1.0).toImage().scaled(sharp.size());
+    QVERIFY(sharp.convertToFormat(QImage::Format_ARGB32) != stretched.convertToFormat(QImage::Format_ARGB32));
+    // The labels' pictures too.
+    const QPixmap label = map::paintedPixmap(QSize(20, 18), [](QPainter& p) { p.drawLine(0, 0, 20, 18); }, 1.5);
+    QCOMPARE(label.size(), QSize(30, 27));
+    QCOMPARE(label.deviceIndependentSize(), QSizeF(20, 18));
+}
+
+void TestShell::previewShowsAPrinterAndMagnifiers() {
+    reports::ReportPreview preview;
+    auto iconOf = [&](const char* name) {
+        return preview.findChild<QAction*>(QString::fromLatin1(name))->icon().pixmap(QSize(22, 22), 2.0).toImage();
+    };
+    QCOMPARE(iconOf("Preview_Print"), reports::printerIcon().pixmap(QSize(22, 22), 2.0).toImage());
+    QCOMPARE(iconOf("Preview_Zoom_In"), map::mapIcon(map::MapIcon::ZoomIn).pixmap(QSize(22, 22), 2.0).toImage());
+    QCOMPARE(iconOf("Preview_Zoom_Out"), map::mapIcon(map::MapIcon::ZoomOut).pixmap(QSize(22, 22), 2.0).toImage());
+}
+
 void TestShell::errorDialogCentredOnScreen() {
     // The main window of a failed start exists but is never shown.
     QMainWindow hidden;
@@ -339,7 +433,44 @@ void TestShell::errorDialogCentredOnScreen() {
              qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(centre.x()).arg(centre.y()).arg(screen.x()).arg(screen.y())));
 }
 
+void TestShell::errorDialogCentredAfterItsFinalSize() {
+    // The box grows once it is shown (its labels wrap, a window manager adds its frame): it is
+    // centred again for its final size.
+    QPoint centre;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->resize(box->width() + 240, box->height() + 120);
+            QTimer::singleShot(20, box, [&centre, box] {
+                centre = box->frameGeometry().center();
+                box->close();
+            });
+        }
+    });
+    app::showStartupErrorDialog(nullptr, QStringLiteral("Нет файла"));
+    const QPoint screen = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2((centre - screen).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(centre.x()).arg(centre.y()).arg(screen.x()).arg(screen.y())));
+}
+
+void TestShell::handlerErrorBoxSpeaksRussian_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason"); // empty: none is told
+    QTest::newRow("damaged, by the message") << "database disk image is malformed" << 0
+                                             << "файл базы данных повреждён";
+    QTest::newRow("not a database") << "file is not a database" << 26 << "файл базы данных повреждён";
+    QTest::newRow("read-only") << "attempt to write a readonly database" << 8
+                               << "файл базы данных доступен только для чтения";
+    QTest::newRow("disk full") << "database or disk is full" << 13 << "на диске нет места";
+    QTest::newRow("held by another program") << "database is locked" << 5 << "файл занят другой программой";
+    QTest::newRow("I/O error, extended code") << "disk I/O error" << 266 << "ошибка чтения или записи диска";
+    QTest::newRow("another cause") << "no such table: FIRM" << 1 << "";
+}
+
 void TestShell::handlerErrorBoxSpeaksRussian() {
+    QFETCH(QString, message);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer::singleShot(50, [&] {
@@ -349,25 +480,100 @@ void TestShell::handlerErrorBoxSpeaksRussian() {
             box->close();
         }
     });
-    QTest::ignoreMessage(QtWarningMsg, "database disk image is malformed");
-    app::VgApplication::showError(QStringLiteral("database disk image is malformed"));
-    QCOMPARE(text, app::VgApplication::errorBoxText());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+    app::VgApplication::showError(message, code);
+    QCOMPARE(text, app::VgApplication::errorBoxText(reason));
     QCOMPARE(icon, QMessageBox::Critical);
-    QVERIFY(!text.contains(QStringLiteral("malformed")));
+    QVERIFY(text.startsWith(QStringLiteral("Не удалось выполнить действие: ошибка при работе с базой данных")));
+    QCOMPARE(text.contains(reason), true);
+    QVERIFY(!text.contains(message)); // the engine's words only in the log
+}
+
+void TestShell::logRotatesAndIsNamed() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("журнал/vestgrad.log"));
+    QVERIFY(app::startProgramLog(file, 4096));
+    const auto stop = qScopeGuard([] { app::stopProgramLog(); });
+    QCOMPARE(app::programLogFile(), file);
+    for (int i = 0; i < 200; ++i)
+        qWarning().noquote() << QStringLiteral("строка %1 ").arg(i) + QString(40, u'ж');
+    // Kept small: the current file and one older, each within the limit.
+    const QStringList files = QDir(dir.filePath(QStringLiteral("журнал"))).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files, (QStringList{QStringLiteral("vestgrad.log"), QStringLiteral("vestgrad.log.1")}));
+    for (const QString& f : files)
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("журнал/") + f)).size() <= 4096);
+    QVERIFY(readFile(file).contains(QStringLiteral("warning: строка 199 ")));
+    QVERIFY(!readFile(file + QStringLiteral(".1")).contains(QStringLiteral("строка 0 ")));
+
+    // The error box and the About box name it.
+    QVERIFY(app::VgApplication::errorBoxText().endsWith(QDir::toNativeSeparators(file)));
+    app::AboutBox about;
+    auto* where = about.findChild<QLabel*>(QStringLiteral("About_Log"));
+    QVERIFY(where && !where->isHidden());
+    QVERIFY(where->text().contains(QDir::toNativeSeparators(file)));
+
+    app::stopProgramLog();
+    QVERIFY(app::programLogFile().isEmpty());
+    QVERIFY(!app::VgApplication::errorBoxText().contains(QDir::toNativeSeparators(file)));
+    QVERIFY(!app::startProgramLog(QString()));
 }
 
 void TestShell::noGraphicalSession() {
+    QTemporaryDir home;
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(VG_PROGRAM_PATH), {});
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no abort
     QCOMPARE(program.exitCode(), 1);
-    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
-    QVERIFY2(said.contains(app::noGraphicalSessionText()), qPrintable(said));
+    // Only the Russian sentence is shown; the library's English lines are in the log.
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+    QCOMPARE(said, app::noGraphicalSessionText());
+    const QString log = readFile(home.filePath(QStringLiteral("vestgrad/vestgrad.log")));
+    QVERIFY2(log.contains(QStringLiteral("platform plugin")), qPrintable(log));
+}
+
+void TestShell::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Использование: vestgrad" << "";
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << "--version  показать версию" << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Вестград 2008, версия " << "";
+    QTest::newRow("unknown option") << QStringList{"--map"} << 2 << ""
+                                    << "vestgrad: неизвестный параметр «--map».";
+    QTest::newRow("an argument") << QStringList{"Data.dat"} << 2 << "" << "vestgrad: лишний аргумент «Data.dat».";
+    QTest::newRow("help with more") << QStringList{"--help", "-x"} << 2 << "" << "неизвестный параметр «-x»";
+}
+
+void TestShell::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    // Answered without a display.
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VG_PROGRAM_PATH), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString complained = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(said.isEmpty(), out.isEmpty());
+    QVERIFY2(said.contains(out), qPrintable(said));
+    QCOMPARE(complained.isEmpty(), err.isEmpty());
+    QVERIFY2(complained.contains(err), qPrintable(complained));
+    if (!err.isEmpty())
+        QVERIFY(complained.contains(QStringLiteral("vestgrad --help")));
 }
 
 void TestShell::windowTitlesAsGiven() {

@@ -240,6 +240,7 @@ private slots:
     void fiveTabsAt800x600();
     void windowKeysFromAnyControl();
     void referencePagesLoadOnce();
+    void oneBoxPerFailure();
     void aboutBoxPausesTheBanner();
     void nothingRunsBehindTheErrorDialog_data();
     void nothingRunsBehindTheErrorDialog();
@@ -343,6 +344,44 @@ void TestStartup::nothingRunsBehindTheErrorDialog() {
     QCOMPARE(behind, QStringList());
     if (!late)
         QCOMPARE(handlerErrors, QStringList());
+}
+
+// A table gone after the start fails both first cards, the firm list's and the one the
+// rubric tab builds while the box is open: one box, both failures in the log.
+void TestStartup::oneBoxPerFailure() {
+    Fixture f;
+    int boxes = 0;
+    bool bothFailed = false;
+    {
+        Start s(f);
+        QVERIFY(s.ok);
+        vg::browse::ListGrid* rubricFirms = s.window.activityTab()->firmGrid();
+        vg::app::VgApplication::setErrorSink([&](const QString& m) {
+            ++boxes;
+            QCOMPARE(m, QStringLiteral("no such table: Phone"));
+            // The box stays open while the rubric's firms arrive, as a user reads it.
+            bothFailed = QTest::qWaitFor([&] { return rubricFirms->rowCount() > 0; }, 10000);
+        });
+        const QRegularExpression failed(QStringLiteral("^no such table: Phone$"));
+        QTest::ignoreMessage(QtWarningMsg, failed);
+        QTest::ignoreMessage(QtWarningMsg, failed);
+        // Our own reader may hold the file a moment.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                f.exec(QStringLiteral("DROP TABLE Phone"));
+                break;
+            } catch (const vg::data::DbError& e) {
+                if (!e.busy() || attempt == 100)
+                    throw;
+                QThread::msleep(20);
+            }
+        }
+        s.window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(bothFailed, 20000);
+        QTest::failOnWarning(failed);
+    }
+    vg::app::VgApplication::setErrorSink({});
+    QCOMPARE(boxes, 1);
 }
 
 void TestStartup::aboutBoxPausesTheBanner() {

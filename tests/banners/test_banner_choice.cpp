@@ -53,6 +53,9 @@ private slots:
     void searchRubricUsesItsOwnCounter();
     void clearsResetState();
     void referencePagesChooseNothing();
+    void countersAsOtherToolsLeaveThem_data();
+    void countersAsOtherToolsLeaveThem();
+    void unusableBannersLeftOut();
 
     void mainBannerRow_data();
     void mainBannerRow();
@@ -478,6 +481,94 @@ void TestBannerChoice::referencePagesChooseNothing() {
         QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
     }
     QCOMPARE(f.counter(20), 0);
+}
+
+void TestBannerChoice::countersAsOtherToolsLeaveThem_data() {
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QStringList>("values");  // of banners 10, 20, 30, as SQL
+    QTest::addColumn<QList<int>>("expected"); // names of the successive choices
+    QTest::addColumn<QStringList>("after");   // the counters afterwards
+    const QString max = QStringLiteral("9223372036854775807");
+    // Read as 0 and written back as a number: each banner takes its turn, none every other.
+    QTest::newRow("NULL") << firmList << QStringLiteral("COUNTER")
+                          << QStringList{"NULL", "0", "0"} << QList<int>{10, 20, 30, 10, 20, 30}
+                          << QStringList{"2", "2", "2"};
+    QTest::newRow("NULL in the rubric tab")
+        << rubricTab << QStringLiteral("COUNTER2") << QStringList{"1", "NULL", "1"}
+        << QList<int>{20, 10, 20, 30, 10, 20} << QStringList{"3", "3", "2"};
+    QTest::newRow("text") << firmList << QStringLiteral("COUNTER")
+                          << QStringList{"'много'", "0", "0"} << QList<int>{10, 20, 30, 10, 20, 30}
+                          << QStringList{"2", "2", "2"};
+    QTest::newRow("negative") << firmList << QStringLiteral("COUNTER")
+                              << QStringList{"-1000", "0", "0"} << QList<int>{10, 20, 30, 10}
+                              << QStringList{"2", "1", "1"};
+    QTest::newRow("fraction") << firmList << QStringLiteral("COUNTER")
+                              << QStringList{"0.5", "0", "0"} << QList<int>{10, 20, 30, 10}
+                              << QStringList{"2", "1", "1"};
+    // Never past the largest integer, and still a whole number.
+    QTest::newRow("largest") << firmList << QStringLiteral("COUNTER")
+                             << QStringList{max, max, max + "- 1"} << QList<int>{30, 10, 20}
+                             << QStringList{max, max, max};
+}
+
+void TestBannerChoice::countersAsOtherToolsLeaveThem() {
+    QFETCH(int, source);
+    QFETCH(QString, counter);
+    QFETCH(QStringList, values);
+    QFETCH(QList<int>, expected);
+    QFETCH(QStringList, after);
+    BannerFixture f;
+    for (int i = 0; i < values.size(); ++i) {
+        const int name = 10 * (i + 1);
+        f.addBanner(name, 7, 4);
+        f.exec(QStringLiteral("UPDATE Banners_Tab SET %1 = %2 WHERE BANNER_NAME = %3")
+                   .arg(counter, values[i])
+                   .arg(name));
+    }
+    BannerChooser chooser(f.db);
+    chooser.setBannerRubricId(7);
+    QCOMPARE(choose(chooser, source, int(expected.size())), expected);
+    for (int i = 0; i < after.size(); ++i) {
+        vg::data::Query q(f.db);
+        q.setSql(QStringLiteral("SELECT typeof(%1) AS T, CAST(%1 AS TEXT) AS V FROM Banners_Tab "
+                                "WHERE BANNER_NAME = %2")
+                     .arg(counter)
+                     .arg(10 * (i + 1)));
+        q.run();
+        QCOMPARE(q.text(u"T", 20), QStringLiteral("integer"));
+        QCOMPARE(q.text(u"V", 30), after[i]);
+    }
+}
+
+// A banner whose picture cannot be shown is left out of every turn; its rubric's levels and
+// its firm's turn go on with the rest.
+void TestBannerChoice::unusableBannersLeftOut() {
+    BannerFixture f;
+    f.addBanner(10, 1, 4, 0);
+    f.addBanner(20, 1, 4, 0);
+    f.addBanner(41, 7, 4, 0);
+    f.addBanner(31, 7, 3, 0);
+    f.addBanner(32, 7, 3, 0);
+    f.addBanner(51, 3, 4, 0, 500);
+    f.addBanner(52, 3, 4, 0, 500);
+    BannerChooser chooser(f.db);
+
+    chooser.setBannerRubricId(7);
+    QCOMPARE(choose(chooser, rubricTab, 1), QList<int>{41});
+    // Level 4 has nothing left to show: level 3 takes its passes, not the general turn.
+    chooser.markUnusable(41);
+    QVERIFY(chooser.isUnusable(41));
+    QCOMPARE(choose(chooser, rubricTab, 5), (QList<int>{31, 32, 31, 32, 31}));
+
+    chooser.markUnusable(10);
+    chooser.markUnusable(51);
+    chooser.newFirm();
+    chooser.setFirmBanners(500);
+    QCOMPARE(choose(chooser, firmList, 4), (QList<int>{52, 20, 31, 32}));
+    QVERIFY(!chooser.firmBannerMode());
+    QCOMPARE(f.counter(10), 0);
+    QCOMPARE(f.counter(41, "COUNTER2"), 1);
 }
 
 void TestBannerChoice::mainBannerRow_data() {

@@ -81,8 +81,10 @@ private slots:
     void unreadablePicturePassedOver_data();
     void unreadablePicturePassedOver();
     void unreadablePictureKeepsCurrent();
+    void brokenPicturesLeftOut_data();
+    void brokenPicturesLeftOut();
     void completeJpegOnly();
-    void lockedDatabaseDuringTick();
+    void turnUnderHeldLock();
     void busyFileOwesTheCount_data();
     void busyFileOwesTheCount();
     void owedCountsRetriedAndWrittenAtClose();
@@ -387,21 +389,56 @@ void TestBannerRotation::nestedModalDialogs() {
 
 namespace {
 
-enum class Damage { Garbage, Removed, Truncated };
+enum class Damage { Garbage, Removed, Truncated, Empty, Huge, CutPng };
+constexpr int damageKinds = 6;
+
+// A whole JPEG whose frame header claims 20000 x 20000 pixels.
+QByteArray hugeJpeg(const QColor& colour) {
+    QByteArray jpeg = BannerFixture::jpegOf(colour);
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    Q_ASSERT(frame > 0);
+    for (qsizetype at : {frame + 5, frame + 7}) { // height, width
+        jpeg[at] = char(20000 >> 8);
+        jpeg[at + 1] = char(20000 & 0xFF);
+    }
+    return jpeg;
+}
+
+QByteArray cutPng(const QColor& colour) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage picture = BannerFixture::pictureOf(colour);
+    for (int x = 0; x < picture.width(); ++x) // a little detail, so the data are not tiny
+        picture.setPixelColor(x, x % picture.height(), Qt::black);
+    picture.save(&buffer, "PNG");
+    return png.left(png.size() / 2);
+}
 
 void damagePicture(BannerFixture& f, qint64 name, Damage damage) {
+    const QString path = f.picturePath(name);
+    const QColor colour = BannerFixture::colourOf(name);
     switch (damage) {
     case Damage::Garbage:
-        BannerFixture::writeFile(f.picturePath(name), "\xFF\xD8\xFF not a picture");
+        BannerFixture::writeFile(path, "\xFF\xD8\xFF not a picture");
         break;
     case Damage::Removed:
-        QVERIFY(QFile::remove(f.picturePath(name)));
+        QVERIFY(QFile::remove(path));
         break;
     case Damage::Truncated: {
-        const QByteArray jpeg = BannerFixture::jpegOf(BannerFixture::colourOf(name));
-        BannerFixture::writeFile(f.picturePath(name), jpeg.left(jpeg.size() / 2));
+        const QByteArray jpeg = BannerFixture::jpegOf(colour);
+        BannerFixture::writeFile(path, jpeg.left(jpeg.size() / 2));
         break;
     }
+    case Damage::Empty:
+        BannerFixture::writeFile(path, {});
+        break;
+    case Damage::Huge:
+        BannerFixture::writeFile(path, hugeJpeg(colour));
+        break;
+    case Damage::CutPng:
+        BannerFixture::writeFile(path, cutPng(colour));
+        break;
     }
 }
 
@@ -412,6 +449,9 @@ void TestBannerRotation::unreadablePicturePassedOver_data() {
     QTest::newRow("does not decode") << int(Damage::Garbage);
     QTest::newRow("file removed") << int(Damage::Removed);
     QTest::newRow("truncated JPEG") << int(Damage::Truncated);
+    QTest::newRow("empty") << int(Damage::Empty);
+    QTest::newRow("20000 x 20000") << int(Damage::Huge);
+    QTest::newRow("cut PNG") << int(Damage::CutPng);
 }
 
 void TestBannerRotation::unreadablePicturePassedOver() {
@@ -442,6 +482,10 @@ void TestBannerRotation::unreadablePictureKeepsCurrent() {
     damagePicture(rig.f, 20, Damage::Truncated);
     QSignalSpy started(rig.player, &BannerPlayer::started);
 
+    // Said once: the picture is not read again.
+    const QRegularExpression failed(QStringLiteral("^banner picture 20 cannot be shown"));
+    QTest::ignoreMessage(QtWarningMsg, failed);
+    QTest::failOnWarning(failed);
     for (int tick = 0; tick < 3; ++tick)
         rotation.Timer_Read_Banner();
     QCOMPARE(started.count(), 0);
@@ -451,12 +495,64 @@ void TestBannerRotation::unreadablePictureKeepsCurrent() {
     QCOMPARE(rig.f.counter(10), 1);
     QCOMPARE(rig.f.counter(20), 1);
 
-    // Mended, it takes its turn again.
+    // Left out until the program ends, even when mended meanwhile.
     rig.f.writePicture(20);
     rotation.Timer_Read_Banner();
-    QCOMPARE(rig.name(), QStringLiteral("20"));
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QCOMPARE(started.count(), 0);
+}
+
+void TestBannerRotation::brokenPicturesLeftOut_data() {
+    QTest::addColumn<int>("broken"); // the least shown: 10, 20, ...
+    QTest::newRow("none broken") << 0;
+    QTest::newRow("five least shown broken") << 5;
+    QTest::newRow("all broken") << 12;
+}
+
+// Twelve banners, the broken ones shown least, so that every turn would fall on them first.
+void TestBannerRotation::brokenPicturesLeftOut() {
+    QFETCH(int, broken);
+    constexpr int banners = 12;
+    Rig rig;
+    for (int i = 0; i < banners; ++i)
+        rig.banners({10 * (i + 1), i < broken ? 0 : 1});
+    for (int i = 0; i < broken; ++i) {
+        damagePicture(rig.f, 10 * (i + 1), Damage(i % damageKinds));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^banner picture %1 cannot be shown")
+                                                    .arg(10 * (i + 1))));
+    }
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^banner")));
+    BannerRotation& rotation = rig.start();
     QVERIFY(waitForFade(rig.player));
-    QVERIFY(rig.showing(20));
+    QSignalSpy started(rig.player, &BannerPlayer::started);
+
+    // Two rounds of the usable banners, each once per round, the broken ones never.
+    const int usable = banners - broken;
+    QList<int> shown;
+    if (rotation.chooser().hasCurrentBanner())
+        shown << rig.name().toInt();
+    for (int tick = 1; tick < 2 * usable + 3; ++tick) {
+        rotation.Timer_Read_Banner();
+        if (rotation.chooser().hasCurrentBanner() && rig.name().toInt() != shown.value(shown.size() - 1))
+            shown << rig.name().toInt();
+    }
+    for (int i = 0; i < banners; ++i) {
+        const int name = 10 * (i + 1);
+        QCOMPARE(shown.count(name) >= 2, i >= broken);
+        QCOMPARE(rig.f.counter(name), qint64(i < broken ? 0 : 1 + shown.count(name)));
+    }
+    QVERIFY(rotation.timerBanner()->isActive());
+    if (usable == 0) {
+        // Nothing to show: the area stays empty and the ticks do nothing, not even a read
+        // of the pictures mended meanwhile.
+        for (int i = 0; i < banners; ++i)
+            rig.f.writePicture(10 * (i + 1));
+        rotation.Timer_Read_Banner();
+        QVERIFY(!rotation.chooser().hasCurrentBanner());
+        QVERIFY(rig.player->shownPicture().isNull());
+        QCOMPARE(started.count(), 0);
+    }
 }
 
 void TestBannerRotation::completeJpegOnly() {
@@ -493,39 +589,52 @@ void TestBannerRotation::completeJpegOnly() {
     QVERIFY(decodeBannerPicture(QByteArray()).isNull());
 }
 
-// A lock that stops the choice itself: the turn waits for the next tick.
-void TestBannerRotation::lockedDatabaseDuringTick() {
+// Another program holds the file for writing, so that not even a read gets through: the
+// turns go on from the rows read last, with the shows owed, and the firm card's banners
+// still come at once.
+void TestBannerRotation::turnUnderHeldLock() {
     Rig rig;
-    rig.banners({10, 0, 20, 1, 30, 2});
+    rig.banners({10, 0, 20, 1, 30, 1});
+    rig.f.addBanner(51, 3, 4, 5, 500);
+    rig.f.writePicture(51);
     BannerRotation& rotation = rig.start();
     QVERIFY(waitForFade(rig.player));
-    rig.f.exec("INSERT INTO ADDRESS (ID, FIRM_ID) VALUES (100, 7)");
+    QCOMPARE(rig.name(), QStringLiteral("10"));
     QSignalSpy started(rig.player, &BannerPlayer::started);
 
-    Lock lock(rig.f, "EXCLUSIVE");
-    // Logged once, however many ticks fail.
-    const QRegularExpression failed(QStringLiteral("^banner turn failed"));
-    QTest::ignoreMessage(QtWarningMsg, failed);
-    QTest::failOnWarning(failed);
-    for (int tick = 0; tick < 3; ++tick)
+    auto lock = std::make_unique<Lock>(rig.f, "EXCLUSIVE");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QList<int> shown;
+    for (int tick = 0; tick < 3; ++tick) {
         rotation.Timer_Read_Banner();
-    QCOMPARE(started.count(), 0);
-    QCOMPARE(rig.name(), QStringLiteral("10"));
-    QCOMPARE(rotation.chooser().currentBannerAddress(), 100);
-    QVERIFY(rig.showing(10));
-    QVERIFY(sameColour(centreOf(rig.player->picture()), BannerFixture::colourOf(10)));
-    QVERIFY(rotation.timerBanner()->isActive());
-    lock.release();
+        shown << rig.name().toInt();
+    }
+    // The third turn takes 30 ahead of 20 (1 + 1 owed).
+    QCOMPARE(shown, (QList<int>{20, 10, 30}));
+    QCOMPARE(started.count(), 3);
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(30));
+    QCOMPARE(rotation.chooser().owedCount(QStringLiteral("COUNTER"), 20), 1);
+    QVERIFY(rotation.owedTimer()->isActive());
+
+    rotation.chooser().newFirm();
+    rotation.showFirmBanners(500);
+    QCOMPARE(rig.name(), QStringLiteral("51"));
+    QVERIFY(waitForFade(rig.player));
+    QVERIFY(rig.showing(51));
+
+    lock->release();
     QCOMPARE(rig.f.counter(10), 1);
     QCOMPARE(rig.f.counter(20), 1);
-    QCOMPARE(rig.f.counter(30), 2);
-
-    // The lock is over: the next tick takes the turn the failed ones did not.
+    QCOMPARE(rig.f.counter(30), 1);
+    // Once the file is free, the owed shows go to it with the next turn.
     rotation.Timer_Read_Banner();
-    QCOMPARE(rig.name(), QStringLiteral("20"));
+    QCOMPARE(rig.name(), QStringLiteral("10"));
+    QVERIFY(!rotation.hasOwedWrites());
+    QCOMPARE(rig.f.counter(10), 3);
     QCOMPARE(rig.f.counter(20), 2);
-    QVERIFY(waitForFade(rig.player));
-    QVERIFY(rig.showing(20));
+    QCOMPARE(rig.f.counter(30), 2);
+    QCOMPARE(rig.f.counter(51), 5);
 }
 
 void TestBannerRotation::busyFileOwesTheCount_data() {
@@ -634,7 +743,8 @@ void TestBannerRotation::failedImmediateChangeKeepsRotating() {
     BannerRotation& rotation = rig.start();
     QVERIFY(waitForFade(rig.player));
 
-    auto lock = std::make_unique<Lock>(rig.f, "EXCLUSIVE");
+    // Not a lock: the rows read last would serve then.
+    rig.f.exec("ALTER TABLE Banners_Tab RENAME TO Banners_Away");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^banner turn failed")));
     rotation.chooser().newFirm();
     rotation.showFirmBanners(500);
@@ -644,7 +754,7 @@ void TestBannerRotation::failedImmediateChangeKeepsRotating() {
     rotation.Banner_OFF();
     rotation.Banner_ON();
     QVERIFY(rotation.timerBanner()->isActive());
-    lock.reset();
+    rig.f.exec("ALTER TABLE Banners_Away RENAME TO Banners_Tab");
 
     // The firm's banner comes at the next tick.
     rotation.Timer_Read_Banner();

@@ -112,7 +112,8 @@ void addSampleFirms(TestDirectory& d) {
 
     d.firm(3, u"Д'АРТАНЬЯН"_s);
     d.address(31, 3, 1, 99, 5, u"Б"_s, u"1"_s, u"x"_s);
-    d.exec(u"INSERT INTO WWW VALUES (3, 'ab'); INSERT INTO WWW VALUES (3, 'httpfile:///etc/passwd')"_s);
+    d.exec(u"INSERT INTO WWW VALUES (3, 'ab'); INSERT INTO WWW VALUES (3, 'httpfile:///etc/passwd');"
+           u"INSERT INTO WWW VALUES (3, 'file:///etc/passwd'); INSERT INTO WWW VALUES (3, 'javascript:alert(1)')"_s);
 
     d.firm(4, u"100% КАЧЕСТВО"_s);
     d.address(41, 4, 1, 4, 0);

@@ -46,7 +46,8 @@ private:
 //  5 "БУК" (9)            page "missing.html"
 //  6 "ГАММА" (5)          no address; note "ПРОДАЖА ЧАЯ И КОФЕ"; an e-mail with encoded
 //                         mail parameters
-//  7 "Д'АРТАНЬЯН" (3)     street not found; web "ab" and "httpfile:///etc/passwd"
+//  7 "Д'АРТАНЬЯН" (3)     street not found; web "ab", "httpfile:///etc/passwd",
+//                         "file:///etc/passwd" and "javascript:alert(1)"
 //  8 "ДЕЛЬТА" (6)         81 addresses in town 1
 //  9 "ЕЖИК" (7)           no data: only empty full name, e-mail and web rows
 // Rubrics: "АВТОСЕРВИС" (1: АЛЬФА at both addresses, БЕТА), "БАНКИ" (2: АЛЬФА, 100%),

@@ -33,6 +33,7 @@ private slots:
     void searchStates();
     void emptySearchAndCancel();
     void searchStoppedOrSuperseded();
+    void workerFailuresComeBySignal();
     void searchMatchesTheStatement_data();
     void searchMatchesTheStatement();
     void windowLiveWhileTheWorkersRun();
@@ -272,6 +273,32 @@ void TestActivityTab::searchStoppedOrSuperseded() {
     QVERIFY(!tab_->firmsLoading());
     QCOMPARE(firmNames(), (QStringList{"АЛЬФА", "БЕТА"}));
     QCOMPARE(changed.size(), 2);
+}
+
+void TestActivityTab::workerFailuresComeBySignal() {
+    chooseRubric(1);
+    QCOMPARE(tab_->firmGrid()->rowCount(), 2);
+    QSignalSpy failed(tab_.get(), &ActivityTab::failed);
+    QSignalSpy changed(tab_.get(), &ActivityTab::listChanged);
+
+    // The firms of a rubric: the list is left closed, its card empty, and nothing is thrown.
+    dir_->exec(QStringLiteral("DROP TABLE ADDRESS_ACTIVITY"));
+    chooseRubric(2);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed[0][0].toString().contains(QStringLiteral("ADDRESS_ACTIVITY")));
+    QCOMPARE(tab_->firmGrid()->rowCount(), 0);
+    QCOMPARE(tab_->infoTree()->topLevelItemCount(), 0);
+    QCOMPARE(changed.size(), 1);
+
+    // The rubric search: the list stays as it was and the bar can search again.
+    dir_->exec(QStringLiteral("DROP TABLE ACTIVITY"));
+    search(QStringLiteral("А"));
+    QCOMPARE(failed.size(), 2);
+    QVERIFY(failed[1][0].toString().contains(QStringLiteral("ACTIVITY")));
+    QCOMPARE(tab_->rubricGrid()->rowCount(), 4);
+    QCOMPARE(tab_->searchBar()->button()->text(), QStringLiteral("Искать"));
+    QVERIFY(tab_->searchBar()->edit()->isEnabled());
+    QCOMPARE(tab_->state(), ListState::Full);
 }
 
 void TestActivityTab::searchMatchesTheStatement_data() {

@@ -1,9 +1,12 @@
 #include "browse/cardtext.h"
 #include "browse/searchbar.h"
+#include "browse/tooltip.h"
 #include "browse/typeahead.h"
 #include "directory.h"
 
+#include <QTextDocument>
 #include <QtTest>
+#include <cmath>
 
 using namespace vg::browse;
 
@@ -18,10 +21,14 @@ private slots:
     void mapEntry();
     void webAddress_data();
     void webAddress();
+    void webNode_data();
+    void webNode();
     void linkTarget_data();
     void linkTarget();
     void htmlPageStaysInsideHtml_data();
     void htmlPageStaysInsideHtml();
+    void toolTipWrapsAndCuts_data();
+    void toolTipWrapsAndCuts();
     void searchTextKeepsCapitalsOf1251();
     void typeAheadCharacters_data();
     void typeAheadCharacters();
@@ -125,6 +132,73 @@ void TestCardText::webAddress_data() {
 void TestCardText::webAddress() {
     QFETCH(QString, name);
     QTEST(vg::browse::webAddress(name), "address");
+}
+
+void TestCardText::webNode_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("link"); // empty: nothing to open
+    QTest::newRow("bare host") << "firm.ru" << "http://firm.ru" << "http://firm.ru";
+    QTest::newRow("www") << "www.firm.ru" << "www.firm.ru" << "www.firm.ru";
+    QTest::newRow("https") << "HTTPS://firm.ru" << "HTTPS://firm.ru" << "HTTPS://firm.ru";
+    QTest::newRow("host and port") << "firm.ru:8080/price" << "http://firm.ru:8080/price"
+                                   << "http://firm.ru:8080/price";
+    QTest::newRow("file") << "file:///etc/passwd" << "file:///etc/passwd" << "";
+    QTest::newRow("javascript") << "javascript:alert(1)" << "javascript:alert(1)" << "";
+    QTest::newRow("a scheme beginning with http") << "httpfile:///etc/passwd" << "httpfile:///etc/passwd" << "";
+    QTest::newRow("mail") << "mailto:a@b.ru" << "mailto:a@b.ru" << "";
+    QTest::newRow("a drive") << "C:\\Windows\\calc.exe" << "C:\\Windows\\calc.exe" << "";
+    QTest::newRow("other scheme, cut to 50") << "ftp://" + QString(60, u'a') << ("ftp://" + QString(60, u'a')).left(50) << "";
+}
+
+void TestCardText::webNode() {
+    QFETCH(QString, name);
+    const vg::browse::WebNode node = vg::browse::webNode(name);
+    QTEST(node.text, "text");
+    QTEST(node.link, "link");
+}
+
+void TestCardText::toolTipWrapsAndCuts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines"); // lines shown; 0: more than one
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short: one line as it stands") << "ООО «Альфа» <b>" << 1 << false;
+    QTest::newRow("words wrap at the width") << QString(QStringLiteral("слово ")).repeated(40).trimmed() << 0
+                                             << false;
+    QTest::newRow("a word too long wraps anywhere") << QString(150, u'Ж') << 0 << false;
+    QTest::newRow("10 KB: a screenful and an ellipsis") << QString(10240, u'Ш') << 20 << true;
+    QTest::newRow("many lines: a screenful and an ellipsis") << QStringLiteral("строка\n").repeated(30) << 20
+                                                              << true;
+}
+
+void TestCardText::toolTipWrapsAndCuts() {
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    const QFontMetricsF metrics(font);
+    const QString ellipsis = QStringLiteral("…");
+    // 40 "Ж" to a line, whatever the font's exact advances.
+    const int width = int(std::ceil(metrics.horizontalAdvance(QString(40, u'Ж')))) + 1;
+    const QString tip = plainToolTip(text, font, width, 20);
+    QVERIFY(tip.startsWith(QStringLiteral("<p style='white-space:pre'>")));
+    QVERIFY(tip.endsWith(QStringLiteral("</p>")));
+    const QString body = tip.mid(27, tip.size() - 27 - 4);
+    const QStringList shown = body.split(QStringLiteral("<br>"));
+    if (lines > 0)
+        QCOMPARE(shown.size(), lines);
+    else
+        QVERIFY(shown.size() > 1 && shown.size() < 20);
+    for (const QString& escaped : shown) {
+        QTextDocument d;
+        d.setHtml(escaped);
+        const QString line = d.toPlainText();
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+    }
+    QCOMPARE(shown.last().endsWith(ellipsis), cut);
+    if (!cut && lines == 1)
+        QCOMPARE(body, text.toHtmlEscaped()); // markup is text
 }
 
 void TestCardText::linkTarget_data() {

@@ -85,7 +85,9 @@ void TestFirmCard::nodes_data() {
     QTest::newRow("only an address, blank note") << 4 << QStringList{"0 Вестград, Соборная пл., 9"}
                                                  << QStringList{"4 автосервис"};
     QTest::newRow("street not found, short web") << 7
-        << QStringList{"0 Вестград", "3 http://ab", "3 httpfile:///etc/passwd"} << QStringList{};
+        << QStringList{"0 Вестград", "3 http://ab", "3 httpfile:///etc/passwd", "3 file:///etc/passwd",
+                       "3 javascript:alert(1)"}
+        << QStringList{};
     QTest::newRow("house number 0") << 1 << QStringList{"0 Вестград, Северное шоссе"}
                                     << QStringList{"4 банки"};
     QTest::newRow("no address, a note") << 6
@@ -173,11 +175,14 @@ void TestFirmCard::linksOpenOnlyMailAndWeb() {
                                       QUrl(QStringLiteral("http://alfa.com"))}));
     f_->opened.clear();
     f_->cardOf(7);
-    click(QStringLiteral("httpfile:///etc/passwd"));
+    // Values of another scheme stand as plain text with no link; nothing is opened.
+    for (const QString& other : {QStringLiteral("httpfile:///etc/passwd"), QStringLiteral("file:///etc/passwd"),
+                                 QStringLiteral("javascript:alert(1)")}) {
+        click(other);
+        QVERIFY2(CardTree::linkOf(nodeWithText(info, other)).isEmpty(), qPrintable(other));
+    }
     click(QStringLiteral("http://ab"));
     QCOMPARE(f_->opened, QList<QUrl>{QUrl(QStringLiteral("http://ab"))});
-    // The node keeps its text as given.
-    QVERIFY(nodeWithText(info, QStringLiteral("httpfile:///etc/passwd")));
 
     // Encoded parameters never reach the mail program: the address as stored is no address.
     f_->opened.clear();

@@ -77,6 +77,7 @@ private slots:
     void failedStatementBringsTheFullList();
     void windowLiveWhileTheStatementRuns();
     void buttonAndBarFollowTheStatement();
+    void largeFontKeepsEveryText();
 
 private:
     void openForm();
@@ -267,8 +268,11 @@ void TestSearchForm::searches_data() {
     row("phone anywhere") << "" << true << "23-45" << true << "" << "" << "" << ""
                           << QStringList{"АЛЬФА", "ОРБИТА", "ПРИЧАЛ"};
     row("phone with a quote") << "" << true << "12'34" << true << "" << "" << "" << "" << QStringList{};
+    // One street in two towns: each entry finds the firms of its own town only.
     row("street of another town") << "" << true << "" << true << "Тихий пер. (Заречный)" << "" << ""
-                                  << "" << QStringList{"АЛЬФА", "ПРИЧАЛ"};
+                                  << "" << QStringList{"АЛЬФА"};
+    row("the same street in the first town") << "" << true << "" << true << "Тихий пер." << "" << ""
+                                             << "" << QStringList{"ПРИЧАЛ"};
     row("a quote in the name matches itself") << "д'ар" << false << "" << true << "" << "" << "" << ""
                                               << QStringList{"Д'АРТАНЬЯН"};
     row("LIKE wildcards typed in the name") << "А%А" << false << "" << true << "" << "" << "" << ""
@@ -547,6 +551,38 @@ void TestSearchForm::buttonAndBarFollowTheStatement() {
              qPrintable(QDebug::toString(steps)));
     QVERIFY(bar->isHidden());
     QCOMPARE(f_->header(), u"Наименование предприятия (0)"_s);
+}
+
+void TestSearchForm::largeFontKeepsEveryText() {
+    // A 144-dpi font without pixel scaling: the same font half again as large.
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(normal); });
+    SearchForm form(f_->dir.base(), *f_->tab, f_->tab.get());
+    form.FormCreate();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.width() >= 460);
+    const QFontMetrics fm(form.phoneEdit()->font());
+    QVERIFY2(form.phoneEdit()->width() >= fm.horizontalAdvance(u"8-924-123-45-67"_s),
+             qPrintable(QString::number(form.phoneEdit()->width())));
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (!w->isVisible() || qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        const QSize need = w->minimumSizeHint();
+        QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
+                 qPrintable(w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" %1x%2 < %3x%4").arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height())));
+    }
+    // The lists' rows and the card's lines grow with the font.
+    const int line = f_->grid()->fontMetrics().height();
+    QVERIFY(f_->grid()->rowHeight(0) >= line + 4);
+    f_->cardOf(1);
+    auto* info = f_->tab->infoTree();
+    QVERIFY(info->topLevelItemCount() > 0);
+    QVERIFY(info->visualItemRect(info->topLevelItem(0)).height() >= info->fontMetrics().height());
+    form.hide();
 }
 
 #include "test_searchform.moc"

@@ -64,6 +64,15 @@ void TestSearchQuery::statement_data() {
                    "OR (NOTE.NAME LIKE :FIRM_NOTE) AND (Street.id = 17) " + kOrder
         << Params{{"FIRM_NAME", "%КОФЕ%"}, {"FIRM_NOTE", "%КОФЕ%"}};
 
+    SearchCriteria streetOfTown;
+    streetOfTown.streetId = 2;
+    streetOfTown.streetCityId = 6;
+    QTest::newRow("street entry of a town: the town is an address condition too")
+        << streetOfTown
+        << kBase + "LEFT OUTER JOIN Street ON (Address.Street_ID=Street.id) WHERE (FIRM.ID <> 0) "
+                   "AND (Street.id = 2) AND (Address.CITY_ID = 6) " + kOrder
+        << Params{};
+
     SearchCriteria house;
     house.house = QStringLiteral(" 12А ");
     QTest::newRow("house number and letter")
@@ -101,11 +110,12 @@ void TestSearchQuery::statement_data() {
     SearchCriteria all = named(QStringLiteral("АЛЬ"), true);
     all.phone = QStringLiteral("8-924");
     all.streetId = 1;
+    all.streetCityId = 1;
     all.house = QStringLiteral("12А");
     all.office = QStringLiteral("5");
     all.rubricId = 0; // a rubric whose ID is 0 is still a chosen rubric
     const QString conds = QStringLiteral(
-        "AND (Street.id = 1) AND (Address.BUILDING_NUMBER = :BUILDING_NUMBER) "
+        "AND (Street.id = 1) AND (Address.CITY_ID = 1) AND (Address.BUILDING_NUMBER = :BUILDING_NUMBER) "
         "AND (Address.BUILDING_CHAR LIKE :BUILDING_CHAR ESCAPE '\\') "
         "AND (Address.Office LIKE :OFFICE ESCAPE '\\') AND (Phone.name like :PHONE) "
         "AND (ACTIVITY.id = 0) ");

@@ -74,6 +74,7 @@ private slots:
     void namesCrossIn1251();
     void failedLikeRegistrationFailsTheConnection();
     void badFilesGiveClearErrors();
+    void errorReasonsFromTheEngine();
     void streetList();
     void fileNamesIgnoreCase();
 };
@@ -722,6 +723,51 @@ void TestData::badFilesGiveClearErrors() {
     badEngine.setEngineFile(junk.fileName());
     badEngine.setDatabaseFile(junk.fileName());
     QVERIFY(!errorOf(badEngine).isEmpty());
+}
+
+void TestData::errorReasonsFromTheEngine() {
+    // The engine's real failures, each with its cause in the user's words.
+    Db db;
+    db.exec(QStringLiteral("CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1)"));
+    auto reasonOf = [](Connection& c, const QString& sql) -> QString {
+        try {
+            Query q(c);
+            q.setSql(sql);
+            q.run();
+        } catch (const DbError& e) {
+            return e.reason();
+        }
+        return QStringLiteral("<no error>");
+    };
+    Connection readOnly;
+    readOnly.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    readOnly.setDatabaseFile(db.conn.databaseFile());
+    readOnly.setReadOnly(true);
+    QCOMPARE(reasonOf(readOnly, QStringLiteral("INSERT INTO T VALUES (2)")),
+             QStringLiteral("файл базы данных доступен только для чтения"));
+
+    Connection other;
+    other.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    other.setDatabaseFile(db.conn.databaseFile());
+    Query hold(other);
+    hold.setSql(QStringLiteral("BEGIN EXCLUSIVE"));
+    hold.run();
+    QCOMPARE(reasonOf(db.conn, QStringLiteral("SELECT * FROM T")), QStringLiteral("файл занят другой программой"));
+    hold.setSql(QStringLiteral("COMMIT"));
+    hold.run();
+
+    QFile junk(db.dir.filePath(QStringLiteral("junk.dat")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    Connection damaged;
+    damaged.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    damaged.setDatabaseFile(junk.fileName());
+    QCOMPARE(reasonOf(damaged, QStringLiteral("SELECT * FROM T")), QStringLiteral("файл базы данных повреждён"));
+
+    QCOMPARE(reasonOf(db.conn, QStringLiteral("SELECT * FROM NONE")), QString()); // no common cause
+    QCOMPARE(dbErrorReason(13), QStringLiteral("на диске нет места"));
+    QCOMPARE(dbErrorReason(10 | (1 << 8)), QStringLiteral("ошибка чтения или записи диска")); // IOERR_READ
 }
 
 void TestData::streetList() {

@@ -136,6 +136,7 @@ class TestFavourites : public QObject {
 private slots:
     void defaultBookmarkOnly();
     void bookmarkIdsAndDeletion();
+    void deletionSelectsTheDefaultByItsId();
     void withoutTheDefaultBookmarkNothingIsSelected();
     void namesTrimmedUniqueAndQuoted();
     void selectorAscendingMenusDescending();
@@ -235,6 +236,33 @@ void TestFavourites::bookmarkIdsAndDeletion() {
     // The largest ID was deleted, so it comes back.
     s.createBookmark(QStringLiteral("Снова"));
     QCOMPARE(userValue(f, QStringLiteral("SELECT ID FROM Favore_Tab WHERE NAME = 'Снова'")), QStringLiteral("8"));
+}
+
+void TestFavourites::deletionSelectsTheDefaultByItsId() {
+    // A look-alike of the default bookmark's name, sorted before it, is not the default.
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO Favore_Tab VALUES (5, 'ПО УМОЛЧАНИЮ'); INSERT INTO Favore_Tab VALUES (6, 'Работа')"),
+           User);
+    const QList<qint64> firms = firstFirms(f, 3);
+    addEntries(f, 5, firms);
+    addEntries(f, 0, {firms[0]});
+    Start s(f);
+    QVERIFY(s.ok);
+    QCOMPARE(s.comboTexts().first(), QStringLiteral("ПО УМОЛЧАНИЮ"));
+    s.combo()->setCurrentIndex(s.combo()->findText(QStringLiteral("Работа")));
+    emit s.combo()->activated(s.combo()->currentIndex());
+    QCOMPARE(s.tab()->currentFavoreId(), 6);
+    s.tab()->removeButton()->click();
+    BookmarkDialog* d = s.fav().removeDialog();
+    QTRY_VERIFY(d->isVisible());
+    d->addButton()->click();
+    QTRY_VERIFY(!d->isVisible());
+    QCOMPARE(s.combo()->currentText(), QStringLiteral("По умолчанию"));
+    QCOMPARE(s.combo()->currentData().toString(), QStringLiteral("0"));
+    QCOMPARE(s.tab()->currentFavoreId(), 0);
+    QVERIFY(!s.tab()->removeButton()->isEnabled());
+    QCOMPARE(s.grid()->rowCount(), 1);
+    QCOMPARE(s.grid()->keyAt(1), firms[0]);
 }
 
 void TestFavourites::withoutTheDefaultBookmarkNothingIsSelected() {

@@ -212,13 +212,17 @@ void TestReportFlow::saveFormatsAndNames() {
     QTRY_COMPARE(firms->lastFirmRow(), 1);
     QTemporaryDir dir;
     const QString name = firms->grid()->nameAt(1);
+    // The first save opens in the user's documents, not in the installation's folder.
+    SaveTextDialog* dialog = w.window.reportForm()->saveDialog();
+    QCOMPARE(dialog->directory().absolutePath(), QDir(vg::reports::documentsFolder()).absolutePath());
+    QVERIFY(dialog->directory().absolutePath() != QDir(f.path()).absolutePath());
 
     w.saveAs = dir.filePath(QStringLiteral("report"));
     w.saveFilter = Pdf;
     QTest::mouseClick(w.save(), Qt::LeftButton);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("report.pdf"))));
-    // The next save starts with an empty name; the format chosen stays.
-    SaveTextDialog* dialog = w.window.reportForm()->saveDialog();
+    // The next save starts with an empty name in the folder of the last one; the format stays.
+    QCOMPARE(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
     QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QString());
     QCOMPARE(dialog->filterIndex(), int(Pdf));
     QCOMPARE(w.window.reportForm()->saveFileName(), QString());

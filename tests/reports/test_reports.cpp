@@ -429,11 +429,15 @@ void TestReports::pdfReadBack() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
     ReportRecords r = threeFirms(db);
+    // A name is text, marks and all; only the block renders them.
+    r.names << QStringLiteral("<i>КУРСИВ</i> В ИМЕНИ");
+    r.texts << FirmReportBlock::joined({QStringLiteral("  22-33-44 <i>(факс)</i>"), QString(), QString()});
     const ReportRecords more = manyFirms(80);
     r.names += more.names;
     r.texts += more.texts;
     ReportLayout layout(firmContent(r));
     layout.paginate();
+    QVERIFY(layout.pageText(0).contains(QStringLiteral("<i>КУРСИВ</i> В ИМЕНИ\n  22-33-44 (факс)\n")));
     QString error;
     QVERIFY2(writePdf(layout, file, &error), qPrintable(error));
     QVERIFY(layout.pageCount() > 1);
@@ -453,6 +457,7 @@ void TestReports::pdfReadBack() {
                                                              QStringLiteral("-")});
     for (const char* expected : {"Вестград", "Дата: Декабрь 05, 2026", "АЛЬФА", "(4212) 12-34-56 (факс)",
                                  "Вестград, ул. Ленина, 0а-12 (вход со двора)", "<b>&amp;",
+                                 "<i>КУРСИВ</i> В ИМЕНИ", "22-33-44 (факс)",
                                  "Дополнительная информация : a < b & c", "Страница 1"})
         QVERIFY2(first.simplified().contains(QString::fromUtf8(expected)), expected);
     const QString last = run(QStringLiteral("pdftotext"),
