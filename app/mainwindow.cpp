@@ -37,6 +37,7 @@
 #include "reports/reportbuttons.h"
 #include "reports/reportform.h"
 #include "update/basedownload.h"
+#include "update/editiondownload.h"
 #include "update/updatecenter.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"

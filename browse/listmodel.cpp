@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <algorithm>
-#include <cstring>
 
 namespace vg::browse {
 
@@ -108,18 +107,11 @@ QByteArrayView ListModel::rawName(int listRow) const {
     return width > 0 && raw.size() > width ? raw.first(width) : raw;
 }
 
-namespace {
+using vg::data::compareTexts;
 
-int compareBytes(QByteArrayView a, QByteArrayView b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    if (n > 0) {
-        if (const int c = std::memcmp(a.data(), b.data(), std::size_t(n)))
-            return c;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+bool ListModel::namesAscending() const {
+    return query_->isOpen() && !fieldOf_.empty() && fieldOf_[0] >= 0 && query_->textsAscending(fieldOf_[0]);
 }
-
-} // namespace
 
 int ListModel::rowOfKey(qint64 key, QByteArrayView name, int keyColumn) const {
     const int rows = std::min(rows_, readRows());
@@ -130,12 +122,12 @@ int ListModel::rowOfKey(qint64 key, QByteArrayView name, int keyColumn) const {
     int high = rows + 1;
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (compareBytes(rawName(mid), name) < 0)
+        if (compareTexts(rawName(mid), name) < 0)
             low = mid + 1;
         else
             high = mid;
     }
-    for (int row = low; row <= rows && compareBytes(rawName(row), name) == 0; ++row) {
+    for (int row = low; row <= rows && compareTexts(rawName(row), name) == 0; ++row) {
         if (cellInteger(row, keyColumn) == key)
             return row;
     }

@@ -64,6 +64,8 @@ public:
     // The name as the directory stores it (1251 bytes, cut to the column width), for the
     // type-ahead scan that runs over every row.
     QByteArrayView rawName(int listRow) const;
+    // Every read row's name a text, the rows in the engine's order of names (see rowOfKey()).
+    bool namesAscending() const;
     // The first read row holding key in the key column, on a list sorted by its name (as the
     // engine sorts: bytes, shorter first): name is the row's name as stored. Halving finds the
     // name's rows; a list in another order (names stored as BLOB sort after all texts) is

@@ -35,6 +35,63 @@ bool startsWithMask(QByteArrayView name, const QByteArray& mask) {
     return true;
 }
 
+// The first row after `afterRow` whose name starts with the mask, on a list in the engine's
+// order of names. The rows whose names begin with one spelling of the mask's first letters
+// lie together; each letter has at most two spellings (a capital and its small letter), and
+// halving finds each spelling's rows within the rows of the letters before it. Only the
+// spellings the list holds are followed.
+class Halving {
+public:
+    Halving(const ListModel& model, const QByteArray& mask, int afterRow)
+        : model_(model), mask_(mask), after_(afterRow) {}
+
+    int find(int rows) {
+        visit(1, rows + 1, 0);
+        return best_;
+    }
+
+private:
+    // 0 for a name of `depth` bytes or fewer, else its byte at `depth` plus 1: ascending over
+    // rows that share their first `depth` bytes.
+    int keyAt(int row, qsizetype depth) const {
+        const QByteArrayView name = model_.rawName(row);
+        return name.size() > depth ? int(static_cast<unsigned char>(name[depth])) + 1 : 0;
+    }
+    int firstWithKeyAtLeast(int low, int high, qsizetype depth, int key) const {
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (keyAt(mid, depth) < key)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
+    // Rows [low, high) share the mask's first `depth` bytes in one spelling.
+    void visit(int low, int high, qsizetype depth) {
+        if (low >= high || high <= after_ + 1 || (best_ > 0 && low >= best_))
+            return;
+        if (depth == mask_.size()) {
+            best_ = std::max(low, after_ + 1);
+            return;
+        }
+        const auto capital = static_cast<unsigned char>(mask_[depth]);
+        const bool hasSmall = (capital >= 'A' && capital <= 'Z') || (capital >= 0xC0 && capital <= 0xDF);
+        for (const int byte : {int(capital), hasSmall ? int(capital) + 0x20 : -1}) {
+            if (byte < 0)
+                continue;
+            const int from = firstWithKeyAtLeast(low, high, depth, byte + 1);
+            const int to = firstWithKeyAtLeast(from, high, depth, byte + 2);
+            visit(from, to, depth + 1);
+        }
+    }
+
+    const ListModel& model_;
+    const QByteArray& mask_;
+    const int after_;
+    int best_ = -1;
+};
+
 } // namespace
 
 int GridFinder::scan(int afterRow, const QByteArray& mask) const {
@@ -42,6 +99,8 @@ int GridFinder::scan(int afterRow, const QByteArray& mask) const {
     if (!model)
         return -1;
     const int rows = model->rows();
+    if (model->namesAscending())
+        return Halving(*model, mask, std::max(afterRow, 0)).find(std::min(rows, model->readRows()));
     for (int row = std::max(afterRow + 1, 1); row <= rows; ++row) {
         if (startsWithMask(model->rawName(row), mask))
             return row;

@@ -64,6 +64,12 @@ std::shared_ptr<const Engine> Engine::load(const QString& libraryPath) {
     resolve(*lib, e->bind_double, "sqlite3_bind_double");
     resolve(*lib, e->bind_text, "sqlite3_bind_text");
     resolve(*lib, e->bind_null, "sqlite3_bind_null");
+    resolve(*lib, e->bind_blob64, "sqlite3_bind_blob64");
+    resolve(*lib, e->reset, "sqlite3_reset");
+    resolve(*lib, e->clear_bindings, "sqlite3_clear_bindings");
+    resolve(*lib, e->backup_init, "sqlite3_backup_init");
+    resolve(*lib, e->backup_step, "sqlite3_backup_step");
+    resolve(*lib, e->backup_finish, "sqlite3_backup_finish");
     resolve(*lib, e->create_function_v2, "sqlite3_create_function_v2");
     resolve(*lib, e->value_type, "sqlite3_value_type");
     resolve(*lib, e->value_text, "sqlite3_value_text");

@@ -33,6 +33,12 @@ struct Engine {
     int (*bind_double)(sqlite3_stmt*, int, double);
     int (*bind_text)(sqlite3_stmt*, int, const char*, int, void (*)(void*));
     int (*bind_null)(sqlite3_stmt*, int);
+    int (*bind_blob64)(sqlite3_stmt*, int, const void*, sqlite3_uint64, void (*)(void*));
+    int (*reset)(sqlite3_stmt*);
+    int (*clear_bindings)(sqlite3_stmt*);
+    sqlite3_backup* (*backup_init)(sqlite3*, const char*, sqlite3*, const char*);
+    int (*backup_step)(sqlite3_backup*, int);
+    int (*backup_finish)(sqlite3_backup*);
     int (*create_function_v2)(sqlite3*, const char*, int, int, void*,
                               void (*)(sqlite3_context*, int, sqlite3_value**),
                               void (*)(sqlite3_context*, int, sqlite3_value**),

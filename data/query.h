@@ -76,6 +76,8 @@ public:
     QString textAt(int row, int column, int width = 0) const;
     bool yesNoAt(int row, int column) const;
     QByteArrayView rawAt(int row, int column) const; // 1251 bytes as stored
+    // Every value of the column a text, in ascending byte order (see ResultColumn).
+    bool textsAscending(int column) const { return values_[std::size_t(column)].textsAscending(); }
     int typeAt(int row, int column) const { // SQLITE_TEXT, …
         return values_[std::size_t(column)].typeAt(std::size_t(row - 1));
     }

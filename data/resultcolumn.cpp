@@ -1,5 +1,6 @@
 #include "resultcolumn.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -70,7 +71,18 @@ constexpr std::size_t kMaxArena = std::numeric_limits<quint32>::max();
 
 } // namespace
 
+int compareTexts(QByteArrayView a, QByteArrayView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    if (n > 0) {
+        if (const int c = std::memcmp(a.data(), b.data(), std::size_t(n)))
+            return c;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 void ResultColumn::append(const Value& v) {
+    if (ascending_)
+        ascending_ = v.type == SQLITE_TEXT && (rows_ == 0 || compareTexts(at(rows_ - 1).bytes, v.bytes) <= 0);
     if (form_ == Form::Few) {
         // A row mostly repeats the value of the row before.
         if (!codes_.empty() && sameValue(load(few_[codes_.back()]), v)) {
@@ -141,6 +153,7 @@ void ResultColumn::regrow(Form form, const Value& v) {
     for (std::size_t row = 0; row < rows_; ++row)
         grown.appendFitting(at(row));
     grown.appendFitting(v);
+    grown.ascending_ = ascending_;
     *this = std::move(grown);
 }
 

@@ -17,6 +17,9 @@ struct Value {
     QByteArrayView bytes;
 };
 
+// Texts in the engine's order: bytes, a shorter text before a longer one it begins.
+int compareTexts(QByteArrayView a, QByteArrayView b);
+
 // The values of one result column, held in the smallest form that keeps each exactly as read:
 // a column of few distinct values (a yes/no flag, a kind) one byte a row, integers four bytes
 // when they fit, texts back to back in one arena; a column of mixed types cell by cell. A
@@ -27,6 +30,9 @@ public:
     Value at(std::size_t row) const; // from 0
     int typeAt(std::size_t row) const;
     std::size_t size() const { return rows_; }
+    // Every value a TEXT, in the engine's order of texts (bytes, a shorter before a longer
+    // that it begins): a list sorted by this column can be searched by halving.
+    bool textsAscending() const { return ascending_; }
     // Gives back what growing kept in reserve.
     void shrink();
     std::size_t memoryBytes() const;
@@ -49,6 +55,7 @@ private:
 
     Form form_ = Form::Few;
     std::size_t rows_ = 0;
+    bool ascending_ = true;
     std::vector<quint8> codes_; // Few: index into few_ per row
     std::vector<Cell> few_;     // Few: the distinct values
     std::vector<qint32> narrow_; // Integers, while every value fits

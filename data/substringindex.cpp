@@ -196,8 +196,11 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
             const auto fingerprint = TrigramIndex::fingerprint(e, db, cancel_);
             confirmed = fingerprint && *fingerprint == known->fingerprint();
         }
-        if (!confirmed && !cancel_.load())
-            index = TrigramIndex::build(e, db, cancel_, &why);
+        if (!confirmed && !cancel_.load()) {
+            TrigramIndex::Built built = TrigramIndex::build(e, db, cancel_);
+            index = std::move(built.index);
+            why = built.why;
+        }
     } catch (const DbError& err) {
         if (!cancel_.load())
             qCWarning(lcIndex).noquote() << "substring index not built:" << err.message();

@@ -12,8 +12,12 @@ namespace vg::data {
 namespace {
 
 constexpr std::uint32_t kKeyLimit = 1u << 24;
-// The index is a help, not a need: past this (some two million firms) the plain scan does.
-constexpr std::size_t kMaxBytes = 64u << 20;
+// The index is a help, not a need: past this much for its directory the plain scan does.
+std::size_t maxBytes(std::size_t firms) { return (std::size_t(4) << 20) + firms * 32; }
+// A trigram in more than this share of the names narrows nothing a search would feel, and
+// its list would be the longest: it is left out (a pattern made of such trigrams only is not
+// narrowed).
+std::uint32_t commonCount(std::size_t firms) { return std::uint32_t(std::max<std::size_t>(firms / 8, 4096)); }
 
 int varintSize(std::uint32_t v) {
     int n = 1;
@@ -144,9 +148,19 @@ public:
             total += s.size;
         return total;
     }
-    void allocate() {
+    // Keys in more than `maxCount` lists are left out.
+    std::size_t bytesNeeded(std::uint32_t maxCount) const {
+        std::size_t total = 0;
+        for (const Slot& s : slots_)
+            total += s.count > maxCount ? 0 : s.size;
+        return total;
+    }
+    void allocate(std::uint32_t maxCount = ~std::uint32_t(0)) {
         std::size_t total = 0;
         for (Slot& s : slots_) {
+            s.common = s.count > maxCount;
+            if (s.common)
+                s.size = 0;
             s.offset = s.fill = std::uint32_t(total);
             total += s.size;
             s.last = 0;
@@ -159,7 +173,7 @@ public:
         if (entry == kEmpty)
             throw Inconsistent{};
         Slot& s = slots_[std::uint32_t(entry)];
-        if (s.last == value)
+        if (s.last == value || s.common)
             return;
         std::uint32_t d = value - s.last;
         if (value < s.last || s.fill + std::uint32_t(varintSize(d)) > s.offset + s.size)
@@ -182,10 +196,15 @@ public:
         p.entries_.reserve(slots_.size());
         for (const std::uint32_t i : order) {
             const Slot& s = slots_[i];
+            if (s.common) {
+                p.common_.push_back(s.key);
+                continue;
+            }
             if (s.written != s.count)
                 throw Inconsistent{};
             p.entries_.push_back({s.key, s.offset, s.count});
         }
+        p.entries_.shrink_to_fit();
         p.bytes_ = std::move(bytes_);
         return p;
     }
@@ -195,6 +214,7 @@ private:
     static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
     struct Slot {
         std::uint32_t key = 0, last = 0, size = 0, count = 0, offset = 0, fill = 0, written = 0;
+        bool common = false;
     };
     // Open addressing, kept at most half full.
     std::size_t probe(std::uint32_t key) const {
@@ -233,6 +253,10 @@ const Postings::Entry* Postings::find(std::uint32_t key) const {
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
                                      [](const Entry& e, std::uint32_t k) { return e.key < k; });
     return it != entries_.end() && it->key == key ? &*it : nullptr;
+}
+
+bool Postings::isCommon(std::uint32_t key) const {
+    return std::binary_search(common_.begin(), common_.end(), key);
 }
 
 namespace {
@@ -280,7 +304,7 @@ void Postings::intersect(const Entry& entry, std::vector<std::uint32_t>& sorted)
 }
 
 std::size_t Postings::memoryBytes() const {
-    return entries_.capacity() * sizeof(Entry) + bytes_.capacity();
+    return entries_.capacity() * sizeof(Entry) + common_.capacity() * sizeof(std::uint32_t) + bytes_.capacity();
 }
 
 std::optional<std::uint64_t> TrigramIndex::fingerprint(const Engine& e, sqlite3* db,
@@ -305,116 +329,156 @@ std::optional<std::uint64_t> TrigramIndex::fingerprint(const Engine& e, sqlite3*
     return hash.h;
 }
 
-std::unique_ptr<TrigramIndex> TrigramIndex::build(const Engine& e, sqlite3* db,
-                                                  const std::atomic<bool>& cancel, const char** why) {
-    auto index = std::make_unique<TrigramIndex>();
-    auto& ids = index->ids_;
-    std::vector<qint64> noteIds; // note ordinal -> NOTE.ID
-    PostingsBuilder notes, names, noteFirms;
-    Hash hash;
-    try {
-        // Two passes: the first sizes the lists (and takes the fingerprint), the second fills
-        // them; rows of one ID (a file without the key may repeat it) share an ordinal.
-        for (const bool fill : {false, true}) {
-            std::size_t note = 0, firm = 0;
-            bool anyNote = false, anyFirm = false;
-            const auto noteRow = [&](qint64 id, std::pair<const unsigned char*, std::size_t> text) {
-                if (!fill) {
-                    if (noteIds.empty() || noteIds.back() != id) {
-                        noteIds.push_back(id);
-                        index->noteSpans_.emplace_back(
-                            text.first ? std::int64_t(index->noteTexts_.size()) : -1,
-                            std::uint32_t(text.second));
-                        if (text.first)
-                            index->noteTexts_.append(reinterpret_cast<const char*>(text.first), text.second);
-                    } else {
-                        index->uniqueIds_ = false;
-                    }
-                    if (noteIds.size() >= kKeyLimit)
-                        throw Unsupported{"too many notes"};
-                    note = noteIds.size() - 1;
-                    hash.add(id);
-                    hash.add(text);
-                    forEachTrigram(text.first, text.second,
-                                   [&](std::uint32_t k) { notes.count(k, std::uint32_t(note + 1)); });
-                } else {
-                    if (anyNote && noteIds[note] != id)
-                        ++note;
-                    if (note >= noteIds.size() || noteIds[note] != id)
-                        throw Inconsistent{};
-                    forEachTrigram(text.first, text.second,
-                                   [&](std::uint32_t k) { notes.put(k, std::uint32_t(note + 1)); });
-                }
-                anyNote = true;
-            };
-            const auto firmRow = [&](qint64 id, std::pair<const unsigned char*, std::size_t> text,
-                                     qint64 noteId) {
-                if (!fill) {
-                    if (ids.empty() || ids.back() != id)
-                        ids.push_back(id);
-                    else
-                        index->uniqueIds_ = false;
-                    if (ids.size() >= 0xFFFFFFF0u)
-                        throw Unsupported{"too many firms"};
-                    firm = ids.size() - 1;
-                    hash.add(id);
-                    hash.add(text);
-                    hash.add(noteId);
-                } else {
-                    if (anyFirm && ids[firm] != id)
-                        ++firm;
-                    if (firm >= ids.size() || ids[firm] != id)
-                        throw Inconsistent{};
-                }
-                anyFirm = true;
-                const auto value = std::uint32_t(firm + 1);
-                if (fill)
-                    forEachTrigram(text.first, text.second, [&](std::uint32_t k) { names.put(k, value); });
-                else
-                    forEachTrigram(text.first, text.second, [&](std::uint32_t k) { names.count(k, value); });
-                if (noteId < 0)
-                    return;
-                const auto found = std::lower_bound(noteIds.begin(), noteIds.end(), noteId);
-                if (found == noteIds.end() || *found != noteId)
-                    throw Inconsistent{};
-                const auto key = std::uint32_t(found - noteIds.begin());
-                if (fill)
-                    noteFirms.put(key, value);
-                else
-                    noteFirms.count(key, value);
-            };
-            if (!scanRows(e, db, cancel, noteRow, firmRow))
-                return nullptr;
-            if (fill && anyFirm && firm + 1 != ids.size())
-                throw Inconsistent{};
-            if (!fill) {
-                const std::size_t bytes = notes.bytesNeeded() + names.bytesNeeded() +
-                                          noteFirms.bytesNeeded() + ids.size() * sizeof(qint64) +
-                                          index->noteTexts_.size();
-                if (bytes > kMaxBytes)
-                    throw Unsupported{"the index would take too much memory"};
-                notes.allocate();
-                names.allocate();
-                noteFirms.allocate();
-            }
-        }
-        index->notes_ = notes.finish();
-        index->names_ = names.finish();
-        index->noteFirms_ = noteFirms.finish();
-    } catch (const Unsupported& u) {
-        if (why)
-            *why = u.why;
-        return nullptr;
-    } catch (const Inconsistent&) {
-        if (why)
-            *why = "the tables changed while they were read";
-        return nullptr;
+using Text = std::pair<const unsigned char*, std::size_t>;
+
+// Two passes over the same rows: the first takes the IDs and the note texts and sizes every
+// list (and takes the fingerprint), the second writes each list in place, so that the buffers
+// are allocated once at their final size. Rows of one ID (a file without the key may repeat
+// it) share an ordinal.
+class TrigramIndexBuilder {
+public:
+    TrigramIndexBuilder(const Engine& e, sqlite3* db, const std::atomic<bool>& cancel)
+        : e_(e), db_(db), cancel_(cancel), index_(std::make_unique<TrigramIndex>()) {}
+
+    bool count() {
+        return scanRows(
+            e_, db_, cancel_, [this](qint64 id, Text text) { countNote(id, text); },
+            [this](qint64 id, Text text, qint64 note) { countFirm(id, text, note); });
     }
-    ids.shrink_to_fit();
-    index->noteSpans_.shrink_to_fit();
-    index->noteTexts_.shrink_to_fit();
-    index->fingerprint_ = hash.h;
-    return index;
+    // Room for every list, the commonest trigrams of the names left out.
+    void allocate() {
+        const std::size_t firms = index_->ids_.size();
+        const std::uint32_t common = commonCount(firms);
+        const std::size_t bytes = notes_.bytesNeeded(~std::uint32_t(0)) + names_.bytesNeeded(common) +
+                                  noteFirms_.bytesNeeded(~std::uint32_t(0)) + index_->noteTexts_.size() +
+                                  (dense() ? 0 : firms * sizeof(qint64));
+        if (bytes > maxBytes(firms))
+            throw Unsupported{"the index would take too much memory"};
+        notes_.allocate();
+        names_.allocate(common);
+        noteFirms_.allocate();
+    }
+    bool fill() {
+        note_ = firm_ = 0;
+        anyNote_ = anyFirm_ = false;
+        if (!scanRows(
+                e_, db_, cancel_, [this](qint64 id, Text text) { fillNote(id, text); },
+                [this](qint64 id, Text text, qint64 note) { fillFirm(id, text, note); }))
+            return false;
+        if (anyFirm_ && firm_ + 1 != index_->ids_.size())
+            throw Inconsistent{};
+        return true;
+    }
+    std::unique_ptr<TrigramIndex> finish() {
+        TrigramIndex& x = *index_;
+        x.notes_ = notes_.finish();
+        x.names_ = names_.finish();
+        x.noteFirms_ = noteFirms_.finish();
+        x.firms_ = x.ids_.size();
+        if (dense()) {
+            x.firstId_ = x.ids_.empty() ? 0 : x.ids_.front();
+            std::vector<qint64>().swap(x.ids_);
+        } else {
+            x.ids_.shrink_to_fit();
+        }
+        x.noteSpans_.shrink_to_fit();
+        x.noteTexts_.shrink_to_fit();
+        x.fingerprint_ = hash_.h;
+        return std::move(index_);
+    }
+
+private:
+    // IDs ascending without a gap: the ordinal tells the ID.
+    bool dense() const {
+        const auto& ids = index_->ids_;
+        return ids.empty() || quint64(ids.back() - ids.front()) + 1 == ids.size();
+    }
+    void countNote(qint64 id, Text text) {
+        TrigramIndex& x = *index_;
+        if (noteIds_.empty() || noteIds_.back() != id) {
+            noteIds_.push_back(id);
+            x.noteSpans_.emplace_back(text.first ? std::int64_t(x.noteTexts_.size()) : -1, std::uint32_t(text.second));
+            if (text.first)
+                x.noteTexts_.append(reinterpret_cast<const char*>(text.first), text.second);
+        } else {
+            x.uniqueIds_ = false;
+        }
+        if (noteIds_.size() >= kKeyLimit)
+            throw Unsupported{"too many notes"};
+        const auto value = std::uint32_t(noteIds_.size());
+        hash_.add(id);
+        hash_.add(text);
+        forEachTrigram(text.first, text.second, [&](std::uint32_t k) { notes_.count(k, value); });
+    }
+    void fillNote(qint64 id, Text text) {
+        if (anyNote_ && noteIds_[note_] != id)
+            ++note_;
+        if (note_ >= noteIds_.size() || noteIds_[note_] != id)
+            throw Inconsistent{};
+        anyNote_ = true;
+        const auto value = std::uint32_t(note_ + 1);
+        forEachTrigram(text.first, text.second, [&](std::uint32_t k) { notes_.put(k, value); });
+    }
+    void countFirm(qint64 id, Text text, qint64 noteId) {
+        auto& ids = index_->ids_;
+        if (ids.empty() || ids.back() != id)
+            ids.push_back(id);
+        else
+            index_->uniqueIds_ = false;
+        if (ids.size() >= 0xFFFFFFF0u)
+            throw Unsupported{"too many firms"};
+        hash_.add(id);
+        hash_.add(text);
+        hash_.add(noteId);
+        const auto value = std::uint32_t(ids.size());
+        forEachTrigram(text.first, text.second, [&](std::uint32_t k) { names_.count(k, value); });
+        if (noteId >= 0)
+            noteFirms_.count(noteOrdinal(noteId), value);
+    }
+    void fillFirm(qint64 id, Text text, qint64 noteId) {
+        const auto& ids = index_->ids_;
+        if (anyFirm_ && ids[firm_] != id)
+            ++firm_;
+        if (firm_ >= ids.size() || ids[firm_] != id)
+            throw Inconsistent{};
+        anyFirm_ = true;
+        const auto value = std::uint32_t(firm_ + 1);
+        forEachTrigram(text.first, text.second, [&](std::uint32_t k) { names_.put(k, value); });
+        if (noteId >= 0)
+            noteFirms_.put(noteOrdinal(noteId), value);
+    }
+    std::uint32_t noteOrdinal(qint64 noteId) const {
+        const auto found = std::lower_bound(noteIds_.begin(), noteIds_.end(), noteId);
+        if (found == noteIds_.end() || *found != noteId)
+            throw Inconsistent{};
+        return std::uint32_t(found - noteIds_.begin());
+    }
+
+    const Engine& e_;
+    sqlite3* db_;
+    const std::atomic<bool>& cancel_;
+    std::unique_ptr<TrigramIndex> index_;
+    std::vector<qint64> noteIds_; // note ordinal -> NOTE.ID
+    PostingsBuilder notes_, names_, noteFirms_;
+    Hash hash_;
+    std::size_t note_ = 0, firm_ = 0; // the second pass's current ordinals
+    bool anyNote_ = false, anyFirm_ = false;
+};
+
+TrigramIndex::Built TrigramIndex::build(const Engine& e, sqlite3* db, const std::atomic<bool>& cancel) {
+    try {
+        TrigramIndexBuilder builder(e, db, cancel);
+        if (!builder.count())
+            return {};
+        builder.allocate();
+        if (!builder.fill())
+            return {};
+        return {builder.finish()};
+    } catch (const Unsupported& u) {
+        return {nullptr, u.why};
+    } catch (const Inconsistent&) {
+        return {nullptr, "the tables changed while they were read"};
+    }
 }
 
 std::optional<std::vector<qint64>> TrigramIndex::candidates(QByteArrayView pattern,
@@ -435,14 +499,18 @@ std::optional<std::vector<qint64>> TrigramIndex::candidates(QByteArrayView patte
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
-    const auto matching = [&](const Postings& postings) {
+    // None when every key is one of the commonest, left out of the lists.
+    const auto matching = [&](const Postings& postings) -> std::optional<std::vector<std::uint32_t>> {
         std::vector<const Postings::Entry*> lists;
         for (const std::uint32_t k : keys) {
             const Postings::Entry* e = postings.find(k);
-            if (!e)
+            if (e)
+                lists.push_back(e);
+            else if (!postings.isCommon(k))
                 return std::vector<std::uint32_t>{};
-            lists.push_back(e);
         }
+        if (lists.empty())
+            return std::nullopt;
         std::sort(lists.begin(), lists.end(),
                   [](const Postings::Entry* a, const Postings::Entry* b) { return a->count < b->count; });
         std::vector<std::uint32_t> set = postings.decode(*lists.front());
@@ -451,12 +519,13 @@ std::optional<std::vector<qint64>> TrigramIndex::candidates(QByteArrayView patte
         return set;
     };
 
-    std::vector<std::uint32_t> firms = matching(names_);
-    if (firms.size() > limit)
+    auto byName = matching(names_);
+    if (!byName || byName->size() > limit)
         return std::nullopt;
+    std::vector<std::uint32_t> firms = std::move(*byName);
     std::vector<const Postings::Entry*> byNote;
     std::size_t total = firms.size();
-    for (const std::uint32_t note : matching(notes_)) {
+    for (const std::uint32_t note : matching(notes_).value_or(std::vector<std::uint32_t>{})) {
         if (const Postings::Entry* e = noteFirms_.find(note)) {
             byNote.push_back(e);
             total += e->count;
@@ -475,7 +544,7 @@ std::optional<std::vector<qint64>> TrigramIndex::candidates(QByteArrayView patte
     std::vector<qint64> ids;
     ids.reserve(firms.size());
     for (const std::uint32_t f : firms)
-        ids.push_back(ids_[f]);
+        ids.push_back(idOf(f));
     return ids;
 }
 
@@ -499,7 +568,7 @@ std::optional<std::vector<qint64>> TrigramIndex::firmsByNote(QByteArrayView patt
     std::vector<qint64> out;
     out.reserve(firms.size());
     for (const std::uint32_t f : firms)
-        out.push_back(ids_[f]);
+        out.push_back(idOf(f));
     std::sort(out.begin(), out.end());
     return out;
 }

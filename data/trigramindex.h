@@ -25,6 +25,8 @@ public:
         std::uint32_t count;
     };
     const Entry* find(std::uint32_t key) const;
+    // A key left out for being in too many lists to narrow anything.
+    bool isCommon(std::uint32_t key) const;
     std::vector<std::uint32_t> decode(const Entry& entry) const;
     // Keeps the values of `sorted` that the entry's list holds too.
     void intersect(const Entry& entry, std::vector<std::uint32_t>& sorted) const;
@@ -33,6 +35,7 @@ public:
 private:
     friend class PostingsBuilder;
     std::vector<Entry> entries_; // by key
+    std::vector<std::uint32_t> common_; // keys left out, ascending
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -41,11 +44,14 @@ private:
 // run on: every firm whose name or note matches a pattern is among its candidates.
 class TrigramIndex {
 public:
-    // Reads FIRM and NOTE twice on an open handle. Throws DbError; returns null when `cancel`
-    // became true, or when the tables hold IDs the index cannot stand for or changed between
-    // the passes, in which case `why` says so.
-    static std::unique_ptr<TrigramIndex> build(const Engine& engine, sqlite3* db,
-                                               const std::atomic<bool>& cancel, const char** why = nullptr);
+    // An index, or none: `cancel` became true, or (`why` says so) the tables hold IDs the
+    // index cannot stand for, changed between the passes, or would take too much memory.
+    struct Built {
+        std::unique_ptr<TrigramIndex> index;
+        const char* why = nullptr;
+    };
+    // Reads FIRM and NOTE twice on an open handle. Throws DbError.
+    static Built build(const Engine& engine, sqlite3* db, const std::atomic<bool>& cancel);
     // A hash of every row the index is made of, read again; none when cancelled or unsupported.
     // Throws DbError.
     static std::optional<std::uint64_t> fingerprint(const Engine& engine, sqlite3* db,
@@ -62,12 +68,17 @@ public:
     // then give a firm more than one row).
     std::optional<std::vector<qint64>> firmsByNote(QByteArrayView pattern) const;
 
-    std::size_t firmCount() const { return ids_.size(); }
+    std::size_t firmCount() const { return firms_; }
     std::size_t memoryBytes() const;
 
 private:
-    std::vector<qint64> ids_;        // firm ordinal -> FIRM.ID
-    Postings names_;                 // trigram -> firm ordinals
+    friend class TrigramIndexBuilder;
+    qint64 idOf(std::uint32_t ordinal) const { return ids_.empty() ? firstId_ + ordinal : ids_[ordinal]; }
+
+    std::size_t firms_ = 0;
+    qint64 firstId_ = 0;             // IDs without gaps: ordinal + firstId_
+    std::vector<qint64> ids_;        // otherwise firm ordinal -> FIRM.ID
+    Postings names_;                 // trigram -> firm ordinals, but for the commonest
     Postings notes_;                 // trigram -> note ordinals
     Postings noteFirms_;             // note ordinal -> firm ordinals
     std::uint64_t fingerprint_ = 0;

@@ -3,7 +3,9 @@
 #include "basedialog.h"
 #include "basedownload.h"
 #include "connectioncheck.h"
+#include "basedownload.h"
 #include "downloadwindow.h"
+#include "editiondownload.h"
 #include "prgdialog.h"
 #include "successdialog.h"
 #include "updaterow.h"
@@ -32,7 +34,7 @@ UpdateCenter::UpdateCenter(data::Connection& base, QString appDir, QString iniPa
       server_(ServerSetting::fromIni(iniPath)), baseDialog_(new BaseDialog(window)),
       prgDialog_(new PrgDialog(window)), successDialog_(new SuccessDialog(window)),
       window_(new DownloadWindow(window)),
-      download_(new BaseDownload(appDir_, data::findFileNoCase(appDir_, QStringLiteral("Data.dll")), this)) {
+      download_(new EditionDownload(appDir_, data::findFileNoCase(appDir_, QStringLiteral("Data.dll")), this)) {
     hooks_.exec = [](QDialog& d) { d.exec(); };
     hooks_.message = [](QWidget* p, const QString& text) {
         QMessageBox::information(p, QStringLiteral("Вестград 2008"), text);
@@ -46,16 +48,16 @@ UpdateCenter::UpdateCenter(data::Connection& base, QString appDir, QString iniPa
     prgDialog_->onRemember = [this](bool on) { storeRemember(kPrg, on); };
     prgDialog_->onOpenPage = [this](const QUrl& url) { hooks_.openUrl(url); };
 
-    connect(window_, &DownloadWindow::cancelRequested, download_, &BaseDownload::cancel);
-    connect(download_, &BaseDownload::progress, this, [this](qint64 done, qint64 total) {
+    connect(window_, &DownloadWindow::cancelRequested, download_, &EditionDownload::cancel);
+    connect(download_, &EditionDownload::progress, this, [this](qint64 done, qint64 total) {
         if (downloadTotal_ == 0)
             downloadTotal_ = total;
         downloadDone_ = done;
         window_->setProgress(done, total);
     });
-    connect(download_, &BaseDownload::succeeded, this, &UpdateCenter::onSucceeded);
-    connect(download_, &BaseDownload::failed, this, &UpdateCenter::onFailed);
-    connect(download_, &BaseDownload::cancelled, this, &UpdateCenter::onCancelled);
+    connect(download_, &EditionDownload::succeeded, this, &UpdateCenter::onSucceeded);
+    connect(download_, &EditionDownload::failed, this, &UpdateCenter::onFailed);
+    connect(download_, &EditionDownload::cancelled, this, &UpdateCenter::onCancelled);
 }
 
 UpdateCenter::~UpdateCenter() = default;

@@ -17,7 +17,7 @@ class Connection;
 namespace vg::update {
 
 class BaseDialog;
-class BaseDownload;
+class EditionDownload;
 class DownloadWindow;
 class PrgDialog;
 class SuccessDialog;
@@ -62,7 +62,7 @@ public:
     PrgDialog* prgDialog() const { return prgDialog_; }
     SuccessDialog* successDialog() const { return successDialog_; }
     DownloadWindow* downloadWindow() const { return window_; }
-    BaseDownload* download() const { return download_; }
+    EditionDownload* download() const { return download_; }
 
 signals:
     void downloadEnded(bool ok); // after the completion or failure message; not on cancel
@@ -87,7 +87,7 @@ private:
     PrgDialog* prgDialog_;
     SuccessDialog* successDialog_;
     DownloadWindow* window_;
-    BaseDownload* download_;
+    EditionDownload* download_;
     qint64 downloadTotal_ = 0;
     qint64 downloadDone_ = 0;
 };

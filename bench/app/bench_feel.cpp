@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     }
     sqlite3* bare = nullptr;
     sqlite3_open_v2(QDir(folder).filePath(QStringLiteral("Data.dat")).toUtf8().constData(), &bare,
-                    SQLITE_OPEN_READONLY, nullptr);
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     vg::bench::registerBareLike(bare);
     vg::bench::tuneBare(bare, QDir(folder).filePath(QStringLiteral("Data.dat")));
     const int firms = int(scalar(bare, "SELECT COUNT(*) FROM FIRM"));
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
         int found = -1;
         std::size_t bareRows = 0;
         const QByteArray pattern = vg::data::toCp1251(u'%' + fragment + u'%');
-        const auto scan = [&] { scans.push_back(vg::bench::bareList(bare, vg::bench::kQuickSearchSql, pattern, &bareRows)); };
+        const auto scan = [&] { scans.push_back(vg::bench::bareList(bare, vg::bench::kBareQuickSearchSql, pattern, &bareRows)); };
         for (int run = 0; run < kRuns; ++run) {
             if (run % 2)
                 scan();

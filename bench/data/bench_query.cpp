@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -52,7 +53,7 @@ const QString kSearchAmong = QStringLiteral(
 struct Bare {
     sqlite3* db = nullptr;
     explicit Bare(const QString& path) {
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         vg::bench::registerBareLike(db);
         vg::bench::tuneBare(db, path);
     }
@@ -163,8 +164,10 @@ int main(int argc, char** argv) {
     std::printf("substring index: built in %.0f ms (median of 3; the first %.0f ms), %.1f MB; process "
                 "resident %ld KiB before, peak %ld KiB while building, %ld KiB after\n",
                 build, builds.front(), double(indexBytes) / 1e6, rssBefore, peak, procStatusKiB("VmRSS:"));
-    printGoal("substring index, MB (25 at 500,000 firms, pro rata)", double(indexBytes) / 1e6, "MB",
-              25.0 * double(firms) / 500000.0);
+    // 12 MiB at 500,000 firms, 45 at 2,000,000, straight between and beyond.
+    const double indexGoal = std::max(4.0, 12.0 + 33.0 * (double(firms) - 500000.0) / 1500000.0);
+    printGoal("substring index, MiB (12 at 500,000 firms, 45 at 2,000,000)", double(indexBytes) / 1048576.0,
+              "MiB", indexGoal);
     {
         // What each commit to the file (a banner counter) costs in the background: the tables
         // read again for their fingerprint.
@@ -228,7 +231,7 @@ int main(int argc, char** argv) {
                 withRows = r;
                 return ms(t);
             },
-            [&] { return bare.run(vg::bench::kQuickSearchSql, bound, &bareRows); });
+            [&] { return bare.run(vg::bench::kBareQuickSearchSql, bound, &bareRows); });
         std::printf("%d rows (bare %zu), %s\n", withRows, bareRows,
                     narrowed ? "narrowed by the index" : "the index could not narrow it");
         printPaired("with the index", with);
@@ -252,7 +255,7 @@ int main(int argc, char** argv) {
                 memoryRows = r;
                 return ms(t);
             },
-            [&] { return bare.run(vg::bench::kQuickSearchSql, bound, &bareRows); });
+            [&] { return bare.run(vg::bench::kBareQuickSearchSql, bound, &bareRows); });
         {
             // The same rows in the same order as the plain statement.
             vg::data::Query plain(worker);
@@ -283,7 +286,7 @@ int main(int argc, char** argv) {
                 withoutRows = r;
                 return ms(t);
             },
-            [&] { return bare.run(vg::bench::kQuickSearchSql, bound, &bareRows); });
+            [&] { return bare.run(vg::bench::kBareQuickSearchSql, bound, &bareRows); });
         printPaired("without the index", without);
         if (withRows != int(bareRows) || withoutRows != int(bareRows) || memoryRows != int(bareRows))
             std::printf("ROW COUNTS DIFFER\n");

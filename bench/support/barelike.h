@@ -51,6 +51,12 @@ inline constexpr const char* kQuickSearchSql =
     "(FIRM.NOTE_ID=NOTE.id) Where FIRM.name like :NAME Or NOTE.Name Like :NAME "
     "Order by FIRM.name asc";
 
+// The cheapest statement that returns the same rows: with the notes' IDs unique (as the index
+// confirms) the join adds nothing but work. The bare side of the quick search.
+inline constexpr const char* kBareQuickSearchSql =
+    "SELECT ID, NAME, HTML_BOOL FROM FIRM WHERE NAME like :NAME OR NOTE_ID IN "
+    "(SELECT ID FROM NOTE WHERE NAME like :NAME) ORDER BY NAME";
+
 // A list read the cheapest correct way: prepare, bind the named values (":NAME" and its 1251
 // bytes), step and copy the three columns out. Its milliseconds; the rows it read in `rows`.
 using BareParams = std::vector<std::pair<QByteArray, QByteArray>>;

@@ -4,6 +4,7 @@
 #include "app/vgapplication.h"
 #include "support/fixture.h"
 #include "update/basedownload.h"
+#include "update/editiondownload.h"
 #include "update/server/updateserver.h"
 #include "update/updatecenter.h"
 

@@ -1,7 +1,10 @@
 #include "tabfixture.h"
 
+#include "data/query.h"
+
 #include <QFrame>
 #include <QLabel>
+#include <QTemporaryDir>
 
 using namespace vg::browse;
 
@@ -40,6 +43,8 @@ private slots:
     void navigationKeyHidesThePanelAndRebuildsTheCard();
     void keyThatDoesNotMoveStillRebuildsTheCard();
     void keysWaitForTheRestOfTheList();
+    void halvingFindsWhatTheScanFinds_data();
+    void halvingFindsWhatTheScanFinds();
 
 private:
     void typeChar(QChar c) { ::typeText(f_->grid(), QString(c)); }
@@ -264,6 +269,69 @@ void TestTypeAhead::keysWaitForTheRestOfTheList() {
         QVERIFY2(panel()->isVisible() == (!c.label.isEmpty() || c.warned), c.name);
         QTest::keyClick(f_->grid(), Qt::Key_Escape); // resets for the next case
     }
+}
+
+namespace {
+
+// The first row after `after` whose name starts with the letters in any letter case, row by row.
+int scanFor(const vg::data::Query& q, const QString& letters, int after) {
+    for (int row = after + 1; row <= q.rowCount(); ++row)
+        if (q.textAt(row, 0).startsWith(letters, Qt::CaseInsensitive))
+            return row;
+    return -1;
+}
+
+} // namespace
+
+// A list in the engine's order is searched by halving over the spellings of the letters; the
+// row found is the one the row-by-row scan finds, from any row. A list in another order is
+// scanned.
+void TestTypeAhead::halvingFindsWhatTheScanFinds_data() {
+    QTest::addColumn<QString>("order");
+    QTest::newRow("in the engine's order") << QStringLiteral("ORDER BY NAME");
+    QTest::newRow("in another order") << QStringLiteral("ORDER BY ID DESC");
+}
+
+void TestTypeAhead::halvingFindsWhatTheScanFinds() {
+    QFETCH(QString, order);
+    QTemporaryDir dir;
+    QFile(dir.filePath(QStringLiteral("t.dat"))).open(QIODevice::WriteOnly);
+    vg::data::Connection c;
+    c.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    c.setDatabaseFile(dir.filePath(QStringLiteral("t.dat")));
+    vg::data::Query q(c);
+    q.setSql(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME TEXT)"));
+    q.run();
+    const QStringList names{QStringLiteral("Аб"),     QStringLiteral("АБВ"),   QStringLiteral("абв"),
+                            QStringLiteral("аБв-1"),  QStringLiteral("АбВ 2"), QStringLiteral("Б"),
+                            QStringLiteral("бар"),    QStringLiteral("Бар"),   QStringLiteral("ab"),
+                            QStringLiteral("AB"),     QStringLiteral("Ab c"),  QStringLiteral("a"),
+                            QStringLiteral("\"АБ\""),  QStringLiteral("1С"),    QStringLiteral("яя"),
+                            QStringLiteral("ЯЯЯ"),    QStringLiteral("я"),     QStringLiteral("АБВГДЕЖЗИК")};
+    for (int i = 0; i < names.size(); ++i) {
+        q.setSql(QStringLiteral("INSERT INTO T VALUES (%1, :N)").arg(i + 1));
+        q.setParam(QStringLiteral("N"), names[i]);
+        q.run();
+    }
+    q.clearParams();
+    q.setSql(QStringLiteral("SELECT NAME, ID FROM T ") + order);
+    auto* grid = new ListGrid(f_->tab.get());
+    auto* model = new ListModel(q, {{QStringLiteral("NAME"), 100, false}, {QStringLiteral("ID"), 0, true}}, grid);
+    grid->setListModel(model);
+    q.run();
+    model->reload();
+    QCOMPARE(model->namesAscending(), order == u"ORDER BY NAME");
+    GridFinder finder(*grid);
+    const QStringList masks{QStringLiteral("А"),    QStringLiteral("аб"),   QStringLiteral("АБВ"),
+                            QStringLiteral("абв-"), QStringLiteral("абв "), QStringLiteral("Б"),
+                            QStringLiteral("бА"),   QStringLiteral("A"),    QStringLiteral("ab "),
+                            QStringLiteral("\""),   QStringLiteral("1"),    QStringLiteral("Я"),
+                            QStringLiteral("яяя"),  QStringLiteral("яяяя"), QStringLiteral("В"),
+                            QStringLiteral("абвгдежзи")};
+    for (const QString& mask : masks)
+        for (int after = 0; after <= q.rowCount(); ++after)
+            QCOMPARE(finder.findFrom(after, mask), scanFor(q, mask, after));
+    delete grid;
 }
 
 #include "test_typeahead.moc"

@@ -125,6 +125,7 @@ class TestSubstringIndex : public QObject {
 private slots:
     void fragmentsFindWhatThePlainStatementFinds_data();
     void fragmentsFindWhatThePlainStatementFinds();
+    void commonTrigramsAreLeftOut();
     void changedDatabaseIsIndexedAgain();
     void searchWhileBuildingRunsPlain();
     void filesTheIndexCannotStandFor();
@@ -202,6 +203,32 @@ void TestSubstringIndex::fragmentsFindWhatThePlainStatementFinds() {
             QCOMPARE(shown.typeAt(r, c), plain.typeAt(r, c));
             QCOMPARE(shown.textAt(r, c), plain.textAt(r, c));
         }
+}
+
+// A trigram of most names narrows nothing and would hold the longest list: it is left out, the
+// rarer trigrams of a fragment still narrow, and a fragment of common trigrams only is not
+// narrowed. Either way the rows are those of the plain statement.
+void TestSubstringIndex::commonTrigramsAreLeftOut() {
+    Directory d;
+    d.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                          "INSERT INTO FIRM SELECT i, 'ОБЩАЯ ЧАСТЬ ' || i, 'False', 0 FROM n"));
+    SubstringIndex index(d.conn);
+    QVERIFY(waitReady(index));
+    struct Case {
+        const char* fragment;
+        bool narrows;
+        int rows;
+    };
+    for (const Case c : {Case{"ЧАСТЬ 39999", true, 1}, Case{"ЩАЯ Ч", false, 40000}, Case{"ЧАСТЬ 3999", true, 11}}) {
+        const QString pattern = u'%' + QString::fromUtf8(c.fragment) + u'%';
+        bool narrowed = false;
+        const Rows found = search(d.conn, index, pattern, &narrowed);
+        QVERIFY2(narrowed == c.narrows, c.fragment);
+        QCOMPARE(found.size(), c.rows);
+        QCOMPARE(found, run(d.conn, kPlain, pattern));
+    }
+    // The lists left out are the longest: with them, each name would cost a byte a trigram.
+    QVERIFY2(index.memoryBytes() < 10 * 40000, qPrintable(QString::number(index.memoryBytes())));
 }
 
 void TestSubstringIndex::changedDatabaseIsIndexedAgain() {

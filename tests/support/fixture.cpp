@@ -24,7 +24,7 @@ struct Template {
 };
 
 QString keyOf(const makedata::Options& o) {
-    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8")
+    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9")
         .arg(o.firms)
         .arg(o.seed)
         .arg(o.bannerRows)
@@ -32,7 +32,8 @@ QString keyOf(const makedata::Options& o) {
         .arg(o.buildings)
         .arg(o.updateDate.toString(Qt::ISODate))
         .arg(o.pictures)
-        .arg(o.testRows);
+        .arg(o.testRows)
+        .arg(o.edition);
 }
 
 const Template& templateFor(const makedata::Options& o) {

@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "update/basedownload.h"
+#include "update/editiondownload.h"
 #include "update/downloadwindow.h"
 #include "update/server/updateserver.h"
 #include "update/updatecenter.h"
@@ -33,6 +34,8 @@ Q_DECLARE_METATYPE(UpdateServer::Fault)
 namespace {
 
 const QByteArray kPath = "/download/base/vst/Data_Update.dat";
+// Asked first; a server without it is served the whole file.
+const QByteArray kManifestPath = "/download/base/vst/manifest.json";
 const QString kDone = QStringLiteral("Обновления вступят в силу при следующем запуске программы.");
 const QString kFailed = QStringLiteral("Не найден путь к файлу обновления. Попытайтесь произвести загрузку позже.");
 const QString kDiskFull = QStringLiteral("На диске недостаточно места для обновления базы данных. Освободите место на "
@@ -146,10 +149,11 @@ void TestDownload::goodDownload() {
     QCOMPARE(r.center->downloadWindow()->windowTitle(), QStringLiteral("Загрузка обновлений"));
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.at(0).at(0).toBool(), true);
-    // The network layer sends the request again when the server's close overtakes its reading
-    // of the answer (a loaded machine); only the update's path is ever asked for.
-    QVERIFY(!r.server.requests().isEmpty());
-    for (const QByteArray& request : r.server.requests())
+    // The manifest first, then the file; the network layer sends a request again when the
+    // server's close overtakes its reading of the answer (a loaded machine).
+    QVERIFY(r.server.requests().size() >= 2);
+    QCOMPARE(r.server.requests().first(), kManifestPath);
+    for (const QByteArray& request : r.server.requests().mid(1))
         QCOMPARE(request, kPath);
     QCOMPARE(r.messages, QStringList{kDone});
     QVERIFY(r.updateFileIs(newer));
@@ -211,7 +215,7 @@ void TestDownload::serverCannotFillTheDisk() {
     Fixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     Rig r(f);
-    r.center->download()->setMinimumCap(2 * 1024 * 1024);
+    r.center->download()->wholeFileDownload()->setMinimumCap(2 * 1024 * 1024);
     r.server.serve(kPath, "x");
     r.server.setFault(fault);
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
@@ -219,7 +223,7 @@ void TestDownload::serverCannotFillTheDisk() {
     QVERIFY(ended.wait(60000));
     QCOMPARE(ended.at(0).at(0).toBool(), false);
     QCOMPARE(r.messages, QStringList{kFailed});
-    const qint64 cap = r.center->download()->cap();
+    const qint64 cap = r.center->download()->wholeFileDownload()->cap();
     QCOMPARE(cap, std::max<qint64>(2 * 1024 * 1024, 4 * QFileInfo(f.dataFile()).size()));
     // An announced flood is refused before its body; an endless one stops at the cap.
     QVERIFY(r.center->downloadDone() <= cap);
@@ -236,7 +240,7 @@ void TestDownload::tooLittleRoomOnTheVolume() {
     const QByteArray newer = vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ"));
     r.server.serve(kPath, newer);
     // Room for the update, but not for the update beside the current directory.
-    r.center->download()->setFreeSpaceFunction([&](const QString&) { return qint64(newer.size()) + 1000; });
+    r.center->download()->wholeFileDownload()->setFreeSpaceFunction([&](const QString&) { return qint64(newer.size()) + 1000; });
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
     r.center->DownloadBase();
     QVERIFY(ended.wait(30000));
@@ -247,7 +251,7 @@ void TestDownload::tooLittleRoomOnTheVolume() {
 
     // With room enough the same update is taken.
     r.messages.clear();
-    r.center->download()->setFreeSpaceFunction({});
+    r.center->download()->wholeFileDownload()->setFreeSpaceFunction({});
     r.center->DownloadBase();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
     QCOMPARE(r.messages, QStringList{kDone});
@@ -270,7 +274,7 @@ void TestDownload::cancelInProgressWindow() {
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("Bytes_Label"))->text().contains(QStringLiteral(" из ")));
     auto* cancel = w->findChild<QPushButton*>(QStringLiteral("Cancel_Button"));
     QCOMPARE(cancel->text(), QStringLiteral("Отменить"));
-    QSignalSpy cancelled(r.center->download(), &BaseDownload::cancelled);
+    QSignalSpy cancelled(r.center->download(), &vg::update::EditionDownload::cancelled);
     if (escape)
         QTest::keyClick(w, Qt::Key_Escape);
     else
@@ -322,18 +326,19 @@ void TestDownload::httpsDownload() {
     r.center->DownloadBase();
     QVERIFY(ended.wait(30000));
     QCOMPARE(r.messages, QStringList{kDone});
-    QCOMPARE(tls.requests(), QList<QByteArray>{kPath});
+    QCOMPARE(tls.requests(), (QList<QByteArray>{kManifestPath, kPath}));
     QVERIFY(r.updateFileIs(newer));
 
     // A certificate nobody vouches for is refused, not waved through.
     QFile::remove(f.file(BaseDownload::targetName()));
     QSslConfiguration::setDefaultConfiguration(before);
     Rig untrusted(f, tls.address());
+    const qsizetype seen = tls.requests().size();
     QSignalSpy refused(untrusted.center.get(), &UpdateCenter::downloadEnded);
     untrusted.center->DownloadBase();
     QVERIFY(refused.wait(30000));
     QCOMPARE(untrusted.messages, QStringList{kFailed});
-    QCOMPARE(tls.requests().size(), 1);
+    QCOMPARE(tls.requests().size(), seen); // no request got through
     QVERIFY(untrusted.noFilesLeft());
 }
 

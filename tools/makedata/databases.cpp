@@ -1,5 +1,7 @@
 #include "databases.h"
 
+#include "editions.h"
+
 #include "schema.h"
 #include "sqlitefile.h"
 
@@ -92,6 +94,10 @@ void writeSettings(SqliteFile& db, const Options& o) {
     const QString date = o.updateDate.toString(QStringLiteral("dd.MM.yyyy"));
     for (const char* name : {"Prg_Update", "Base_Update"})
         s.bind(1, name).bind(2, date).bind(3, data::yesNoText(false)).insert();
+    // The edition this file is; later editions move the date on.
+    s.bind(1, "Base_Edition").bind(2, editionDate(1).toString(QStringLiteral("dd.MM.yyyy")))
+        .bind(3, data::yesNoText(false))
+        .insert();
 }
 
 // The lookup tables, keyed exactly as the firm card and the street search form their keys.

@@ -3,6 +3,7 @@
 #include "cursors.h"
 #include "databases.h"
 #include "directory.h"
+#include "editions.h"
 #include "error.h"
 #include "files.h"
 #include "kinds.h"
@@ -26,6 +27,8 @@ void checkOptions(const Options& o) {
         throw GenerateError(QStringLiteral("the number of firms must be at least 1"));
     if (o.bannerRows < 0 || o.mainBanners < 0 || o.mainBanners > 60000 || o.buildings < 0)
         throw GenerateError(QStringLiteral("banner and building counts must not be negative"));
+    if (o.edition < 1 || o.edition > 1000)
+        throw GenerateError(QStringLiteral("the edition must be between 1 and 1000"));
     if (!o.updateDate.isValid())
         throw GenerateError(QStringLiteral("the update date is not a valid date"));
 }
@@ -163,6 +166,7 @@ Summary generate(const QString& dirPath, const Options& o) {
 
     writeDatabase(dir.filePath(QStringLiteral("Data.dat")), [&](const QString& path) {
         writeDirectoryDatabase(path, d, city, mains, o);
+        advanceEdition(path, o.edition, o.seed);
     });
     writeDatabase(dir.filePath(QStringLiteral("User.dat")), writeUserDatabase);
     linkEngine(dirPath);

@@ -1,4 +1,4 @@
-// vestgrad-makedata DIR [--firms N] [--seed S] [--update-dates-now]: writes a sample
+// vestgrad-makedata DIR [--firms N] [--seed S] [--edition K] [--update-dates-now]: writes a sample
 // installation of the directory program into DIR.
 #include "error.h"
 #include "generator.h"
@@ -31,18 +31,22 @@ int main(int argc, char** argv) {
     const QCommandLineOption mains(QStringLiteral("main-banners"),
                                    QStringLiteral("rows of Banners_Main_Tab"), QStringLiteral("N"),
                                    QStringLiteral("12"));
-    cli.addOptions({firms, seed, now, banners, mains});
+    const QCommandLineOption edition(QStringLiteral("edition"),
+                                     QStringLiteral("edition of the directory (1 is the first)"),
+                                     QStringLiteral("K"), QStringLiteral("1"));
+    cli.addOptions({firms, seed, now, banners, mains, edition});
     cli.process(app);
     if (cli.positionalArguments().size() != 1)
         cli.showHelp(2);
 
     vg::makedata::Options o;
-    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
+    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false, ok5 = false;
     o.firms = cli.value(firms).toInt(&ok1);
     o.seed = cli.value(seed).toULongLong(&ok2);
     o.bannerRows = cli.value(banners).toInt(&ok3);
     o.mainBanners = cli.value(mains).toInt(&ok4);
-    if (!ok1 || !ok2 || !ok3 || !ok4) {
+    o.edition = cli.value(edition).toInt(&ok5);
+    if (!ok1 || !ok2 || !ok3 || !ok4 || !ok5) {
         std::fprintf(stderr, "vestgrad-makedata: a number was expected\n");
         return 2;
     }

@@ -20,6 +20,9 @@ struct Options {
     // Rows only tests want, which a real directory would not carry: empty notes, a two-letter
     // web address, a site without "www.", a firm without addresses, a street spelt two ways.
     bool testRows = false;
+    // The edition of the directory: 1 is the first; each later one changes a month's worth of
+    // firms of the same city (SETTINGS "Base_Edition" carries its date).
+    int edition = 1;
 };
 
 // What was generated, for the command's message and for tests.

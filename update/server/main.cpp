@@ -1,6 +1,7 @@
-// vestgrad-updateserver DIR [--port P] [--fault F]: serves a newer copy of the directory
-// database of the installation in DIR as its update, and prepares DIR to be offered it:
-// the database offer is due from today and "vestgrad.ini" names this server.
+// vestgrad-updateserver DIR [--port P] [--fault F] [--folder OUT]: serves a newer copy of the
+// directory database of the installation in DIR as its update (or, with --folder, an edition
+// published by vestgrad-publish into OUT, as static files), and prepares DIR to be offered
+// it: the database offer is due from today and "vestgrad.ini" names this server.
 #include "update/server/updateserver.h"
 
 #include "data/connection.h"
@@ -47,7 +48,10 @@ int main(int argc, char** argv) {
                                    QStringLiteral("misbehave: none, no-length, not-found, short, cut, "
                                                   "reset, html, stall"),
                                    QStringLiteral("F"), QStringLiteral("none"));
-    cli.addOptions({port, fault});
+    const QCommandLineOption folder(QStringLiteral("folder"),
+                                    QStringLiteral("serve this folder written by vestgrad-publish"),
+                                    QStringLiteral("OUT"));
+    cli.addOptions({port, fault, folder});
     cli.process(app);
     if (cli.positionalArguments().size() != 1)
         cli.showHelp(2);
@@ -96,12 +100,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vestgrad-updateserver: %s\n", qPrintable(e.message()));
         return 1;
     }
-    QFile file(newer);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "vestgrad-updateserver: cannot read %s\n", qPrintable(newer));
-        return 1;
+    if (cli.isSet(folder)) {
+        if (server.serveFolder("/download/base/vst", cli.value(folder)) == 0 ||
+            !QFile::exists(QDir(cli.value(folder)).filePath(QStringLiteral("manifest.json")))) {
+            std::fprintf(stderr, "vestgrad-updateserver: no published edition in %s\n", qPrintable(cli.value(folder)));
+            return 1;
+        }
+    } else {
+        QFile file(newer);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "vestgrad-updateserver: cannot read %s\n", qPrintable(newer));
+            return 1;
+        }
+        server.serve("/download/base/vst/Data_Update.dat", file.readAll());
     }
-    server.serve("/download/base/vst/Data_Update.dat", file.readAll());
     server.serve("/index.cfm?Part=7",
                  QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Вестград 2008</title>"
                                 "</head><body><h1>Новая версия справочника «Вестград 2008»</h1>"

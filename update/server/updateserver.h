@@ -36,10 +36,17 @@ public:
     // Speaks HTTPS with this certificate and key from the next connection on.
     void useTls(const QSslCertificate& certificate, const QSslKey& key);
 
+    // Range requests ("bytes=N-", with If-Range) are answered 206 or 416; each body has an ETag.
     void serve(const QByteArray& target, const QByteArray& body,
                const QByteArray& contentType = "application/octet-stream");
+    // Every file of a folder under prefix ("/download/base/vst"), as a static web server
+    // serves a published edition; returns how many.
+    int serveFolder(const QByteArray& prefix, const QString& folder);
     void setFault(Fault f) { fault_ = f; }
+    // The fault only for targets ending so (empty: every target).
+    void setFaultOnly(const QByteArray& suffix) { faultOnly_ = suffix; }
     const QList<QByteArray>& requests() const { return requests_; } // request targets, in order
+    const QList<QByteArray>& ranges() const { return rangeRequests_; } // their Range headers
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -48,14 +55,17 @@ private:
     struct Item {
         QByteArray body;
         QByteArray type;
+        QByteArray etag; // of the body: a replaced file gets another
     };
     void onConnection();
-    void answer(class QTcpSocket* socket, const QByteArray& target);
+    void answer(class QTcpSocket* socket, const QByteArray& target, const QByteArray& headers);
     void flood(class QTcpSocket* socket);
 
     QHash<QByteArray, Item> items_;
     Fault fault_ = Fault::None;
+    QByteArray faultOnly_;
     QList<QByteArray> requests_;
+    QList<QByteArray> rangeRequests_;
     QSslCertificate certificate_;
     QSslKey key_;
 };
