@@ -2,6 +2,7 @@
 
 #include "map/clip.h"
 #include "map/mapextent.h"
+#include "map/screenoutline.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,19 +51,6 @@ Qt::PenStyle penOf(int style) {
     }
 }
 
-// Screen transform of the current view: x' = (x - ox) * z, y' = (oy - y) * z.
-struct ViewTransform {
-    double ox, oy, z;
-    QPointF operator()(QPointF p) const { return {(p.x() - ox) * z, (oy - p.y()) * z}; }
-};
-
-void transformInto(const PointRun& part, const ViewTransform& t, QPolygonF& out) {
-    out.resize(part.size());
-    QPointF* d = out.data();
-    for (const QPointF& p : part)
-        *d++ = t(p);
-}
-
 // Overlap and containment that also hold for bounds of no width or height (a straight line).
 bool meets(const QRectF& a, const QRectF& b) {
     return a.left() <= b.right() && a.right() >= b.left() && a.top() <= b.bottom() && a.bottom() >= b.top();
@@ -75,6 +63,14 @@ bool within(const QRectF& inner, const QRectF& outer) {
 // The screen rectangle of map bounds under the transform.
 QRectF screenBounds(const QRectF& b, const ViewTransform& t) {
     return QRectF(t(QPointF(b.left(), b.bottom())), t(QPointF(b.right(), b.top())));
+}
+
+// A shape smaller than a pixel either way is drawn as the one pixel it falls in.
+bool belowAPixel(const QRectF& screen) { return screen.width() < 1 && screen.height() < 1; }
+
+void drawPixel(QPainter& p, const QRectF& screen, const QColor& colour) {
+    const QPointF c = screen.center();
+    p.fillRect(QRectF(std::floor(c.x()), std::floor(c.y()), 1, 1), colour);
 }
 
 } // namespace
@@ -108,6 +104,7 @@ int GisViewer::addLayer(std::unique_ptr<VectorLayer> layer) {
 }
 
 void GisViewer::clearLayers() {
+    reduced_.clear();
     layers_.clear();
     extent_.reset();
     ++ownRevision_;
@@ -285,6 +282,18 @@ GisViewer::PictureKey GisViewer::currentKey() const {
     return {size(), devicePixelRatioF(), zoom_, center_, revisions()};
 }
 
+const QPolygonF& GisViewer::reducedAtZoom(const PointRun& part) const {
+    ReducedPart& r = reduced_[part.data()];
+    if (r.zoom != zoom_) {
+        const double inf = std::numeric_limits<double>::infinity();
+        thread_local QPolygonF all; // room for the longest part, kept between zooms
+        screenOutline(part, ViewTransform{0, 0, zoom_}, QRectF(QPointF(-inf, -inf), QPointF(inf, inf)), all);
+        r.points = QPolygonF(all.begin(), all.end());
+        r.zoom = zoom_;
+    }
+    return r.points;
+}
+
 void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const LayerStyle& style) const {
     const VectorLayer& l = *layers_[std::size_t(layerIndex)];
     const Shape& s = l.shape(shapeIndex);
@@ -294,6 +303,18 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
     const QRectF view(0, 0, width(), height());
     thread_local QPolygonF buffer, cut;
     thread_local std::vector<QPolygonF> pieces;
+    // A long part wholly in view comes from its reduction at this zoom, moved to the view.
+    auto toScreen = [&](const PointRun& part, const QRectF& clip, bool whole) {
+        if (!whole || !part.chunks()) {
+            screenOutline(part, t, clip, buffer);
+            return;
+        }
+        const QPolygonF& reduced = reducedAtZoom(part);
+        const QPointF shift(-t.ox * zoom_, t.oy * zoom_);
+        buffer.resize(reduced.size());
+        for (qsizetype i = 0; i < reduced.size(); ++i)
+            buffer[i] = reduced[i] + shift;
+    };
     switch (s.kind) {
     case ShapeKind::Area: {
         const AreaStyle& a = style.area;
@@ -304,12 +325,20 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
         const QRectF sb = screenBounds(s.bounds, t);
         if (!meets(sb, clip))
             return;
+        const Qt::BrushStyle fill = brushOf(a.pattern);
+        if (belowAPixel(sb)) {
+            if (fill != Qt::NoBrush || ow > 0)
+                drawPixel(p, sb, fill != Qt::NoBrush ? a.color : a.outlineColor);
+            return;
+        }
         const bool whole = within(sb, clip);
         p.setPen(ow > 0 ? QPen(a.outlineColor, ow, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin) : QPen(Qt::NoPen));
-        p.setBrush(QBrush(a.color, brushOf(a.pattern)));
+        p.setBrush(QBrush(a.color, fill));
         auto screenRing = [&](const PointRun& part) -> const QPolygonF& {
-            transformInto(part, t, buffer);
-            if (whole)
+            toScreen(part, clip, whole);
+            if (buffer.size() < 3)
+                buffer.clear(); // less than a pixel across: nothing of it shows
+            if (whole || buffer.isEmpty())
                 return buffer;
             clipRing(buffer, clip, cut);
             return cut;
@@ -344,10 +373,20 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
         const QRectF sb = screenBounds(s.bounds, t);
         if (!meets(sb, clip))
             return;
+        const Qt::PenStyle outlineStyle = penOf(ls.outlineStyle);
+        const Qt::BrushStyle pattern = brushOf(ls.pattern);
+        const bool drawsLine = w > 0 && pattern != Qt::NoBrush, drawsOutline = ow > 0 && outlineStyle != Qt::NoPen;
+        if (belowAPixel(sb)) {
+            if (drawsLine || drawsOutline)
+                drawPixel(p, sb, drawsLine ? ls.color : ls.outlineColor);
+            return;
+        }
         const bool whole = within(sb, clip);
         pieces.clear();
         for (const PointRun part : s.parts) {
-            transformInto(part, t, buffer);
+            toScreen(part, clip, whole);
+            if (buffer.size() < 2)
+                continue;
             if (whole)
                 pieces.push_back(buffer);
             else
@@ -355,14 +394,12 @@ void GisViewer::drawShape(QPainter& p, int layerIndex, int shapeIndex, const Lay
         }
         p.setBrush(Qt::NoBrush);
         // The outline runs along both sides of the line, under it.
-        const Qt::PenStyle outlineStyle = penOf(ls.outlineStyle);
-        if (ow > 0 && outlineStyle != Qt::NoPen) {
+        if (drawsOutline) {
             p.setPen(QPen(ls.outlineColor, w + 2 * ow, outlineStyle, Qt::FlatCap, Qt::RoundJoin));
             for (const QPolygonF& piece : pieces)
                 p.drawPolyline(piece);
         }
-        const Qt::BrushStyle pattern = brushOf(ls.pattern);
-        if (w > 0 && pattern != Qt::NoBrush) {
+        if (drawsLine) {
             p.setPen(QPen(QBrush(ls.color, pattern), w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
             for (const QPolygonF& piece : pieces)
                 p.drawPolyline(piece);

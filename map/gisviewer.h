@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace vg::map {
@@ -131,6 +132,15 @@ private:
     QPointF constrained(QPointF c, double zoom) const;
     void finishZoomRectangle(QPoint end);
     void wheelZoom(QPointF at, bool in, double levelBefore);
+
+    // A long part wholly in view, reduced to the screen at one zoom and kept for the repaints
+    // that follow at that zoom (a drag, a style change): in pixels from the map's origin.
+    struct ReducedPart {
+        double zoom = 0;
+        QPolygonF points;
+    };
+    const QPolygonF& reducedAtZoom(const PointRun& part) const;
+    mutable std::unordered_map<const StoredPoint*, ReducedPart> reduced_;
 
     std::vector<std::unique_ptr<VectorLayer>> layers_;
     mutable std::optional<QRectF> extent_; // worked out when first asked for after a change

@@ -44,15 +44,18 @@ void LabelPass::clear() {
 }
 
 LabelPass::Box LabelPass::boxOf(const MapText& t) {
-    const QSizeF size = mapTextSize(t);
+    const QRectF text(QPointF(0, 0), mapTextSize(t));
+    // Two grown boxes that do not overlap leave at least a space between their texts.
+    const double half = mapSpaceWidth(t) / 2;
     QTransform m;
     m.translate(t.topLeft.x(), t.topLeft.y());
     if (t.angle != 0)
         m.rotate(-t.angle / 10.0);
     Box b;
-    b.corners = m.map(QPolygonF(QRectF(QPointF(0, 0), size)));
+    b.corners = m.map(QPolygonF(text.adjusted(-half, -half, half, half)));
     b.corners.removeLast(); // the closing point
     b.bounds = b.corners.boundingRect();
+    b.textBounds = m.mapRect(text);
     return b;
 }
 
@@ -111,7 +114,7 @@ bool LabelPass::sameTextNear(const MapText& t, double distance) const {
 std::vector<const MapText*> LabelPass::meeting(const QRectF& screenRect) const {
     std::vector<const MapText*> out;
     for (std::size_t i = 0; i < boxes_.size(); ++i)
-        if (boxes_[i].bounds.intersects(screenRect))
+        if (boxes_[i].textBounds.intersects(screenRect))
             out.push_back(&texts_[i]);
     return out;
 }

@@ -10,13 +10,14 @@
 
 namespace vg::map {
 
-// The labels one label pass of a layer has drawn. A label that would overlap one drawn before
-// it in the same pass is skipped, so that dense numbers do not run together; what was drawn
-// can be drawn again over an overlay without running the pass.
+// The labels one label pass of a layer has drawn. A label that would come nearer than a space's
+// width to one drawn before it in the same pass is skipped, so that dense numbers do not run
+// together ("25" beside "16" reads "2516"); what was drawn can be drawn again over an overlay
+// without running the pass.
 class LabelPass {
 public:
     void clear();
-    // Keeps the text and returns true when its box overlaps no kept box.
+    // Keeps the text and returns true when it keeps a space's width from every kept text.
     bool place(const MapText& t);
     const std::vector<MapText>& placed() const { return texts_; }
     // Whether a kept text of the same words starts within distance pixels of this one's start.
@@ -26,8 +27,9 @@ public:
 
 private:
     struct Box {
-        QPolygonF corners; // the text's box on screen, turned with the text
-        QRectF bounds;
+        QPolygonF corners; // the text's box grown by half a space each way, turned with the text
+        QRectF bounds;     // of the corners
+        QRectF textBounds; // of the text's own box
     };
     static Box boxOf(const MapText& t);
     bool overlapsKept(const Box& b) const;

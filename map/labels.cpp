@@ -63,6 +63,10 @@ QSizeF mapTextSize(const MapText& t) {
     return {f.metrics.horizontalAdvance(t.text), f.metrics.height()};
 }
 
+double mapSpaceWidth(const MapText& t) {
+    return fontEntry(t.cellHeight, t.weight).metrics.horizontalAdvance(QLatin1Char(' '));
+}
+
 void drawMapText(QPainter& p, const MapText& t, const QColor& background) {
     const FontEntry& f = fontEntry(t.cellHeight, t.weight);
     p.setFont(f.font);

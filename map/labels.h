@@ -27,6 +27,8 @@ QFont mapFont(int cellHeight, int weight);
 
 // The size of the text's box, unturned.
 QSizeF mapTextSize(const MapText& t);
+// The width of a space in the text's font.
+double mapSpaceWidth(const MapText& t);
 
 // Draws the text; with a background colour the text box is filled with it.
 void drawMapText(QPainter& p, const MapText& t, const QColor& background = QColor());

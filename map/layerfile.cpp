@@ -15,7 +15,10 @@
 #include <ogr_api.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <list>
 #include <mutex>
 
 namespace vg::map {
@@ -134,6 +137,16 @@ qint64 midRecords(const QByteArray& mid) {
     return lines;
 }
 
+// Coordinates past any map (a stray 1e300) are held this far out, where the layer's float
+// offsets and the screen transform still hold them; a vertex that is not a number is dropped.
+constexpr double farthest = 1e15;
+
+bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+QPointF heldIn(QPointF p) {
+    return {std::clamp(p.x(), -farthest, farthest), std::clamp(p.y(), -farthest, farthest)};
+}
+
 QPolygonF ringOf(OGRGeometryH ring) {
     const int n = OGR_G_GetPointCount(ring);
     QPolygonF out(n);
@@ -143,6 +156,11 @@ QPolygonF ringOf(OGRGeometryH ring) {
         static_assert(sizeof(QPointF) == 2 * sizeof(double));
         OGR_G_GetPoints(ring, xy, int(sizeof(QPointF)), xy + 1, int(sizeof(QPointF)), nullptr, 0);
     }
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (finite(out[i]))
+            out[kept++] = heldIn(out[i]);
+    out.resize(kept);
     return out;
 }
 
@@ -153,19 +171,18 @@ struct Parts {
 void collect(OGRGeometryH g, Parts& parts) {
     switch (wkbFlatten(OGR_G_GetGeometryType(g))) {
     case wkbPoint:
-        if (!OGR_G_IsEmpty(g))
-            parts.points.push_back(QPolygonF{QPointF(OGR_G_GetX(g, 0), OGR_G_GetY(g, 0))});
+        if (const QPointF p(OGR_G_GetX(g, 0), OGR_G_GetY(g, 0)); !OGR_G_IsEmpty(g) && finite(p))
+            parts.points.push_back(QPolygonF{heldIn(p)});
         break;
     case wkbLineString:
     case wkbLinearRing:
-        if (OGR_G_GetPointCount(g) >= 2)
-            parts.lines.push_back(ringOf(g));
+        if (QPolygonF line = ringOf(g); line.size() >= 2)
+            parts.lines.push_back(std::move(line));
         break;
     case wkbPolygon:
         for (int i = 0; i < OGR_G_GetGeometryCount(g); ++i) {
-            OGRGeometryH ring = OGR_G_GetGeometryRef(g, i);
-            if (OGR_G_GetPointCount(ring) >= 3)
-                (i == 0 ? parts.outer : parts.holes).push_back(ringOf(ring));
+            if (QPolygonF ring = ringOf(OGR_G_GetGeometryRef(g, i)); ring.size() >= 3)
+                (i == 0 ? parts.outer : parts.holes).push_back(std::move(ring));
         }
         break;
     case wkbMultiPoint:
@@ -205,6 +222,156 @@ bool toShape(OGRGeometryH g, ShapeData& shape) {
     return true;
 }
 
+// A layer file and its companions staged in memory for GDAL.
+struct StagedFiles {
+    MemoryFiles files;
+    QByteArray mainPath;
+    const char* driver = nullptr;
+    // Texts GDAL leaves as stored and this reader decodes; No: GDAL recodes them itself.
+    enum class RawText { No, Cp1251, Utf8 } rawText = RawText::No;
+    qint64 midRecords = -1; // records of a MIF's attribute file
+};
+
+const QString stagedBase = QStringLiteral("layer");
+
+void stageShapefile(const QFileInfo& info, const QString& shownPath, StagedFiles& staged) {
+    staged.driver = "ESRI Shapefile";
+    QByteArray shp = readWhole(info.filePath(), shownPath);
+    checkShapefileHeader(shp, shownPath);
+    staged.mainPath = staged.files.add(stagedBase + QLatin1String(".shp"), std::move(shp));
+    const QString dbf = companion(info, ".dbf");
+    if (dbf.isEmpty())
+        fail(shownPath, tr("нет файла атрибутов .dbf"));
+    QByteArray table = readWhole(dbf, QFileInfo(dbf).fileName());
+    checkDbfHeader(table, QFileInfo(dbf).fileName());
+    staged.files.add(stagedBase + QLatin1String(".dbf"), std::move(table));
+    const QString shx = companion(info, ".shx");
+    if (!shx.isEmpty())
+        staged.files.add(stagedBase + QLatin1String(".shx"), readWhole(shx, QFileInfo(shx).fileName()));
+    const QString cpg = companion(info, ".cpg");
+    // Texts in Windows-1251 (what the directory's files are when they do not say) or UTF-8
+    // are read as they are stored and decoded here: GDAL's own recoding of every record
+    // costs twice the rest of the read.
+    const QByteArray page = cpg.isEmpty() ? QByteArray("1251")
+                                          : readWhole(cpg, QFileInfo(cpg).fileName()).trimmed().toUpper();
+    if (page == "1251" || page == "CP1251" || page == "WINDOWS-1251" || page == "ANSI 1251") {
+        staged.rawText = StagedFiles::RawText::Cp1251;
+    } else if (page == "UTF-8" || page == "UTF8" || page == "65001") {
+        staged.rawText = StagedFiles::RawText::Utf8;
+    } else {
+        staged.files.add(stagedBase + QLatin1String(".cpg"), readWhole(cpg, QFileInfo(cpg).fileName()));
+    }
+}
+
+void stageMif(const QFileInfo& info, const QString& shownPath, StagedFiles& staged) {
+    staged.driver = "MapInfo File";
+    staged.mainPath = staged.files.add(stagedBase + QLatin1String(".mif"), readWhole(info.filePath(), shownPath));
+    const QString mid = companion(info, ".mid");
+    if (mid.isEmpty())
+        fail(shownPath, tr("нет файла атрибутов .mid"));
+    QFile midFile(mid);
+    if (!midFile.open(QIODevice::ReadOnly))
+        fail(QFileInfo(mid).fileName(), tr("файл не открывается"));
+    QByteArray records = midFile.readAll(); // may be empty: no attributes
+    staged.midRecords = midRecords(records);
+    staged.files.add(stagedBase + QLatin1String(".mid"), std::move(records));
+}
+
+// The staged files opened by their one driver; throws when GDAL cannot read them.
+GDALDatasetH openStaged(const StagedFiles& staged, const QString& shownPath, const ErrorCollector& errors) {
+    // A missing index is rebuilt in memory from the main file.
+    CPLSetThreadLocalConfigOption("SHAPE_RESTORE_SHX", "YES");
+    const char* const drivers[] = {staged.driver, nullptr};
+    // An empty encoding leaves the texts as they are stored.
+    const char* const options[] = {staged.rawText == StagedFiles::RawText::No ? nullptr : "ENCODING=", nullptr};
+    GDALDatasetH ds = GDALOpenEx(staged.mainPath.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options,
+                                 nullptr);
+    CPLSetThreadLocalConfigOption("SHAPE_RESTORE_SHX", nullptr);
+    if (!ds || GDALDatasetGetLayerCount(ds) < 1) {
+        if (ds)
+            GDALClose(ds);
+        fail(shownPath, tr("файл не является файлом формата %1%2")
+                            .arg(QLatin1String(staged.driver),
+                                 errors.first().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(errors.first())));
+    }
+    return ds;
+}
+
+// The attribute fields to read, by their index in the file, and their names; GDAL is told to
+// skip every other field. A missing one leaves the layer without it: its labels and callouts
+// are not drawn, the rest of the map is.
+struct ChosenFields {
+    std::vector<int> index;
+    QStringList names;
+};
+
+ChosenFields chooseFields(OGRLayerH layer, const QStringList& fields, const QString& name, const QString& shownPath) {
+    OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+    ChosenFields chosen;
+    for (const QString& f : fields) {
+        const int i = OGR_FD_GetFieldIndex(defn, f.toUtf8().constData());
+        if (i < 0) {
+            qCWarning(lcMap).noquote() << "layer" << name << "(" << shownPath << ") has no attribute field" << f;
+            continue;
+        }
+        chosen.index.push_back(i);
+        chosen.names << f;
+    }
+    std::vector<QByteArray> ignoredNames;
+    for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
+        if (std::find(chosen.index.begin(), chosen.index.end(), i) == chosen.index.end())
+            ignoredNames.push_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i)));
+    ignoredNames.push_back("OGR_STYLE");
+    std::vector<const char*> ignored;
+    for (const QByteArray& n : ignoredNames)
+        ignored.push_back(n.constData());
+    ignored.push_back(nullptr);
+    OGR_L_SetIgnoredFields(layer, ignored.data());
+    return chosen;
+}
+
+// The shapes of a layer and the chosen attribute values of each, in file order.
+struct Features {
+    ShapeStore shapes;
+    std::vector<TextColumn> columns;
+    qint64 read = 0; // features in the file, with and without usable geometry
+};
+
+Features readFeatures(OGRLayerH layer, const ChosenFields& fields, bool utf8, qint64 fileSize, bool shapefile) {
+    Features out;
+    out.columns.resize(fields.index.size());
+    const GIntBig expected = OGR_L_GetFeatureCount(layer, FALSE);
+    if (expected > 0) {
+        out.shapes.shapes.reserve(std::size_t(expected));
+        out.shapes.points.partStarts.reserve(std::size_t(expected) + 1);
+        for (auto& c : out.columns)
+            c.reserve(std::size_t(expected));
+    }
+    // A shapefile holds 16 bytes a point and a little more: enough room, trimmed at the end.
+    if (shapefile)
+        out.shapes.points.points.reserve(std::size_t(fileSize / 16));
+    OGR_L_ResetReading(layer);
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        ++out.read;
+        ShapeData shape;
+        OGRGeometryH g = OGR_F_GetGeometryRef(feature);
+        if (g && toShape(g, shape)) {
+            out.shapes.add(shape);
+            for (std::size_t i = 0; i < fields.index.size(); ++i) {
+                const int f = fields.index[i];
+                QString value;
+                if (OGR_F_IsFieldSetAndNotNull(feature, f)) {
+                    const char* raw = OGR_F_GetFieldAsString(feature, f);
+                    value = utf8 ? QString::fromUtf8(raw) : vg::data::fromCp1251(raw);
+                }
+                out.columns[i].push_back(value);
+            }
+        }
+        OGR_F_Destroy(feature);
+    }
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat format,
@@ -220,141 +387,30 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     if (!info.isFile())
         fail(shownPath, tr("файл не найден"));
 
-    MemoryFiles files;
-    QByteArray mainPath;
-    const char* driver = nullptr;
-    enum class RawText { No, Cp1251, Utf8 } rawText = RawText::No;
-    qint64 midRecordCount = -1;
-    const QString base = QStringLiteral("layer");
-    if (format == LayerFormat::Shapefile) {
-        driver = "ESRI Shapefile";
-        QByteArray shp = readWhole(path, shownPath);
-        checkShapefileHeader(shp, shownPath);
-        mainPath = files.add(base + QLatin1String(".shp"), std::move(shp));
-        const QString dbf = companion(info, ".dbf");
-        if (dbf.isEmpty())
-            fail(shownPath, tr("нет файла атрибутов .dbf"));
-        QByteArray table = readWhole(dbf, QFileInfo(dbf).fileName());
-        checkDbfHeader(table, QFileInfo(dbf).fileName());
-        files.add(base + QLatin1String(".dbf"), std::move(table));
-        const QString shx = companion(info, ".shx");
-        if (!shx.isEmpty())
-            files.add(base + QLatin1String(".shx"), readWhole(shx, QFileInfo(shx).fileName()));
-        const QString cpg = companion(info, ".cpg");
-        // Texts in Windows-1251 (what the directory's files are when they do not say) or UTF-8
-        // are read as they are stored and decoded here: GDAL's own recoding of every record
-        // costs twice the rest of the read.
-        const QByteArray page = cpg.isEmpty() ? QByteArray("1251")
-                                              : readWhole(cpg, QFileInfo(cpg).fileName()).trimmed().toUpper();
-        if (page == "1251" || page == "CP1251" || page == "WINDOWS-1251" || page == "ANSI 1251") {
-            rawText = RawText::Cp1251;
-        } else if (page == "UTF-8" || page == "UTF8" || page == "65001") {
-            rawText = RawText::Utf8;
-        } else {
-            files.add(base + QLatin1String(".cpg"), readWhole(cpg, QFileInfo(cpg).fileName()));
-        }
-    } else {
-        driver = "MapInfo File";
-        mainPath = files.add(base + QLatin1String(".mif"), readWhole(path, shownPath));
-        const QString mid = companion(info, ".mid");
-        if (mid.isEmpty())
-            fail(shownPath, tr("нет файла атрибутов .mid"));
-        QFile midFile(mid);
-        if (!midFile.open(QIODevice::ReadOnly))
-            fail(QFileInfo(mid).fileName(), tr("файл не открывается"));
-        QByteArray records = midFile.readAll(); // may be empty: no attributes
-        midRecordCount = midRecords(records);
-        files.add(base + QLatin1String(".mid"), std::move(records));
-    }
+    StagedFiles staged;
+    if (format == LayerFormat::Shapefile)
+        stageShapefile(info, shownPath, staged);
+    else
+        stageMif(info, shownPath, staged);
 
     ErrorCollector errors;
-    // A missing index is rebuilt in memory from the main file.
-    CPLSetThreadLocalConfigOption("SHAPE_RESTORE_SHX", "YES");
-    const char* const drivers[] = {driver, nullptr};
-    // An empty encoding leaves the texts as they are stored.
-    const char* const options[] = {rawText == RawText::No ? nullptr : "ENCODING=", nullptr};
-    GDALDatasetH ds = GDALOpenEx(mainPath.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers,
-                                 options, nullptr);
-    CPLSetThreadLocalConfigOption("SHAPE_RESTORE_SHX", nullptr);
-    if (!ds || GDALDatasetGetLayerCount(ds) < 1) {
-        if (ds)
-            GDALClose(ds);
-        fail(shownPath, tr("файл не является файлом формата %1%2")
-                            .arg(QLatin1String(driver),
-                                 errors.first().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(errors.first())));
-    }
     struct Closer {
         GDALDatasetH ds;
         ~Closer() { GDALClose(ds); }
-    } closer{ds};
-
-    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
-    OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-    const bool utf8 = rawText == RawText::No ? bool(OGR_L_TestCapability(layer, OLCStringsAsUTF8))
-                                             : rawText == RawText::Utf8;
-
-    // Read only the fields that are used. A missing one leaves the layer without it: its
-    // labels and callouts are not drawn, the rest of the map is.
-    std::vector<int> fieldIndex;
-    QStringList present;
-    std::vector<QByteArray> ignoredNames;
-    for (const QString& f : fields) {
-        const int i = OGR_FD_GetFieldIndex(defn, f.toUtf8().constData());
-        if (i < 0) {
-            qCWarning(lcMap).noquote() << "layer" << name << "(" << shownPath << ") has no attribute field" << f;
-            continue;
-        }
-        fieldIndex.push_back(i);
-        present << f;
-    }
-    for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
-        if (std::find(fieldIndex.begin(), fieldIndex.end(), i) == fieldIndex.end())
-            ignoredNames.push_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i)));
-    ignoredNames.push_back("OGR_STYLE");
-    std::vector<const char*> ignored;
-    for (const QByteArray& n : ignoredNames)
-        ignored.push_back(n.constData());
-    ignored.push_back(nullptr);
-    OGR_L_SetIgnoredFields(layer, ignored.data());
-
-    ShapeStore shapes;
-    std::vector<TextColumn> columns(fieldIndex.size());
-    const GIntBig expected = OGR_L_GetFeatureCount(layer, FALSE);
-    if (expected > 0) {
-        shapes.shapes.reserve(std::size_t(expected));
-        shapes.points.partStarts.reserve(std::size_t(expected) + 1);
-        for (auto& c : columns)
-            c.reserve(std::size_t(expected));
-    }
-    // A shapefile holds 16 bytes a point and a little more: enough room, trimmed at the end.
-    if (format == LayerFormat::Shapefile)
-        shapes.points.points.reserve(std::size_t(info.size() / 16));
-    OGR_L_ResetReading(layer);
-    qint64 features = 0;
-    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
-        ++features;
-        ShapeData shape;
-        OGRGeometryH g = OGR_F_GetGeometryRef(feature);
-        if (g && toShape(g, shape)) {
-            shapes.add(shape);
-            for (std::size_t i = 0; i < fieldIndex.size(); ++i) {
-                QString value;
-                if (fieldIndex[i] >= 0 && OGR_F_IsFieldSetAndNotNull(feature, fieldIndex[i])) {
-                    const char* raw = OGR_F_GetFieldAsString(feature, fieldIndex[i]);
-                    value = utf8 ? QString::fromUtf8(raw) : vg::data::fromCp1251(raw);
-                }
-                columns[i].push_back(value);
-            }
-        }
-        OGR_F_Destroy(feature);
-    }
+    } closer{openStaged(staged, shownPath, errors)};
+    OGRLayerH layer = GDALDatasetGetLayer(closer.ds, 0);
+    const bool utf8 = staged.rawText == StagedFiles::RawText::No ? bool(OGR_L_TestCapability(layer, OLCStringsAsUTF8))
+                                                                 : staged.rawText == StagedFiles::RawText::Utf8;
+    const ChosenFields chosen = chooseFields(layer, fields, name, shownPath);
+    Features features = readFeatures(layer, chosen, utf8, info.size(), format == LayerFormat::Shapefile);
     if (!errors.first().isEmpty())
         fail(shownPath, tr("файл повреждён (%1)").arg(errors.first()));
     // A MIF cut short reads as fewer objects than its MID has records.
-    if (midRecordCount > 0 && features < midRecordCount)
-        fail(shownPath, tr("файл обрезан (%1 объектов из %2)").arg(features).arg(midRecordCount));
+    if (staged.midRecords > 0 && features.read < staged.midRecords)
+        fail(shownPath, tr("файл обрезан (%1 объектов из %2)").arg(features.read).arg(staged.midRecords));
 
-    auto out = std::make_unique<VectorLayer>(name, std::move(shapes), present, std::move(columns));
+    auto out = std::make_unique<VectorLayer>(name, std::move(features.shapes), chosen.names,
+                                             std::move(features.columns));
     out->setPath(path);
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +49,13 @@ public:
         QPointF origin_;
     };
 
-    PointRun(const StoredPoint* points, qsizetype count, QPointF origin)
-        : points_(points), count_(count), origin_(origin) {}
+    // A run of this many points or more carries the bounds of each stretch of chunkSize points,
+    // so that drawing can pass over the stretches of a long outline that lie off the screen.
+    static constexpr qsizetype chunkSize = 256;
+    static constexpr qsizetype longRun = 4096;
+
+    PointRun(const StoredPoint* points, qsizetype count, QPointF origin, const QRectF* chunks = nullptr)
+        : points_(points), count_(count), origin_(origin), chunks_(chunks) {}
     qsizetype size() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
     QPointF operator[](qsizetype i) const { return {origin_.x() + points_[i].x, origin_.y() + points_[i].y}; }
@@ -57,11 +63,15 @@ public:
     QPointF back() const { return (*this)[count_ - 1]; }
     iterator begin() const { return {points_, origin_}; }
     iterator end() const { return {points_ + count_, origin_}; }
+    // Bounds (map units) of points [k * chunkSize, (k + 1) * chunkSize); null for a short run.
+    const QRectF* chunks() const { return chunks_; }
+    const StoredPoint* data() const { return points_; }
 
 private:
     const StoredPoint* points_;
     qsizetype count_;
     QPointF origin_;
+    const QRectF* chunks_;
 };
 
 // The points of a layer's shapes, every part's one after another: one block for the whole
@@ -70,15 +80,42 @@ struct PointStore {
     QPointF origin; // the first point's whole metres
     std::vector<StoredPoint> points;
     std::vector<std::uint32_t> partStarts{0}; // part k is points [partStarts[k], partStarts[k + 1])
+    // The long runs, by part number, with where their stretches' bounds start in chunkBounds.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> longParts;
+    std::vector<QRectF> chunkBounds;
+
     PointRun part(std::uint32_t k) const {
-        return {points.data() + partStarts[k], qsizetype(partStarts[k + 1] - partStarts[k]), origin};
+        const qsizetype n = qsizetype(partStarts[k + 1] - partStarts[k]);
+        const QRectF* chunks = nullptr;
+        if (n >= PointRun::longRun) {
+            const auto it = std::lower_bound(longParts.begin(), longParts.end(), std::make_pair(k, std::uint32_t(0)));
+            chunks = chunkBounds.data() + it->second;
+        }
+        return {points.data() + partStarts[k], n, origin, chunks};
     }
     std::uint32_t partCount() const { return std::uint32_t(partStarts.size() - 1); }
     void addPart(const QPointF* p, qsizetype n) {
         if (points.empty() && n > 0)
             origin = QPointF(std::floor(p[0].x()), std::floor(p[0].y()));
+        const std::size_t first = points.size();
         for (qsizetype i = 0; i < n; ++i)
             points.push_back({float(p[i].x() - origin.x()), float(p[i].y() - origin.y())});
+        if (n >= PointRun::longRun) {
+            // Of the stored points, which are what is drawn.
+            longParts.emplace_back(partCount(), std::uint32_t(chunkBounds.size()));
+            const PointRun run(points.data() + first, n, origin);
+            for (qsizetype at = 0; at < n; at += PointRun::chunkSize) {
+                double x0 = run[at].x(), x1 = x0, y0 = run[at].y(), y1 = y0;
+                for (qsizetype i = at + 1; i < std::min(n, at + PointRun::chunkSize); ++i) {
+                    const QPointF q = run[i];
+                    x0 = std::min(x0, q.x());
+                    x1 = std::max(x1, q.x());
+                    y0 = std::min(y0, q.y());
+                    y1 = std::max(y1, q.y());
+                }
+                chunkBounds.push_back(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
+            }
+        }
         partStarts.push_back(std::uint32_t(points.size()));
     }
 };

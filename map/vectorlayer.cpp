@@ -157,6 +157,8 @@ VectorLayer::VectorLayer(QString name, ShapeStore store, QStringList fieldNames,
       columns_(std::move(columns)) {
     store_.points.points.shrink_to_fit();
     store_.points.partStarts.shrink_to_fit();
+    store_.points.longParts.shrink_to_fit();
+    store_.points.chunkBounds.shrink_to_fit();
     store_.shapes.shrink_to_fit();
     for (Shape& s : store_.shapes)
         s.parts.rebase(&store_.points); // the store has moved
@@ -235,6 +237,7 @@ void VectorLayer::query(const QRectF& area, std::vector<int>& out) const {
 std::size_t VectorLayer::memoryUse() const {
     std::size_t bytes = store_.points.points.capacity() * sizeof(StoredPoint)
                         + store_.points.partStarts.capacity() * sizeof(std::uint32_t)
+                        + store_.points.chunkBounds.capacity() * sizeof(QRectF)
                         + store_.shapes.capacity() * sizeof(Shape) + index_->memoryUse();
     for (const TextColumn& c : columns_)
         bytes += c.memoryUse();

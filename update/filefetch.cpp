@@ -99,6 +99,8 @@ void FileFetch::start(const QUrl& url, const QString& path, qint64 size) {
     connect(reply_, &QNetworkReply::metaDataChanged, this, &FileFetch::onMetaData);
     connect(reply_, &QNetworkReply::readyRead, this, &FileFetch::onReadyRead);
     connect(reply_, &QNetworkReply::finished, this, &FileFetch::onFinished);
+    // A resumed file shows what it holds at once.
+    emit progress(held_, size_);
 }
 
 void FileFetch::cancel() {

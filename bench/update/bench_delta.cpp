@@ -2,8 +2,9 @@
 // generated city.
 //   bench_delta --firms 200000 [--work DIR]
 // Generates both editions once into DIR (default /tmp/vg-editions-N), publishes edition 2
-// with the delta from edition 1, serves it on 127.0.0.1 and runs the program's download on an
-// installation of edition 1, then the whole-file path for comparison. Prints the bytes sent,
+// with the delta from edition 1, serves it on 127.0.0.1 from vestgrad-updateserver (a process
+// of its own, so that only the update's memory is counted here) and runs the program's
+// download on an installation of edition 1, then the whole-file path for comparison. Prints the bytes sent,
 // the time to apply and check, the peak private memory (RssAnon, sampled every 5 ms) and a
 // resume after a cut, each beside its goal.
 #include "tools/makedata/error.h"
@@ -11,7 +12,6 @@
 #include "tools/publish/publisher.h"
 #include "update/editiondownload.h"
 #include "update/manifest.h"
-#include "update/server/updateserver.h"
 
 #include "data/connection.h"
 #include "data/statement.h"
@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -31,7 +32,6 @@
 namespace {
 
 using vg::update::EditionDownload;
-using vg::update::UpdateServer;
 
 qint64 statusKb(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -86,6 +86,7 @@ struct Run {
     qint64 bytes = 0;       // of the file fetched
     qint64 anonPeakKb = 0;
     qint64 anonBeforeKb = 0;
+    qint64 firstByte = -1;  // the file's length when the first new bytes arrived
 };
 
 Run download(const QString& installation, const QString& address) {
@@ -96,6 +97,8 @@ Run download(const QString& installation, const QString& address) {
     QElapsedTimer sinceLastByte;
     sinceLastByte.start();
     QObject::connect(&d, &EditionDownload::progress, [&](qint64 done, qint64 total) {
+        if (r.firstByte < 0)
+            r.firstByte = done;
         r.bytes = done;
         if (done == total)
             sinceLastByte.restart();
@@ -109,6 +112,44 @@ Run download(const QString& installation, const QString& address) {
     r.anonPeakKb = peak.finish();
     r.seconds = double(sinceLastByte.elapsed()) / 1000;
     return r;
+}
+
+// vestgrad-updateserver serving the published folder; the same port across restarts, so that
+// a cut download resumes from "the same server".
+class ServerProcess {
+public:
+    bool start(const QString& installation, const QString& folder, quint16 port, const QStringList& fault = {}) {
+        stop();
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QStringLiteral(VG_UPDATE_SERVER),
+                       QStringList{installation, QStringLiteral("--folder"), folder, QStringLiteral("--port"),
+                                   QString::number(port)} +
+                           fault);
+        QByteArray said;
+        while (process_.waitForReadyRead(30000)) {
+            said += process_.readAll();
+            if (said.contains("Serving"))
+                return true;
+        }
+        std::fprintf(stderr, "bench_delta: the update server did not start: %s\n", said.constData());
+        return false;
+    }
+    void stop() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    ~ServerProcess() { stop(); }
+
+private:
+    QProcess process_;
+};
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 void freshCopy(const QString& from, const QString& to) {
@@ -177,13 +218,14 @@ int main(int argc, char** argv) {
     std::printf("%d firms: Data.dat %.1f MB; published in %.1f s: whole file %.2f MB, delta %.3f MB\n", firms,
                 double(dataBytes) / 1e6, published, double(m->whole.size) / 1e6, double(m->deltas[0].size) / 1e6);
 
-    UpdateServer server;
-    server.listenLocal();
-    server.serveFolder("/download/base/vst", out);
-
     const QString user = w.filePath(QStringLiteral("user"));
     freshCopy(w.filePath(QStringLiteral("e1")), user);
-    const Run delta = download(user, server.address());
+    const quint16 port = freePort();
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    ServerProcess server;
+    if (!server.start(user, out, port))
+        return 1;
+    const Run delta = download(user, address);
     std::printf("delta: %s, %lld bytes fetched (%.2f %% of the new Data.dat), applied and checked in %.2f s, "
                 "RssAnon %lld -> peak %lld KiB\n",
                 qPrintable(delta.result), delta.bytes, 100.0 * double(delta.bytes) / double(dataBytes), delta.seconds,
@@ -197,17 +239,19 @@ int main(int argc, char** argv) {
         c.setDatabaseFile(QDir(user).filePath(QStringLiteral("Data.dat")));
         vg::data::Statement::exec(c, "DELETE FROM SETTINGS WHERE NAME = 'Base_Edition'");
     }
-    server.setFaultOnly(".zst");
-    server.setFault(UpdateServer::Fault::Reset);
-    const Run cut = download(user, server.address());
+    if (!server.start(user, out, port, {QStringLiteral("--fault"), QStringLiteral("reset"),
+                                        QStringLiteral("--fault-only"), QStringLiteral(".zst")}))
+        return 1;
+    const Run cut = download(user, address);
     const qint64 held = QFileInfo(QDir(user).filePath(EditionDownload::wholeName())).size();
-    server.setFault(UpdateServer::Fault::None);
-    const Run whole = download(user, server.address());
-    const QByteArray asked = server.ranges().last();
-    const qint64 from = asked.startsWith("bytes=") ? asked.mid(6, asked.size() - 7).toLongLong() : 0;
-    std::printf("whole file: cut at %lld of %lld bytes (%s); resumed with \"%s\": %lld bytes sent; "
+    if (!server.start(user, out, port))
+        return 1;
+    const Run whole = download(user, address);
+    // What the resume asked for and got: the bytes fetched count from where it started.
+    const qint64 from = whole.firstByte;
+    std::printf("whole file: cut at %lld of %lld bytes (%s); resumed from byte %lld: %lld bytes sent; "
                 "unpacked and checked in %.2f s (%s), RssAnon peak %lld KiB\n",
-                held, m->whole.size, qPrintable(cut.result), asked.constData(), m->whole.size - from, whole.seconds,
+                held, m->whole.size, qPrintable(cut.result), from, whole.bytes - from, whole.seconds,
                 qPrintable(whole.result), whole.anonPeakKb);
     std::printf("\n");
     const bool deltaOk = delta.result == QLatin1String("ok");

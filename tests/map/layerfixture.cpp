@@ -49,7 +49,22 @@ void writeLayer(const QString& dir, const QString& name, FixtureFormat format, c
         OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
         for (qsizetype i = 0; i < ff.values.size(); ++i)
             OGR_F_SetFieldString(f, int(i), ff.values[i].toUtf8().constData());
-        if (!ff.wkt.isEmpty()) {
+        if (ff.geometry != FixtureGeometry::Wkt) {
+            std::vector<double> xs, ys;
+            for (const QPointF& p : ff.points) {
+                xs.push_back(p.x());
+                ys.push_back(p.y());
+            }
+            const bool ring = ff.geometry == FixtureGeometry::Ring;
+            OGRGeometryH run = OGR_G_CreateGeometry(ring ? wkbLinearRing : wkbLineString);
+            OGR_G_SetPoints(run, int(xs.size()), xs.data(), sizeof(double), ys.data(), sizeof(double), nullptr, 0);
+            OGRGeometryH g = run;
+            if (ring) {
+                g = OGR_G_CreateGeometry(wkbPolygon);
+                OGR_G_AddGeometryDirectly(g, run);
+            }
+            OGR_F_SetGeometryDirectly(f, g);
+        } else if (!ff.wkt.isEmpty()) {
             QByteArray wkt = ff.wkt.toUtf8();
             char* text = wkt.data();
             OGRGeometryH g = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPolygonF>
 #include <QString>
 #include <memory>
 #include <QStringList>
@@ -7,9 +8,15 @@
 
 // Small layer files written with GDAL for the map tests: shapefiles (Windows-1251 text, no
 // .cpg, as the installation ships them) and MIF, renamed to ".dat" like the installation's.
+// Geometry is WKT, or given by its coordinates where WKT cannot carry it (a NaN, a million
+// points): a polygon of one ring or a line.
+enum class FixtureGeometry { Wkt, Ring, Line };
+
 struct FixtureFeature {
     QString wkt; // empty: a feature without geometry
     QStringList values;
+    FixtureGeometry geometry = FixtureGeometry::Wkt;
+    QPolygonF points; // the ring or the line when geometry is not Wkt
 };
 
 enum class FixtureFormat { Shapefile, Mif };

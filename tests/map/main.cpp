@@ -10,6 +10,7 @@ std::unique_ptr<QObject> makeLabelTest();
 std::unique_ptr<QObject> makeMapPageTest();
 std::unique_ptr<QObject> makeMapFollowTest();
 std::unique_ptr<QObject> makeBuildingFirmsTest();
+std::unique_ptr<QObject> makeHostileShapesTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     tests.push_back(makeMapPageTest());
     tests.push_back(makeMapFollowTest());
     tests.push_back(makeBuildingFirmsTest());
+    tests.push_back(makeHostileShapesTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

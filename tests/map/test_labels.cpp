@@ -195,6 +195,36 @@ private slots:
         QVERIFY(pass.place(second));
     }
 
+    // "25" beside "16" must not read "2516": a label keeps a space's width from the ones before.
+    void neighbouringNumbersKeepASpaceApart_data() {
+        QTest::addColumn<bool>("beside"); // else below
+        QTest::addColumn<double>("spaces");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("touching beside") << true << 0.0 << false;
+        QTest::newRow("half a space beside") << true << 0.5 << false;
+        QTest::newRow("a space beside") << true << 1.05 << true;
+        QTest::newRow("touching below") << false << 0.0 << false;
+        QTest::newRow("a space below") << false << 1.05 << true;
+    }
+    void neighbouringNumbersKeepASpaceApart() {
+        QFETCH(bool, beside);
+        QFETCH(double, spaces);
+        QFETCH(bool, kept);
+        LabelPass pass;
+        MapText first;
+        first.text = QStringLiteral("25");
+        first.topLeft = QPointF(100, 100);
+        first.cellHeight = 12;
+        QVERIFY(pass.place(first));
+        const QSizeF size = mapTextSize(first);
+        const double gap = spaces * mapSpaceWidth(first);
+        QVERIFY(gap > 0 || spaces == 0);
+        MapText second = first;
+        second.text = QStringLiteral("16");
+        second.topLeft = beside ? QPointF(100 + size.width() + gap, 100) : QPointF(100, 100 + size.height() + gap);
+        QCOMPARE(pass.place(second), kept);
+    }
+
     void mapFontSizedByCellHeight() {
         for (int cell : {11, 14, 19, 26}) {
             const QFontMetricsF fm(mapFont(cell, 400));

@@ -1,4 +1,4 @@
-// vestgrad-updateserver DIR [--port P] [--fault F] [--folder OUT]: serves a newer copy of the
+// vestgrad-updateserver DIR [--port P] [--fault F [--fault-only SUFFIX]] [--folder OUT]: serves a newer copy of the
 // directory database of the installation in DIR as its update (or, with --folder, an edition
 // published by vestgrad-publish into OUT, as static files), and prepares DIR to be offered
 // it: the database offer is due from today and "vestgrad.ini" names this server.
@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("serve this folder written by vestgrad-publish"),
                                     QStringLiteral("OUT"));
-    cli.addOptions({port, fault, folder});
+    const QCommandLineOption faultOnly(QStringLiteral("fault-only"),
+                                       QStringLiteral("misbehave only for paths ending so (\".zst\")"),
+                                       QStringLiteral("SUFFIX"));
+    cli.addOptions({port, fault, folder, faultOnly});
     cli.process(app);
     if (cli.positionalArguments().size() != 1)
         cli.showHelp(2);
@@ -121,6 +124,7 @@ int main(int argc, char** argv) {
                      .toUtf8(),
                  "text/html; charset=utf-8");
     server.setFault(static_cast<vg::update::UpdateServer::Fault>(faultIndex));
+    server.setFaultOnly(cli.value(faultOnly).toUtf8());
 
     QSettings ini(QDir(dir).filePath(QStringLiteral("vestgrad.ini")), QSettings::IniFormat);
     ini.setValue(QStringLiteral("Update/Server"), server.address());
