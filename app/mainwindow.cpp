@@ -385,18 +385,18 @@ void MainWindow::connectTabs() {
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
     connect(firms_, &browse::FirmsTab::copyRequested, this,
             data::guarded([this] { copyCard(firms_->cardToCopy()); }, showError));
-    searchForm_->setHooks({[this] {
-                               if (pages_->currentIndex() != FirmsTabIndex)
-                                   pages_->setCurrentIndex(FirmsTabIndex);
-                           },
-                           [&chooser](std::optional<qint64> rubricId) {
-                               chooser.setSearchRubricBanners(false);
-                               if (rubricId) {
-                                   chooser.BannerFirmsPriorityClear();
-                                   chooser.setSearchRubricBanners(true);
-                                   chooser.setSearchRubricId(*rubricId);
-                               }
-                           }});
+    connect(searchForm_, &browse::SearchForm::firmListWanted, this, [this] {
+        if (pages_->currentIndex() != FirmsTabIndex)
+            pages_->setCurrentIndex(FirmsTabIndex);
+    });
+    connect(searchForm_, &browse::SearchForm::rubricTurnChosen, this, [&chooser](std::optional<qint64> rubricId) {
+        chooser.setSearchRubricBanners(false);
+        if (rubricId) {
+            chooser.BannerFirmsPriorityClear();
+            chooser.setSearchRubricBanners(true);
+            chooser.setSearchRubricId(*rubricId);
+        }
+    });
     connect(activity_, &browse::ActivityTab::copyRequested, this,
             data::guarded([this] { copyCard(activity_->cardToCopy()); }, showError));
 

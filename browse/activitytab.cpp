@@ -68,10 +68,12 @@ ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, 
     timerActivity_.setInterval(kRubricInterval);
     timerActivity_.setSingleShot(true);
     connect(&timerActivity_, &QTimer::timeout, this, guarded([this] { readActivityLater(); }));
-    searchWorker_->onResult = [this](vg::data::Query::Result&& r) { searchArrived(std::move(r)); };
-    searchWorker_->onError = [this](const QString& message) { searchFailed(message); };
-    firmWorker_->onResult = [this](vg::data::Query::Result&& r) { firmsArrived(std::move(r)); };
-    firmWorker_->onError = [this](const QString& message) { firmsFailed(message); };
+    connect(searchWorker_.get(), &vg::data::BackgroundQuery::resultReady, this,
+            [this] { searchArrived(searchWorker_->takeResult()); });
+    connect(searchWorker_.get(), &vg::data::BackgroundQuery::failed, this, &ActivityTab::searchFailed);
+    connect(firmWorker_.get(), &vg::data::BackgroundQuery::resultReady, this,
+            [this] { firmsArrived(firmWorker_->takeResult()); });
+    connect(firmWorker_.get(), &vg::data::BackgroundQuery::failed, this, &ActivityTab::firmsFailed);
 
     buildLayout();
     rubricTypeAhead_ = frame_->addTypeAhead(*rubricGrid_, typeAhead,
@@ -91,8 +93,6 @@ ActivityTab::~ActivityTab() {
     // Joined first: no result arrives once the tab is going.
     searchWorker_.reset();
     firmWorker_.reset();
-    for (QObject* child : findChildren<QObject*>())
-        child->disconnect(this);
 }
 
 void ActivityTab::buildLayout() {

@@ -25,6 +25,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QProgressBar>
+#include <algorithm>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -91,20 +92,21 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
         mapAddresses_ = addresses;
         emit mapAddressesReady(mapAddresses_);
     };
-    worker_->onResult = [this](vg::data::Query::Result&& r) {
+    using vg::data::BackgroundQuery;
+    connect(worker_.get(), &BackgroundQuery::resultReady, this, [this] {
         if (auto arrived = std::exchange(advancedArrived_, {}))
-            arrived(std::move(r));
+            arrived(worker_->takeResult());
         else
-            searchFinished(std::move(r));
-    };
-    worker_->onError = [this](const QString& message) {
+            searchFinished(worker_->takeResult());
+    });
+    connect(worker_.get(), &BackgroundQuery::failed, this, [this](const QString& message) {
         if (std::exchange(advancedArrived_, {}))
             advancedSearchFailed(message);
         else
             searchFailed(message);
-    };
-    loader_->onResult = [this](vg::data::Query::Result&& r) { fullListArrived(std::move(r)); };
-    loader_->onError = [this](const QString& message) { fullListFailed(message); };
+    });
+    connect(loader_.get(), &BackgroundQuery::resultReady, this, [this] { fullListArrived(loader_->takeResult()); });
+    connect(loader_.get(), &BackgroundQuery::failed, this, &FirmsTab::fullListFailed);
     connectControls();
 }
 
@@ -112,10 +114,6 @@ FirmsTab::~FirmsTab() {
     // Joins the workers: no result arrives once the tab is going.
     loader_.reset();
     worker_.reset();
-    // The children outlive this part of the object while QWidget deletes them; nothing they
-    // report may reach the tab then.
-    for (QObject* child : findChildren<QObject*>())
-        child->disconnect(this);
 }
 
 void FirmsTab::buildLayout() {
@@ -147,7 +145,7 @@ void FirmsTab::buildLayout() {
     progress_->setObjectName(QStringLiteral("Progress_For_Grid"));
     progress_->setRange(0, 100);
     progress_->setValue(0);
-    progress_->setFixedSize(140, 20);
+    progress_->setFixedSize(140, std::max(20, progress_->sizeHint().height())); // taller for a large font
     progress_->hide();
 
     pages_ = new QTabWidget;
@@ -208,11 +206,11 @@ void FirmsTab::connectControls() {
     connect(searchBar_, &SearchBar::clicked, this, guarded([this] { searchButtonClick(); }));
     searchBar_->edit()->installEventFilter(this);
     grid_->installEventFilter(this);
-    connect(grid_, &ListGrid::currentRowChanged, this, [this](int) { switchOnCardTimer(); });
+    connect(grid_, &ListGrid::currentRowChanged, &lifetime_, [this](int) { switchOnCardTimer(); });
     // The typing was cut off; a click is the newer intent.
-    connect(grid_, &ListGrid::focusLeft, this, [this] { heldKeys_.clear(); });
-    connect(grid_, &ListGrid::mousePressed, this, [this] { heldKeys_.clear(); });
-    connect(grid_, &ListGrid::mouseMoved, this, &FirmsTab::gridMouseMove);
+    connect(grid_, &ListGrid::focusLeft, &lifetime_, [this] { heldKeys_.clear(); });
+    connect(grid_, &ListGrid::mousePressed, &lifetime_, [this] { heldKeys_.clear(); });
+    connect(grid_, &ListGrid::mouseMoved, &lifetime_, [this] { gridMouseMove(); });
     connect(info_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (CardTree::kindOf(item) == NodeKind::Address)
             emit addressDoubleClicked();

@@ -281,6 +281,9 @@ private:
 
     bool skipFirmBanner_ = false;
     MapAddresses mapAddresses_;
+    // Declared last, so it goes first: the context of the connections from the list, which
+    // still reports (its focus leaving) while QWidget closes the window and deletes it.
+    QObject lifetime_;
 };
 
 } // namespace vg::browse

@@ -344,8 +344,7 @@ void SearchForm::Search_ButtonClick() {
 
     if (firms_.advancedSearchRunning())
         return; // Enter while the search runs: it goes on
-    if (hooks_.showFirmList)
-        hooks_.showFirmList();
+    emit firmListWanted();
     // The window keeps painting while the statement runs; the list stays as it is until then,
     // and the bar follows the statement's scan of the firms.
     firms_.progress();
@@ -375,8 +374,7 @@ void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& s
     firms_.keepFullList();
     vg::data::Query& query = firms_.queryMain();
     query.close();
-    if (hooks_.rubricBanners)
-        hooks_.rubricBanners(c.rubricId);
+    emit rubricTurnChosen(c.rubricId);
     if (c.rubricId)
         firms_.setSkipFirmBanner(true);
 
@@ -386,8 +384,7 @@ void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& s
     for (const auto& [name, value] : statement.params)
         query.setParam(name, value);
     firms_.progressSmall();
-    if (hooks_.showFirmList)
-        hooks_.showFirmList();
+    emit firmListWanted();
     firms_.progressSmall();
     query.adoptResult(std::move(result));
     firms_.progressSmall();

@@ -30,14 +30,7 @@ class FramedEdit;
 class SearchForm : public QDialog {
     Q_OBJECT
 public:
-    // What the search asks of the main window.
-    struct Hooks {
-        std::function<void()> showFirmList;                            // the first tab, unless shown
-        std::function<void(std::optional<qint64> rubricId)> rubricBanners; // the banners' search turn
-    };
-
     SearchForm(vg::data::Connection& base, FirmsTab& firms, QWidget* parent = nullptr);
-    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
     // Fills the street and rubric lists once, and returns the streets for the map's street
     // box (which takes those of the first town). Throws DbError.
@@ -72,6 +65,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+signals:
+    // What the search asks of the main window.
+    void firmListWanted();                                  // the first tab, unless shown
+    void rubricTurnChosen(std::optional<qint64> rubricId); // the banners' search turn
+
 private:
     void buildLayout();
     QWidget* buildTitleStrip();
@@ -83,7 +81,6 @@ private:
 
     vg::data::Connection& base_;
     FirmsTab& firms_;
-    Hooks hooks_;
 
     QWidget* titleStrip_ = nullptr;
     QPoint dragOffset_;

@@ -240,11 +240,18 @@ void BackgroundQuery::deliver(quint64 ticket) {
     wanted_ = 0;
     report_ = {};
     if (!outcome->error.isEmpty()) {
-        if (onError)
-            onError(outcome->error);
-    } else if (onResult) {
-        onResult(std::move(outcome->result));
+        emit failed(outcome->error);
+        return;
     }
+    ready_ = std::move(outcome->result);
+    emit resultReady();
+    ready_.reset(); // not taken: nobody wanted the rows
+}
+
+Query::Result BackgroundQuery::takeResult() {
+    Query::Result rows = ready_ ? std::move(*ready_) : Query::Result{};
+    ready_.reset();
+    return rows;
 }
 
 void BackgroundQuery::deliverProgress(quint64 ticket, double share) {

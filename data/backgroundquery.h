@@ -30,7 +30,7 @@ struct QueryProgress {
 // same file through the same engine, so that the window keeps painting while a list is read.
 // A newer start supersedes the running statement (it is interrupted); stop() interrupts it
 // too. Only the latest statement's outcome is handed back, on the thread that owns this
-// object, through onResult or onError; a superseded or stopped one is never reported.
+// object, by resultReady() or failed(); a superseded or stopped one is never reported.
 class BackgroundQuery : public QObject {
     Q_OBJECT
 public:
@@ -47,8 +47,12 @@ public:
     // Started and not yet reported or stopped.
     bool isRunning() const { return wanted_ != 0; }
 
-    std::function<void(Query::Result&&)> onResult;
-    std::function<void(const QString& message)> onError;
+    // While resultReady() is handled: the rows, handed over once (empty after).
+    Query::Result takeResult();
+
+signals:
+    void resultReady();                     // the latest statement's rows: takeResult()
+    void failed(const QString& message);    // the latest statement failed: the engine's message
 
 private:
     struct Job {
@@ -92,6 +96,7 @@ private:
     sqlite3* runningDb_ = nullptr;   // the worker's handle while it runs a statement
     const Engine* engine_ = nullptr;
     std::thread thread_;
+    std::optional<Query::Result> ready_; // owner's thread: the rows while resultReady() runs
 };
 
 } // namespace vg::data

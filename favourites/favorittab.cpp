@@ -67,10 +67,7 @@ FavoritTab::FavoritTab(vg::data::Connection& base, BookmarkStore& store, vg::bro
     connectControls();
 }
 
-FavoritTab::~FavoritTab() {
-    for (QObject* child : findChildren<QObject*>())
-        child->disconnect(this);
-}
+FavoritTab::~FavoritTab() = default;
 
 void FavoritTab::buildLayout() {
     auto* layout = new QVBoxLayout(this);

@@ -24,10 +24,7 @@ BaseDialog::BaseDialog(QWidget* parent)
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] { downloadRequested_ = false; });
-    connect(check_, &QCheckBox::clicked, this, [this](bool on) {
-        if (onRemember)
-            onRemember(on);
-    });
+    connect(check_, &QCheckBox::clicked, this, &BaseDialog::rememberClicked);
 }
 
 void BaseDialog::setSite(const QString& host) {

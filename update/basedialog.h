@@ -22,10 +22,10 @@ public:
     bool downloadRequested() const { return downloadRequested_; }
     void clearDownloadRequest() { downloadRequested_ = false; }
 
-    // Runs on each click of the box with its new state.
-    std::function<void(bool)> onRemember;
-
     QCheckBox* checkBox() const { return check_; }
+
+signals:
+    void rememberClicked(bool on); // each click of the box, with its new state
 
 private:
     QLabel* line_;

@@ -27,13 +27,10 @@ PrgDialog::PrgDialog(QWidget* parent)
     close->setFocus();
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(link_, &QLabel::linkActivated, this, [this] {
-        if (onOpenPage && page_.isValid())
-            onOpenPage(page_);
+        if (page_.isValid())
+            emit pageOpenRequested(page_);
     });
-    connect(check_, &QCheckBox::clicked, this, [this](bool on) {
-        if (onRemember)
-            onRemember(on);
-    });
+    connect(check_, &QCheckBox::clicked, this, &PrgDialog::rememberClicked);
 }
 
 void PrgDialog::setPage(const QUrl& page) {

@@ -19,11 +19,12 @@ public:
     void setPage(const QUrl& page);
     void prepare(); // the box unticked, as each showing starts
 
-    std::function<void(bool)> onRemember;
-    std::function<void(const QUrl&)> onOpenPage;
-
     QCheckBox* checkBox() const { return check_; }
     QLabel* link() const { return link_; }
+
+signals:
+    void rememberClicked(bool on);        // the box, with its new state
+    void pageOpenRequested(const QUrl& page);
 
 private:
     QLabel* link_;

@@ -44,9 +44,9 @@ UpdateCenter::UpdateCenter(data::Connection& base, QString appDir, QString iniPa
 
     baseDialog_->setSite(server_.host());
     prgDialog_->setPage(server_.programPageUrl());
-    baseDialog_->onRemember = [this](bool on) { storeRemember(kBase, on); };
-    prgDialog_->onRemember = [this](bool on) { storeRemember(kPrg, on); };
-    prgDialog_->onOpenPage = [this](const QUrl& url) { hooks_.openUrl(url); };
+    connect(baseDialog_, &BaseDialog::rememberClicked, this, [this](bool on) { storeRemember(kBase, on); });
+    connect(prgDialog_, &PrgDialog::rememberClicked, this, [this](bool on) { storeRemember(kPrg, on); });
+    connect(prgDialog_, &PrgDialog::pageOpenRequested, this, [this](const QUrl& url) { hooks_.openUrl(url); });
 
     connect(window_, &DownloadWindow::cancelRequested, download_, &EditionDownload::cancel);
     connect(download_, &EditionDownload::progress, this, [this](qint64 done, qint64 total) {

@@ -97,8 +97,9 @@ void TestSearchForm::init() {
     form_ = std::make_unique<SearchForm>(f_->dir.base(), *f_->tab, f_->tab.get());
     firstTabCalls_ = 0;
     rubricCalls_.clear();
-    form_->setHooks({[this] { ++firstTabCalls_; },
-                     [this](std::optional<qint64> id) { rubricCalls_ << id; }});
+    connect(form_.get(), &SearchForm::firmListWanted, this, [this] { ++firstTabCalls_; });
+    connect(form_.get(), &SearchForm::rubricTurnChosen, this,
+            [this](std::optional<qint64> id) { rubricCalls_ << id; });
     streets_ = form_->FormCreate();
     f_->tab->setSearchDialog(form_.get());
 }

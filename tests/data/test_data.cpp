@@ -438,12 +438,12 @@ void TestData::backgroundQuerySupersedesAndStops() {
     BackgroundQuery worker(db.conn);
     QList<QString> results;
     QStringList errors;
-    worker.onResult = [&](Query::Result&& r) {
+    connect(&worker, &BackgroundQuery::resultReady, this, [&] {
         Query q(db.conn);
-        q.adoptResult(std::move(r));
+        q.adoptResult(worker.takeResult());
         results << q.textAt(1, 0);
-    };
-    worker.onError = [&](const QString& message) { errors << message; };
+    });
+    connect(&worker, &BackgroundQuery::failed, this, [&](const QString& message) { errors << message; });
     // Counting to two milliards takes minutes: only an interrupt ends it in time.
     const QString endless = QStringLiteral(
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
