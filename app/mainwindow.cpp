@@ -414,7 +414,7 @@ void MainWindow::copyCard(const std::optional<browse::CardCopy>& card) {
         return;
     const QStringList rubrics = card->rubricLines ? *card->rubricLines
                                                   : reports::firstAddressRubrics(baseOrt_, card->firmId);
-    reports::setClipboardText(reports::cardClipboardText(card->name, card->infoLines, rubrics));
+    reports::copyCard(this, reports::cardClipboardText(card->name, card->infoLines, rubrics));
 }
 
 void MainWindow::locateOnMap(const QList<map::MapAddress>& entries) {

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <utility>
@@ -83,6 +84,24 @@ bool CardTree::openLink(const QTreeWidgetItem* item) {
     const bool opened = opener_(target);
     QApplication::restoreOverrideCursor();
     return opened;
+}
+
+void CardTree::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QTreeWidgetItem* item = currentItem();
+    if (item && state() != EditingState && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (enter || key == Qt::Key_Space)) {
+        if (!linkOf(item).isEmpty()) {
+            openLink(item);
+            return;
+        }
+        if (enter) {
+            emit itemDoubleClicked(item, 0);
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void CardTree::mouseReleaseEvent(QMouseEvent* event) {

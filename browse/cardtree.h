@@ -55,6 +55,9 @@ public:
     };
 
 protected:
+    // Enter and Space on a link node open it as a click does; Enter on another node acts as a
+    // double-click on it (an address shows the firm on the map).
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;

@@ -200,13 +200,18 @@ void SearchForm::buildLayout() {
     officeMarker_ = marker("Image6");
     for (FramedEdit* e : {homeEdit_, officeEdit_})
         e->setFixedWidth(std::max(70, textRoom(e, QStringLiteral("000000"))));
-    addressLayout->addWidget(new QLabel(QStringLiteral("Улица"), addressBox), 0, 0);
+    auto buddy = [addressBox](const QString& caption, QWidget* control) {
+        auto* label = new QLabel(caption, addressBox);
+        label->setBuddy(control); // the control is read by its label
+        return label;
+    };
+    addressLayout->addWidget(buddy(QStringLiteral("Улица"), streets_), 0, 0);
     addressLayout->addWidget(streets_, 0, 1, 1, 5);
     addressLayout->addWidget(streetMarker_, 0, 6);
-    addressLayout->addWidget(new QLabel(QStringLiteral("Дом"), addressBox), 1, 0);
+    addressLayout->addWidget(buddy(QStringLiteral("Дом"), homeEdit_), 1, 0);
     addressLayout->addWidget(homeEdit_, 1, 1);
     addressLayout->addWidget(homeMarker_, 1, 2);
-    addressLayout->addWidget(new QLabel(QStringLiteral("Офис"), addressBox), 1, 3, Qt::AlignRight);
+    addressLayout->addWidget(buddy(QStringLiteral("Офис"), officeEdit_), 1, 3, Qt::AlignRight);
     addressLayout->addWidget(officeEdit_, 1, 4);
     addressLayout->addWidget(officeMarker_, 1, 5);
     addressLayout->setColumnStretch(3, 1);
@@ -218,6 +223,17 @@ void SearchForm::buildLayout() {
     rubrics_ = criterionCombo("Activitys_Combo", rubricBox);
     rubricMarker_ = marker("Image4");
     rubricLayout->addWidget(rubrics_, 1);
+    // Controls in a titled box without a label of their own: named by the box, and the two
+    // "Искать" groups told apart by what they search.
+    nameEdit_->setAccessibleName(QStringLiteral("Наименование"));
+    phoneEdit_->setAccessibleName(QStringLiteral("Телефон"));
+    rubrics_->setAccessibleName(QStringLiteral("Вид деятельности"));
+    nameFirstLetters_->setAccessibleName(QStringLiteral("По первым буквам наименования"));
+    nameAnywhere_->setAccessibleName(QStringLiteral("В любом месте наименования"));
+    phoneFirstDigits_->setAccessibleName(QStringLiteral("По первым цифрам телефона"));
+    phoneAnywhere_->setAccessibleName(QStringLiteral("В любом месте телефона"));
+    nameFirstLetters_->parentWidget()->setAccessibleName(QStringLiteral("Искать наименование"));
+    phoneFirstDigits_->parentWidget()->setAccessibleName(QStringLiteral("Искать телефон"));
     rubricLayout->addWidget(rubricMarker_);
     body->addWidget(rubricBox);
 
@@ -227,6 +243,7 @@ void SearchForm::buildLayout() {
     searchButton_->setObjectName(QStringLiteral("Search_Button"));
     searchButton_->setDefault(true);
     searchButton_->setEnabled(false);
+    searchButton_->setAccessibleDescription(QStringLiteral("Ищет предприятия по заполненным полям"));
     clearButton_ = new QPushButton(clearFieldIcon(), QStringLiteral("Очистить"), this);
     clearButton_->setObjectName(QStringLiteral("RzBitBtn1"));
     closeButton_ = new QPushButton(cancelFaceIcon(), QStringLiteral("Отменить"), this);

@@ -1,5 +1,7 @@
 #include "favourites/statusdisplay.h"
 
+#include "browse/announce.h"
+
 #include "browse/listgrid.h"
 #include "favourites/icons.h"
 
@@ -78,6 +80,7 @@ void StatusDisplay::show(StatusKind kind, const QString& text) {
     s.panel->move(std::max(0, place.x()), place.y());
     s.panel->show();
     s.panel->raise();
+    vg::browse::announce(s.label, text);
     statusKind_ = kind;
     timer_.start(); // every status restarts the countdown
 }

@@ -96,6 +96,10 @@ void MapPage::GISDoubleClick(QMouseEvent* event) {
         marks_.streetBalloon && marks_.streetBalloon->outline.containsPoint(at, Qt::OddEvenFill);
     if (!onMarker && !onBalloon)
         return;
+    zoomToStreetMarker();
+}
+
+void MapPage::zoomToStreetMarker() {
     gis_->setView(gis_->levelToZoom(streetLevel), QPointF(streetMarkerX_, streetMarkerY_));
 }
 

@@ -150,6 +150,7 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     scaleBar_ = new ScaleBar(gis_); // over the other overlays
     firmsPanel_ = new BuildingFirmsPanel(gis_);
     connect(firmsPanel_, &BuildingFirmsPanel::firmChosen, this, &MapPage::firmChosen);
+    buildKeyboardControls();
 }
 
 MapPage::~MapPage() = default;
@@ -292,7 +293,18 @@ void MapPage::setStreetsFrameColour(const QColor& c) {
 }
 
 bool MapPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == streetsCombo_) {
+    if (watched == gis_) {
+        if (event->type() == QEvent::KeyPress)
+            return viewerKeyPress(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+                setMapFrameColour(event->type() == QEvent::FocusIn ? mapFrameFocused : mapFrameIdle);
+            gis_->update(); // the keyboard cursor comes and goes with the focus
+        }
+    } else if (watched == firmsPanel_ && event->type() == QEvent::KeyPress) {
+        return firmsPanelKeyPress(static_cast<QKeyEvent*>(event));
+    } else if (watched == streetsCombo_) {
         switch (event->type()) {
         case QEvent::FocusIn:
             setStreetsFrameColour(streetsFrameFocused);

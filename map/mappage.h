@@ -17,6 +17,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QToolBar;
@@ -111,6 +112,7 @@ private:
     std::vector<QPointF> locatedPoints() const;
     void fitToPoints(const std::vector<QPointF>& points);
     void GISDoubleClick(QMouseEvent* event);
+    void zoomToStreetMarker();
     void listBuildingFirms(const QString& type, const QString& name, const QString& number);
 
     // Navigation.
@@ -136,6 +138,19 @@ private:
     // Marks.
     void GISAfterPaint(QPainter& p);
     void GISMouseDown(QMouseEvent* event);
+    // The callout of the building at a point of the viewer; false when there is none.
+    bool openCalloutAt(QPoint at);
+    void closeCallout();
+
+    // The map by keyboard (mapkeys.cpp): arrows pan, +/- zoom, Home fits, Enter opens the
+    // callout of the building under the cross at the centre, Esc closes it, Tab enters its firms.
+    void buildKeyboardControls();
+    bool viewerKeyPress(QKeyEvent* event);
+    bool firmsPanelKeyPress(QKeyEvent* event);
+    void panBy(double screenDx, double screenDy);
+    void paintKeyboardCursor(QPainter& p);
+    // What the map shows, for a screen reader: the scale, the building of the callout.
+    void describeView();
     void Streets_ComboSelect(int index);
     void Streets_ComboKeyPress();
     void setStreetsFrameColour(const QColor& c);

@@ -324,7 +324,10 @@ void TestFindFaster::everyControlHasARussianName() {
             QVERIFY(a);
             const QString what = w->metaObject()->className() + QStringLiteral(" ") + w->objectName();
             QVERIFY2(cyrillic(a->text(QAccessible::Name)), qPrintable(what + u' ' + a->text(QAccessible::Name)));
-            QVERIFY2(cyrillic(a->text(QAccessible::Description)), qPrintable(what));
+            // A description adds to the name, or there is none.
+            const QString description = a->text(QAccessible::Description);
+            QVERIFY2(description.isEmpty() || cyrillic(description), qPrintable(what));
+            QVERIFY2(!description.contains(u'«' + a->text(QAccessible::Name) + u'»'), qPrintable(what + u' ' + description));
         }
         QVERIFY(controls > 20 || root != &s.window);
     };
