@@ -108,7 +108,7 @@ AboutBox::AboutBox(QWidget* parent)
     close->setFlat(true);
     const int side = close->fontMetrics().height() + 8;
     close->setFixedSize(std::max(24, side), std::max(24, side));
-    connect(close, &QPushButton::clicked, this, &AboutBox::Close_FormClick);
+    connect(close, &QPushButton::clicked, this, &AboutBox::closeBox);
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
 
@@ -179,14 +179,14 @@ void AboutBox::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
 }
 
-void AboutBox::Close_FormClick() {
+void AboutBox::closeBox() {
     timerScrolling_->stop();
     accept();
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        Close_FormClick();
+        closeBox();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -170,16 +170,16 @@ void MainWindow::buildFrame() {
         mapPage_->showFirmOnMap();
     });
 
-    connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
-    connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::About_Open_ButtonClick);
-    connect(toolbar_->searchOpen(), &QToolButton::clicked, this, &MainWindow::Search_Open_ButtonClick);
+    connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::openHelp);
+    connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::openAbout);
+    connect(toolbar_->searchOpen(), &QToolButton::clicked, this, &MainWindow::openSearch);
     // Window-wide keys: reached from whichever control has the focus.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, &MainWindow::Help_ButtonClick);
+    connect(f1, &QShortcut::activated, this, &MainWindow::openHelp);
     auto* ctrlF = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     ctrlF->setContext(Qt::WindowShortcut);
-    connect(ctrlF, &QShortcut::activated, this, &MainWindow::Search_Open_ButtonClick);
+    connect(ctrlF, &QShortcut::activated, this, &MainWindow::openSearch);
 
     connectReports();
 
@@ -283,14 +283,14 @@ bool MainWindow::create() {
         activity_->openLists();
         favoreBase_.setEngineFile(engine);
         favoreBase_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("User.Dat")));
-        favourites_->Favore_Refresh();
+        favourites_->refreshBookmarks();
         startTimers();
         startBanners();
         if (owedMainMark)
             rotation_->oweMainBannerMark(*owedMainMark);
         if (directoryReadOnly)
             rotation_->chooser().setReadOnly();
-        favourites_->tab()->Favore_Grid_Refresh(0, favourites::defaultBookmarkName());
+        favourites_->tab()->showBookmark(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();
         // What the first showing does not need is read on workers from here on, once the
@@ -317,7 +317,7 @@ void MainWindow::startDeferred() {
     DeferredStart::Steps steps;
     // The search dialog's lists are filled once; the map's street box takes the same streets.
     steps.streets = [this](std::vector<data::StreetEntry> streets) {
-        mapPage_->fillStreets(searchForm_->FormCreate(std::move(streets)));
+        mapPage_->fillStreets(searchForm_->fillLists(std::move(streets)));
     };
     steps.layers = [this](DeferredStart::Layers layers) {
         mapPage_->setLayers(std::move(layers));
@@ -363,7 +363,7 @@ void MainWindow::connectTabs() {
             &banners::BannerRotation::showFirmBanners);
     connect(firms_, &browse::FirmsTab::mapAddressesReady, this, &MainWindow::locateOnMap);
     connect(firms_, &browse::FirmsTab::mapAddressesCleared, this, &MainWindow::clearMap);
-    connect(firms_, &browse::FirmsTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(firms_, &browse::FirmsTab::listChanged, this, &MainWindow::updateReportButtons);
     // Failures of the tabs' handlers and workers come by signal; the window shows them.
     const auto showError = [](const QString& message) { VgApplication::showError(message); };
     connect(firms_, &browse::FirmsTab::searchError, this, showError);
@@ -382,7 +382,7 @@ void MainWindow::connectTabs() {
         chooser.BannerPriorityClear();
         chooser.setBannerRubricId(id);
     });
-    connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::updateReportButtons);
     connect(firms_, &browse::FirmsTab::copyRequested, this,
             data::guarded([this] { copyCard(firms_->cardToCopy()); }, showError));
     connect(searchForm_, &browse::SearchForm::firmListWanted, this, [this] {
@@ -404,7 +404,7 @@ void MainWindow::connectTabs() {
     connect(fav, &favourites::FavoritTab::newFirm, this, [&chooser] { chooser.newFirm(); });
     connect(fav, &favourites::FavoritTab::firmBannerWanted, rotation_.get(),
             &banners::BannerRotation::showFirmBanners);
-    connect(fav, &favourites::FavoritTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(fav, &favourites::FavoritTab::listChanged, this, &MainWindow::updateReportButtons);
     connect(fav, &favourites::FavoritTab::copyRequested, this,
             data::guarded([this, fav] { copyCard(fav->cardToCopy()); }, showError));
 }
@@ -471,11 +471,11 @@ void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!formShown_) {
         formShown_ = true;
-        QTimer::singleShot(0, this, &MainWindow::FormShow);
+        QTimer::singleShot(0, this, &MainWindow::completeFirstShowing);
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::completeFirstShowing() {
     if (startFailed_)
         return;
     if (splash_)
@@ -527,7 +527,7 @@ void MainWindow::tabShown(int index) {
         break;
     case FavoritTabIndex:
         reportSource_ = reports::BookmarkFirms;
-        favourites_->tab()->Favorit_TabShow();
+        favourites_->tab()->tabShown();
         break;
     case SprawTabIndex:
         reportSource_ = reports::ServicesPage;
@@ -540,7 +540,7 @@ void MainWindow::tabShown(int index) {
     default:
         break;
     }
-    ProverkaOtcheta();
+    updateReportButtons();
     if (rotation_) {
         if (reportSource_ <= reports::BookmarkFirms) {
             rotation_->Banner_POSITION();
@@ -564,7 +564,7 @@ int MainWindow::reportedRows() const {
     }
 }
 
-void MainWindow::ProverkaOtcheta() {
+void MainWindow::updateReportButtons() {
     const reports::ReportButtons b = reports::reportButtonsFor(reportSource_, reportedRows());
     // Each button is switched only when its state must change.
     if (toolbar_->print()->isEnabled() != b.print)
@@ -573,17 +573,17 @@ void MainWindow::ProverkaOtcheta() {
         toolbar_->save()->setEnabled(b.save);
 }
 
-void MainWindow::Help_ButtonClick() { help_->open(this); }
+void MainWindow::openHelp() { help_->open(this); }
 
-void MainWindow::Search_Open_ButtonClick() {
+void MainWindow::openSearch() {
     if (!finishStart())
         return; // the dialog's lists could not be read: the program ends
     firms_->typeAheadExit();
     emit searchRequested();
     dialogs_.exec(*searchForm_);
-    ProverkaOtcheta();
+    updateReportButtons();
 }
 
-void MainWindow::About_Open_ButtonClick() { dialogs_.exec(*aboutBox_); }
+void MainWindow::openAbout() { dialogs_.exec(*aboutBox_); }
 
 } // namespace vg::app

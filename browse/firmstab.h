@@ -64,9 +64,9 @@ public:
     // The tab became visible: the list takes the focus if it is enabled.
     void tabShown();
 
-    // Grid_OrtSelectionChanged: switch the card timer on (never restarting it).
+    // The selection moved: switch the card timer on (never restarting it).
     void switchOnCardTimer();
-    // Timer_Read_Firm: builds the card of the current row unless it is built already.
+    // Builds the card of the current row unless it is built already.
     void readFirm();
     // Builds the card at once when the card shown is not the current row's (clipboard copy).
     void ensureCardCurrent();
@@ -89,7 +89,7 @@ public:
                            vg::data::QueryProgress progress = {});
     bool advancedSearchRunning() const { return advancedArrived_ && searchRunning(); }
     void cancelSearch();
-    // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
+    // A disabled list is enabled again with its row selected.
     void activateList();
 
     // The banner click: leave a search result, find the firm, select its row and let the
@@ -108,7 +108,7 @@ public:
     // found or nothing-found state, as the quick search leaves it.
     void showAdvancedSearchResult();
 
-    // Grid_OrtExit, also run when the search dialog opens.
+    // The list lost the focus (also when the search dialog opens): the typing is cut off.
     void typeAheadExit();
 
     // The shared progress bar over the firm list: 20 and 5 per cent steps, then done.

@@ -92,11 +92,11 @@ SearchForm::SearchForm(vg::data::Connection& base, FirmsTab& firms, QWidget* par
     buildLayout();
 
     for (FramedEdit* edit : {nameEdit_, phoneEdit_, homeEdit_, officeEdit_})
-        connect(edit, &QLineEdit::textChanged, this, &SearchForm::Proverka);
+        connect(edit, &QLineEdit::textChanged, this, &SearchForm::checkCriteria);
     for (QComboBox* combo : {streets_, rubrics_})
-        connect(combo, &QComboBox::currentIndexChanged, this, &SearchForm::Proverka);
-    connect(searchButton_, &QPushButton::clicked, this, &SearchForm::Search_ButtonClick);
-    connect(clearButton_, &QPushButton::clicked, this, &SearchForm::RzBitBtn1Click);
+        connect(combo, &QComboBox::currentIndexChanged, this, &SearchForm::checkCriteria);
+    connect(searchButton_, &QPushButton::clicked, this, &SearchForm::runSearch);
+    connect(clearButton_, &QPushButton::clicked, this, &SearchForm::clearCriteria);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(closeForm_, &QToolButton::clicked, this, &QDialog::reject);
     connect(&firms_, &FirmsTab::searchError, this, &SearchForm::searchEnded);
@@ -104,7 +104,7 @@ SearchForm::SearchForm(vg::data::Connection& base, FirmsTab& firms, QWidget* par
     // The dialog sees the keys of its controls first (Escape closes from any of them).
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
-    Proverka();
+    checkCriteria();
 }
 
 QLabel* SearchForm::marker(const char* name) {
@@ -267,9 +267,9 @@ void SearchForm::buildLayout() {
         setTabOrder(order[i - 1], order[i]);
 }
 
-std::vector<vg::data::StreetEntry> SearchForm::FormCreate() { return FormCreate(vg::data::readStreetList(base_)); }
+std::vector<vg::data::StreetEntry> SearchForm::fillLists() { return fillLists(vg::data::readStreetList(base_)); }
 
-std::vector<vg::data::StreetEntry> SearchForm::FormCreate(std::vector<vg::data::StreetEntry> streets) {
+std::vector<vg::data::StreetEntry> SearchForm::fillLists(std::vector<vg::data::StreetEntry> streets) {
     {
         const QSignalBlocker block(streets_);
         streets_->clear();
@@ -306,7 +306,7 @@ std::vector<vg::data::StreetEntry> SearchForm::FormCreate(std::vector<vg::data::
             rubrics_->addItem(activity.text(u"NAME", 80), QVariant::fromValue<qint64>(activity.integer(u"ID")));
         rubrics_->setCurrentIndex(0);
     }
-    Proverka();
+    checkCriteria();
     return streets;
 }
 
@@ -332,7 +332,7 @@ SearchCriteria SearchForm::criteria() const {
     return c;
 }
 
-void SearchForm::Proverka() {
+void SearchForm::checkCriteria() {
     const SearchCriteria c = criteria();
     nameMarker_->setVisible(c.hasName());
     phoneMarker_->setVisible(c.hasPhone());
@@ -343,16 +343,16 @@ void SearchForm::Proverka() {
     searchButton_->setEnabled(!c.isEmpty() && !firms_.advancedSearchRunning());
 }
 
-void SearchForm::RzBitBtn1Click() {
+void SearchForm::clearCriteria() {
     for (FramedEdit* edit : {nameEdit_, phoneEdit_, homeEdit_, officeEdit_})
         edit->clear();
     streets_->setCurrentIndex(0);
     rubrics_->setCurrentIndex(0);
     nameEdit_->setFocus(Qt::OtherFocusReason);
-    Proverka();
+    checkCriteria();
 }
 
-void SearchForm::Search_ButtonClick() {
+void SearchForm::runSearch() {
     // The house is searched, and kept, trimmed.
     homeEdit_->setText(homeEdit_->text().trimmed());
     const SearchCriteria c = criteria();
@@ -383,7 +383,7 @@ void SearchForm::Search_ButtonClick() {
 void SearchForm::searchEnded() {
     // A failed or stopped search gives the button back for another try.
     if (!firms_.advancedSearchRunning())
-        Proverka();
+        checkCriteria();
 }
 
 void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& statement,
@@ -408,14 +408,14 @@ void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& s
 
     hide();
     firms_.showAdvancedSearchResult();
-    Proverka();
+    checkCriteria();
     accept();
 }
 
 void SearchForm::reject() {
     if (firms_.advancedSearchRunning()) {
         firms_.stopSearch();
-        Proverka();
+        checkCriteria();
     }
     QDialog::reject();
 }
@@ -427,7 +427,7 @@ void SearchForm::showEvent(QShowEvent* event) {
         move(owner->geometry().center() - rect().center());
     }
     QDialog::showEvent(event);
-    Proverka(); // a search stopped behind its back gave the button back
+    checkCriteria(); // a search stopped behind its back gave the button back
     nameEdit_->setFocus(Qt::OtherFocusReason);
     nameEdit_->selectAll();
     selectNameOnFocus_ = true;

@@ -115,14 +115,14 @@ BookmarkDialog::BookmarkDialog(Kind kind, QWidget* parent) : QDialog(parent), ki
 
     if (kind == Kind::Add) {
         addButton_->setEnabled(false);
-        connect(nameEdit_, &QLineEdit::textChanged, this, &BookmarkDialog::Name_editChange);
+        connect(nameEdit_, &QLineEdit::textChanged, this, &BookmarkDialog::nameEdited);
     }
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton_, &QPushButton::clicked, this,
             [this] { emit confirmed(trimmedName(nameEdit_->text())); });
 }
 
-void BookmarkDialog::Name_editChange() {
+void BookmarkDialog::nameEdited() {
     const bool usable = !trimmedName(nameEdit_->text()).isEmpty();
     image1_->setVisible(usable);
     addButton_->setEnabled(usable);

@@ -127,7 +127,7 @@ void TestAdvancedSearch::nothingFoundThenCancel() {
         form.nameEdit()->setText(u"ТАКОЙ ФИРМЫ НЕТ"_s);
         QTest::keyClick(form.nameEdit(), Qt::Key_Return);
     };
-    w.window.Search_Open_ButtonClick();
+    w.window.openSearch();
     QCOMPARE(w.firms()->model()->nameHeader(), u"Наименование предприятия (0)"_s);
     QVERIFY(!w.firms()->grid()->isEnabled());
     QVERIFY(!w.print()->isEnabled()); // print and save follow the new list
@@ -179,7 +179,7 @@ void TestAdvancedSearch::modalDialogPausesTheBanner() {
         paused = !window.timerBanner()->isActive();
         QTest::keyClick(form->nameEdit(), Qt::Key_Escape);
     });
-    window.Search_Open_ButtonClick();
+    window.openSearch();
     QVERIFY(modal);
     QVERIFY(paused);
     QVERIFY(!window.searchForm()->isVisible());

@@ -403,7 +403,7 @@ void TestStartup::aboutBoxPausesTheBanner() {
                              ++s.execs;
                              d.exec();
                          }});
-    s.window.About_Open_ButtonClick();
+    s.window.openAbout();
     QCOMPARE(s.execs, 1);
     QVERIFY(pausedWhileOpen);
     QVERIFY(!s.window.rotation()->isPaused());
@@ -569,7 +569,7 @@ void TestStartup::requestsBeforeTheDeferredStart() {
     int streetsWhenOpen = -1;
     s.window.setDialogs({[&](QWidget*, const QString& d) { s.errors << d; }, [](QWidget*, const QString&) {},
                          [&](QDialog&) { streetsWhenOpen = dialogStreets->count(); }});
-    s.window.Search_Open_ButtonClick(); // no event has run since create()
+    s.window.openSearch(); // no event has run since create()
     QVERIFY(streetsWhenOpen > 1);
 
     // A firm's address located and shown on the map before the layers have arrived: the view
