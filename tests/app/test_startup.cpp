@@ -839,7 +839,7 @@ void TestStartup::readOnlyInstallationStarts() {
         QVERIFY(handlerErrors.isEmpty());
         // A bookmark change is refused in Russian.
         QTimer::singleShot(0, &s.window, [&] {
-            s.window.favourites()->adder().SomeMenuItemClick(0, QStringLiteral("По умолчанию"));
+            s.window.favourites()->adder().addCurrentFirm(0, QStringLiteral("По умолчанию"));
         });
         QTRY_COMPARE(handlerErrors.size(), 1);
         QCOMPARE(vg::app::VgApplication::lastBoxText(), vg::app::VgApplication::readOnlyBoxText());
