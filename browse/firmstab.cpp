@@ -217,6 +217,7 @@ void FirmsTab::connectControls() {
     });
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         timerFirm_.setInterval(isMapPageShown() ? kCardIntervalWithMap : kCardInterval);
+        emit cardPageChanged();
     });
     connect(copy_, &QAction::triggered, this, &FirmsTab::copyRequested);
     connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
