@@ -1,9 +1,12 @@
 #include "app/accessiblenames.h"
 
+#include "app/tabaccessible.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -217,7 +220,15 @@ void nameControls(QWidget* root) {
     }
 }
 
-AccessibleNames::AccessibleNames(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+AccessibleNames::AccessibleNames(QObject* parent) : QObject(parent) {
+    // Before any tab bar is first asked for: the cache keeps the first interface made.
+    static const bool tabBars = [] {
+        QAccessible::installFactory(tabBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(tabBars);
+    qApp->installEventFilter(this);
+}
 
 bool AccessibleNames::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {

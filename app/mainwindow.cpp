@@ -180,6 +180,19 @@ void MainWindow::buildFrame() {
     auto* ctrlF = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     ctrlF->setContext(Qt::WindowShortcut);
     connect(ctrlF, &QShortcut::activated, this, &MainWindow::openSearch);
+    // The keys of a desktop program: print and save as their buttons do while those are
+    // enabled, and the end of the program.
+    for (QToolButton* button : {toolbar_->print(), toolbar_->save()}) {
+        auto* keys = new QShortcut(button == toolbar_->print() ? QKeySequence::Print : QKeySequence::Save, this);
+        keys->setContext(Qt::WindowShortcut);
+        connect(keys, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    }
+    auto* ctrlQ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    ctrlQ->setContext(Qt::WindowShortcut);
+    connect(ctrlQ, &QShortcut::activated, this, &QWidget::close);
 
     connectReports();
 

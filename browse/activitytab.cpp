@@ -154,6 +154,7 @@ void ActivityTab::buildLayout() {
     firmMenu_ = new QMenu(firmGrid_);
     firmMenu_->setObjectName(QStringLiteral("PopupMenu_Activity_Firms"));
     copy_ = firmMenu_->addAction(QStringLiteral("Копировать в буфер"));
+    ListGrid::giveCopyKeys(copy_);
     copy_->setObjectName(QStringLiteral("MenuCopyActivityFirm"));
     firmGrid_->setPopupMenu(firmMenu_);
 }

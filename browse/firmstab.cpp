@@ -198,6 +198,7 @@ void FirmsTab::buildLayout() {
     popup_ = new QMenu(grid_);
     popup_->setObjectName(QStringLiteral("PopupMenu_Main"));
     copy_ = popup_->addAction(QStringLiteral("Копировать в буфер"));
+    ListGrid::giveCopyKeys(copy_);
     copy_->setObjectName(QStringLiteral("Copy"));
     grid_->setPopupMenu(popup_);
 }
