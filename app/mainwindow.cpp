@@ -163,6 +163,19 @@ void MainWindow::buildFrame() {
     browse::attachCardHistory(*firms_);
     browse::attachCardHistory(*activity_);
     connect(mapPage_, &map::MapPage::firmChosen, firms_, &browse::FirmsTab::showFirmInList);
+    // The search box's suggestions: a rubric on its tab, a street's marker on the firm's map page.
+    connect(firms_, &browse::FirmsTab::rubricWanted, this, [this](qint64 id) {
+        pages_->setCurrentWidget(activityTab_);
+        data::guarded([this, id] {
+            if (activity_->showRubric(id))
+                activity_->rubricGrid()->setFocus(Qt::OtherFocusReason);
+        }, [](const QString& message) { VgApplication::showError(message); })();
+    });
+    connect(firms_, &browse::FirmsTab::streetWanted, this, [this](qint64 id) {
+        firms_->showMapPage();
+        data::guarded([this, id] { mapPage_->showStreet(id); },
+                      [](const QString& message) { VgApplication::showError(message); })();
+    });
     connect(firms_, &browse::FirmsTab::addressDoubleClicked, this, [this] {
         if (!mapPage_->showFirmButton()->isEnabled())
             return; // no address of the firm is on the map

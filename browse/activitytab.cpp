@@ -386,6 +386,18 @@ void ActivityTab::showFullRubricList() {
     rubricModel_->runQuery();
 }
 
+bool ActivityTab::showRubric(qint64 rubricId) {
+    if (state_ == ListState::Found || state_ == ListState::NothingFound)
+        cancelSearch();
+    for (int row = 1; row <= rubricGrid_->rowCount(); ++row) {
+        if (rubricGrid_->keyAt(row) == rubricId) {
+            rubricGrid_->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
 void ActivityTab::cancelSearch() {
     stopSearch();
     const ListState from = state_;
