@@ -175,6 +175,7 @@ private slots:
     void nameTellsTheRubric_data();
     void nameTellsTheRubric();
     void streetNamesNeverRunOut();
+    void streetAdjectivesSpeltAsTheyAre();
     void personsInTheGenitive_data();
     void personsInTheGenitive();
     void brandsInFullNames_data();
@@ -772,6 +773,25 @@ void TestMakedata::streetNamesNeverRunOut() {
     for (int i = 0; i < 100; ++i)
         names.insert(namer.make(md::StreetKind::Highway).directory);
     QCOMPARE(names.size(), 2600);
+}
+
+void TestMakedata::streetAdjectivesSpeltAsTheyAre() {
+    // Forms a rule of endings would make and Russian does not have.
+    const QStringList wrong{"Ключевый", "Костромский", "Тверский", "Прудовый", "Заводский", "Лесный",
+                            "Полевый",  "Луговый",     "Речный",   "Трудовый", "Мостовый",  "Береговый",
+                            "Городский", "Морский",    "Донский",  "Степный",  "Дальный",   "Верхный",
+                            "Нижный",   "Летный",      "Зимный",   "Осенный",  "Дальная",   "Летная",
+                            "Зимное",   "Амурскяя",    "Тихяя",    "Широкее"};
+    md::StreetNamer namer(md::Rng(11), false);
+    QSet<QString> words;
+    for (int k = 0; k < md::kStreetKinds; ++k)
+        for (int i = 0; i < 400; ++i)
+            for (const QString& w : namer.make(md::StreetKind(k)).directory.split(u' '))
+                words.insert(w);
+    for (const QString& w : wrong)
+        QVERIFY2(!words.contains(w), qPrintable(w));
+    for (const char* right : {"Ключевая", "Тверская", "Лесной", "Дальняя", "Амурский"})
+        QVERIFY2(words.contains(QString::fromUtf8(right)), right);
 }
 
 void TestMakedata::personsInTheGenitive_data() {
