@@ -565,7 +565,7 @@ int MainWindow::reportedRows() const {
     }
 }
 
-bool MainWindow::isMapSheetShown() const { return pages_->currentWidget() == firms_ && firms_->isMapPageShown(); }
+bool MainWindow::isMapSheetShown() const { return reportSource_ == reports::FirmList && firms_->isMapPageShown(); }
 
 void MainWindow::updateReportButtons() {
     reports::ReportButtons b = reports::reportButtonsFor(reportSource_, reportedRows());
