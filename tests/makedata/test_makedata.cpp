@@ -189,6 +189,9 @@ private slots:
     void notesFitTheRubric();
     void streetsSpeltOnce();
     void bodiesOfTheCity();
+    void bodiesStandOnMainStreets();
+    void proportionsOfACity_data();
+    void proportionsOfACity();
     void referencePagesFromTheDirectory();
     void deterministicForASeed();
     void engineKeptAndBadOptionsRefused();
@@ -1105,6 +1108,73 @@ void TestMakedata::bodiesOfTheCity() {
         QCOMPARE(numbers.front(), 1);
         QCOMPARE(numbers.back(), int(numbers.size()));
     }
+}
+
+void TestMakedata::bodiesStandOnMainStreets() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT FIRM.ID AS F, FIRM.NAME AS FIRM_NAME, STREET.NAME AS STREET_NAME, "
+                            "BUILDING_NUMBER, BUILDING_CHAR, ACTIVITY.NAME AS RUBRIC FROM FIRM "
+                            "JOIN ADDRESS ON ADDRESS.FIRM_ID = FIRM.ID JOIN STREET ON STREET.ID = ADDRESS.STREET_ID "
+                            "JOIN ADDRESS_ACTIVITY ON ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID "
+                            "JOIN ACTIVITY ON ACTIVITY.ID = ADDRESS_ACTIVITY.ACTIVITY_ID "
+                            "WHERE ADDRESS.CITY_ID = 1 AND BUILDING_NUMBER > 0"));
+    q.run();
+    QHash<QString, QSet<qint64>> firmsIn; // street, number, letter -> firms
+    QHash<qint64, QString> bodies;        // firm -> its building
+    for (q.first(); !q.eof(); q.next()) {
+        const QString street = q.text(u"STREET_NAME", 100);
+        const QString building = street + u' ' + QString::number(q.integer(u"BUILDING_NUMBER")) + q.text(u"BUILDING_CHAR", 10);
+        firmsIn[building].insert(q.integer(u"F"));
+        const QString rubric = q.text(u"RUBRIC", 80);
+        if (rubric != u"АДМИНИСТРАЦИЯ" && rubric != u"СУДЫ" && rubric != u"ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ" &&
+            rubric != u"БОЛЬНИЦЫ")
+            continue;
+        bodies.insert(q.integer(u"F"), building);
+        // On an avenue, a square or a street, never a lane, a highway or the station.
+        QVERIFY2(!street.endsWith(QStringLiteral(" пер.")) && !street.endsWith(QStringLiteral(" шоссе")) &&
+                     !street.startsWith(QStringLiteral("Привокзальная")),
+                 qPrintable(q.text(u"FIRM_NAME", 100) + QStringLiteral(" — ") + building));
+    }
+    QVERIFY(bodies.size() >= 20);
+    for (auto it = bodies.cbegin(); it != bodies.cend(); ++it)
+        QVERIFY2(firmsIn.value(it.value()).size() == 1, qPrintable(it.value()));
+}
+
+void TestMakedata::proportionsOfACity_data() {
+    // Firms listed under a rubric in the 3,000-firm directory of a city of about 600,000.
+    QTest::addColumn<QString>("rubric");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("most");
+    QTest::newRow("schools") << "ШКОЛЫ" << 60 << 100;
+    QTest::newRow("kindergartens") << "ДЕТСКИЕ САДЫ" << 60 << 100;
+    QTest::newRow("hospitals") << "БОЛЬНИЦЫ" << 5 << 12;
+    QTest::newRow("clinics") << "ПОЛИКЛИНИКИ" << 5 << 12;
+    QTest::newRow("museums") << "МУЗЕИ" << 3 << 10;
+    QTest::newRow("theatres") << "ТЕАТРЫ" << 2 << 8;
+    QTest::newRow("churches") << "РЕЛИГИОЗНЫЕ ОРГАНИЗАЦИИ" << 3 << 8;
+    QTest::newRow("appraisers") << "ОЦЕНКА ИМУЩЕСТВА" << 1 << 8;
+    QTest::newRow("solariums") << "СОЛЯРИИ" << 1 << 8;
+    QTest::newRow("medical equipment") << "МЕДИЦИНСКАЯ ТЕХНИКА" << 2 << 15;
+}
+
+void TestMakedata::proportionsOfACity() {
+    QFETCH(QString, rubric);
+    QFETCH(int, least);
+    QFETCH(int, most);
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT COUNT(DISTINCT ADDRESS.FIRM_ID) AS N FROM ADDRESS "
+                            "JOIN ADDRESS_ACTIVITY ON ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID "
+                            "JOIN ACTIVITY ON ACTIVITY.ID = ADDRESS_ACTIVITY.ACTIVITY_ID WHERE ACTIVITY.NAME = :R"));
+    q.setParam(QStringLiteral("R"), rubric);
+    q.run();
+    const int n = int(q.integer(u"N"));
+    QVERIFY2(n >= least && n <= most, qPrintable(QString::number(n)));
 }
 
 void TestMakedata::referencePagesFromTheDirectory() {

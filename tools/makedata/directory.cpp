@@ -115,7 +115,8 @@ private:
     int anyKind();
     void addresses(Firm& f, bool chain);
     void address(Firm& f, int city, bool chain);
-    void cityAddress(Address& a, const Profile& p);
+    void cityAddress(Address& a, const Profile& p, bool body);
+    int bodyBuilding();
     void townAddress(Address& a, const Profile& p);
     QString phone(int city, bool mobile);
     static bool isPerson(const Firm& f) { return f.name.startsWith(QStringLiteral("ИП ")); }
@@ -136,6 +137,11 @@ private:
     Directory d_;
     std::vector<int> addressable; // buildings with a number
     std::vector<int> everyType;   // a building on each type of street, given out first
+    std::vector<int> grandBuildings; // on the avenues, squares and boulevards, shuffled
+    std::vector<int> mainBuildings;  // on the wide streets, shuffled
+    std::vector<int> plainBuildings; // the rest, off the lanes and the station, shuffled
+    QSet<int> bodyBuildings;         // given to a body of the city: no other firm there
+    QSet<int> takenBuildings;        // with a firm in them
     std::vector<int> kinds;       // rubric indexes firms are drawn from
     std::vector<double> kindWeight; // cumulative, over kinds
     std::vector<int> townStreetIds;
@@ -192,6 +198,21 @@ void Builder::tables() {
             maxNumber[std::size_t(b.street)] = std::max(maxNumber[std::size_t(b.street)], b.number);
         }
     }
+    // The city's bodies and its hospitals stand on the avenues, the squares and the main
+    // streets, each in a building of its own, never in the station; past those, on any street
+    // but a lane.
+    for (int i : addressable) {
+        const MapStreet& s = city_.streets[std::size_t(city_.buildings[std::size_t(i)].street)];
+        const StreetKind k = s.name.kind;
+        if (k == StreetKind::Lane || k == StreetKind::Highway || s.name.name == u"Привокзальная")
+            continue;
+        const bool grand = k == StreetKind::Avenue || k == StreetKind::Square || k == StreetKind::Boulevard;
+        (grand ? grandBuildings : s.halfWidth >= 10 ? mainBuildings : plainBuildings).push_back(i);
+    }
+    Rng order = rng_.fork(3);
+    order.shuffle(grandBuildings);
+    order.shuffle(mainBuildings);
+    order.shuffle(plainBuildings);
     // Firms stand on every type of street, the lanes and squares too, however few their houses.
     QHash<QString, int> typeBuilding;
     for (int i : addressable) {
@@ -266,18 +287,41 @@ QString Builder::phone(int cityId, bool mobile) {
     }
 }
 
-void Builder::cityAddress(Address& a, const Profile& p) {
-    int pick = addressable.empty() ? -1 : rng_.pick(addressable);
-    if (!everyType.empty() && !p.homeless) {
-        pick = everyType.back();
-        everyType.pop_back();
+int Builder::bodyBuilding() {
+    for (std::vector<int>* pool : {&grandBuildings, &mainBuildings, &plainBuildings}) {
+        while (!pool->empty()) {
+            const int i = pool->back();
+            pool->pop_back();
+            if (takenBuildings.contains(i))
+                continue;
+            bodyBuildings.insert(i);
+            return i;
+        }
     }
-    if (pick < 0 || (p.homeless && rng_.chance(0.5))) {
+    return -1;
+}
+
+void Builder::cityAddress(Address& a, const Profile& p, bool body) {
+    int pick = body ? bodyBuilding() : -1;
+    if (pick < 0) {
+        pick = addressable.empty() ? -1 : rng_.pick(addressable);
+        // A body's building is its own; a few draws find another.
+        for (int tries = 0; tries < 8 && pick >= 0 && bodyBuildings.contains(pick); ++tries)
+            pick = rng_.pick(addressable);
+        while (!everyType.empty() && !p.homeless && bodyBuildings.contains(everyType.back()))
+            everyType.pop_back();
+        if (!everyType.empty() && !p.homeless) {
+            pick = everyType.back();
+            everyType.pop_back();
+        }
+    }
+    if (pick < 0 || (!body && p.homeless && rng_.chance(0.5))) {
         // Only the street: a market, a farm by the road, a place without a house number.
         a.streetId = mapStreetIds.empty() ? city_.streets.front().id : rng_.pick(mapStreetIds);
         a.number = 0;
         return;
     }
+    takenBuildings.insert(pick);
     const Building& b = city_.buildings[std::size_t(pick)];
     a.streetId = city_.streets[std::size_t(b.street)].id;
     a.number = b.number;
@@ -303,6 +347,10 @@ void Builder::rubricsOf(Address& a, const Firm& f) {
     for (int e = 0; e < extra; ++e) {
         const int id = kind.related.empty() || rng_.chance(0.12) ? kind.parent + 1
                                                                   : rng_.pick(kind.related) + 1;
+        // A trade of a handful of firms (appraisers, solariums) lists only its own.
+        const double share = names::profileOf(id - 1).weight;
+        if (share > 0 && share < 0.25 && id != kind.parent + 1)
+            continue;
         if (std::find(ids.begin(), ids.end(), id) == ids.end())
             ids.push_back(id);
     }
@@ -319,7 +367,7 @@ void Builder::address(Firm& f, int cityId, bool chain) {
     a.firmId = f.id;
     a.cityId = cityId;
     if (cityId == 1)
-        cityAddress(a, p);
+        cityAddress(a, p, officialMail.contains(f.id) || p.key == u"hospital");
     else
         townAddress(a, p);
     // Offices are numbered in the city's office blocks; a town's house has a few rooms.

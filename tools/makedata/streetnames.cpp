@@ -221,7 +221,7 @@ StreetName StreetNamer::make(StreetKind kind, const char* stem) {
             root = QString::fromUtf8(rng_.pick(kAdjectives));
         }
         // A person names one street; a word names one while others are free, two at most.
-        if (attempt <= 40 && (genitive ? genitives_.contains(root) : roots_.value(root) >= (attempt < 20 ? 1 : 2)))
+        if (attempt <= 40 && (genitive ? genitives_.contains(root) : roots_.value(root) >= (attempt < 20 && !grand ? 1 : 2)))
             continue;
         n.name = genitive ? root : adjective(root, g);
         if (attempt > 40) {
