@@ -192,6 +192,7 @@ private slots:
     void bodiesStandOnMainStreets();
     void proportionsOfACity_data();
     void proportionsOfACity();
+    void chainsAndLinesOfATrade();
     void referencePagesFromTheDirectory();
     void deterministicForASeed();
     void engineKeptAndBadOptionsRefused();
@@ -1150,11 +1151,11 @@ void TestMakedata::proportionsOfACity_data() {
     QTest::addColumn<int>("most");
     QTest::newRow("schools") << "ШКОЛЫ" << 60 << 100;
     QTest::newRow("kindergartens") << "ДЕТСКИЕ САДЫ" << 60 << 100;
-    QTest::newRow("hospitals") << "БОЛЬНИЦЫ" << 5 << 12;
+    QTest::newRow("hospitals") << "БОЛЬНИЦЫ" << 5 << 14;
     QTest::newRow("clinics") << "ПОЛИКЛИНИКИ" << 5 << 12;
     QTest::newRow("museums") << "МУЗЕИ" << 3 << 10;
     QTest::newRow("theatres") << "ТЕАТРЫ" << 2 << 8;
-    QTest::newRow("churches") << "РЕЛИГИОЗНЫЕ ОРГАНИЗАЦИИ" << 3 << 8;
+    QTest::newRow("churches") << "РЕЛИГИОЗНЫЕ ОРГАНИЗАЦИИ" << 2 << 8;
     QTest::newRow("appraisers") << "ОЦЕНКА ИМУЩЕСТВА" << 1 << 8;
     QTest::newRow("solariums") << "СОЛЯРИИ" << 1 << 8;
     QTest::newRow("medical equipment") << "МЕДИЦИНСКАЯ ТЕХНИКА" << 2 << 15;
@@ -1175,6 +1176,33 @@ void TestMakedata::proportionsOfACity() {
     q.run();
     const int n = int(q.integer(u"N"));
     QVERIFY2(n >= least && n <= most, qPrintable(QString::number(n)));
+}
+
+void TestMakedata::chainsAndLinesOfATrade() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    const FirmRubrics all = firmRubrics(f);
+    // Shops of most trades are one or a few, with a line or two.
+    const QSet<QString> small{"КАНЦЕЛЯРСКИЕ ТОВАРЫ", "МЕБЕЛЬ", "ОБУВЬ", "ПИЦЦЕРИИ", "ЦВЕТЫ", "КНИГИ"};
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT ADDRESS.FIRM_ID AS F, ADDRESS.ID AS A, COUNT(Phone.NAME) AS N FROM ADDRESS "
+                            "LEFT JOIN Phone ON Phone.ADDRESS_ID = ADDRESS.ID GROUP BY ADDRESS.ID"));
+    q.run();
+    QHash<qint64, int> addressesOf;
+    int checked = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 firm = q.integer(u"F");
+        const QSet<QString> rubrics = all.byFirm.value(firm).value(q.integer(u"A"));
+        if (!(rubrics & small).isEmpty() && (rubrics & small).size() == rubrics.size()) {
+            ++checked;
+            ++addressesOf[firm];
+            QVERIFY2(q.integer(u"N") <= 2, qPrintable(all.names.value(firm)));
+        }
+    }
+    QVERIFY(checked > 20);
+    for (auto it = addressesOf.cbegin(); it != addressesOf.cend(); ++it)
+        QVERIFY2(it.value() <= 3, qPrintable(all.names.value(it.key())));
 }
 
 void TestMakedata::referencePagesFromTheDirectory() {

@@ -120,6 +120,7 @@ private:
     void townAddress(Address& a, const Profile& p);
     QString phone(int city, bool mobile);
     static bool isPerson(const Firm& f) { return f.name.startsWith(QStringLiteral("ИП ")); }
+    static bool chainTrade(int rubric);
     void rubricsOf(Address& a, const Firm& f);
     void contacts(const Firm& f);
     bool addMail(const Firm& f, const QString& mail);
@@ -241,6 +242,14 @@ void Builder::tables() {
         byName.insert(name, next);
         townStreetIds.push_back(next++);
     }
+}
+
+bool Builder::chainTrade(int rubric) {
+    static const QSet<QString> trades{QStringLiteral("АПТЕКИ"), QStringLiteral("ПРОДУКТЫ ПИТАНИЯ"),
+                                      QStringLiteral("СУПЕРМАРКЕТЫ"), QStringLiteral("ХЛЕБ, КОНДИТЕРСКИЕ ИЗДЕЛИЯ"),
+                                      QStringLiteral("СОТОВАЯ СВЯЗЬ"), QStringLiteral("БАНКИ"),
+                                      QStringLiteral("АВТОЗАПРАВОЧНЫЕ СТАНЦИИ"), QStringLiteral("ОПТИКА")};
+    return trades.contains(names::rubrics()[std::size_t(rubric) - 1].name);
 }
 
 int Builder::anyKind() {
@@ -371,7 +380,10 @@ void Builder::address(Firm& f, int cityId, bool chain) {
     else
         townAddress(a, p);
     // Offices are numbered in the city's office blocks; a town's house has a few rooms.
-    if (p.office && a.number > 0 && rng_.chance(0.45))
+    // No office blocks in the lanes' wooden houses.
+    const bool lane = cityId == 1 && a.streetId <= int(city_.streets.size()) &&
+                      city_.streets[std::size_t(a.streetId) - 1].name.kind == StreetKind::Lane;
+    if (p.office && a.number > 0 && !lane && rng_.chance(0.45))
         a.office = QString::number(cityId == 1 && rng_.chance(0.4) ? rng_.range(1, 9) * 100 + rng_.range(1, 30)
                                                                     : rng_.range(1, cityId == 1 ? 60 : 20));
     if (!p.addressNotes.isEmpty() && rng_.chance(0.12)) {
@@ -384,8 +396,11 @@ void Builder::address(Firm& f, int cityId, bool chain) {
 
     a.firstPhone = int(d_.phones.size());
     const double x = rng_.uniform();
+    // A large firm has a switchboard of lines; a small one answers one or two.
+    const bool large = p.publicBody || p.jointStock || p.reach == Reach::Network || chainTrade(f.rubric);
     int phones = chain ? 1 : p.reach == Reach::Single ? (x < 0.3 ? 1 : x < 0.75 ? 2 : 3)
-                                                      : x < 0.5 ? 1 : x < 0.8 ? 2 : x < 0.95 ? 3 : 4;
+                 : large ? (x < 0.5 ? 1 : x < 0.8 ? 2 : x < 0.95 ? 3 : 4)
+                         : (x < 0.6 ? 1 : 2);
     // A person in business or a farmer answers one or two lines.
     if (person || p.key == u"farm")
         phones = std::min(phones, 2);
@@ -418,7 +433,12 @@ void Builder::addresses(Firm& f, bool chain) {
     const int towns = int(d_.cities.size());
     int count = 1;
     const double x = rng_.uniform();
-    switch (isPerson(f) ? Reach::Single : p.reach) {
+    // Shops of most trades are one or a few; the chains are pharmacies, groceries, phone
+    // shops, filling stations.
+    Reach reach = isPerson(f) ? Reach::Single : p.reach;
+    if (reach == Reach::Chain && !chainTrade(f.rubric))
+        reach = Reach::Local;
+    switch (reach) {
     case Reach::Single:
         // A person in business keeps a shop or two, in one place.
         if (isPerson(f) && x < 0.15)
@@ -698,7 +718,9 @@ Directory Builder::build() {
     int wanted = std::min(3, std::max(1, o_.firms / 50));
     for (std::size_t i = 10; i < d_.addresses.size() && wanted > 0; i += 37) {
         Address& a = d_.addresses[i];
-        if (a.cityId != 1 || a.number == 0 || a.firmId == d_.chainFirmId)
+        // A body's or a hospital's house is one the map knows.
+        if (a.cityId != 1 || a.number == 0 || a.firmId == d_.chainFirmId || officialMail.contains(a.firmId) ||
+            profile(d_.firms[std::size_t(a.firmId) - 1]).key == u"hospital")
             continue;
         a.number = maxNumber[std::size_t(a.streetId) - 1] + 101;
         a.letter.clear();
