@@ -908,6 +908,9 @@ void TestMakedata::contactsAreWholeAndOwn() {
             // Whole (a domain at the end, never cut at the column's width) and nobody else's:
             // mailboxes at free services and the city administration's are one firm's each.
             QVERIFY2(form->match(name).hasMatch(), qPrintable(name));
+            // Borrowed words in their own spelling, as a firm registers them.
+            for (const char* letters : {"mobayl", "-layn", "siti", "treyd", "servis", "dizayn"})
+                QVERIFY2(!name.contains(QLatin1String(letters)), qPrintable(name));
             QString host = name.section(u'@', -1);
             host.remove(QStringLiteral("http://")).remove(QStringLiteral("www."));
             const QString key = QLatin1String(table) == u"EMAIL" && QStringList{"mail.ru", "yandex.ru", "rambler.ru",

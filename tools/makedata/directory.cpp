@@ -473,6 +473,36 @@ void Builder::addresses(Firm& f, bool chain) {
 }
 
 // The firm's own word in Latin letters, short enough for an address ("amur-stroy").
+// A brand in Latin letters as its firm would register it: the borrowed words in their own
+// spelling ("МОБАЙЛ" -> "mobile", "АВТОЛАЙН" -> "avtoline"), the rest transliterated.
+static QString domainWords(const QString& brand) {
+    static const char* const borrowed[][2] = {
+        {"МОБАЙЛ", "mobile"},   {"ЛАЙН", "line"},     {"СИТИ", "city"},       {"ТРЕЙД", "trade"},
+        {"СЕРВИС", "service"},  {"ГРУПП", "group"},   {"ДИЗАЙН", "design"},   {"ТЕЛЕКОМ", "telecom"},
+        {"МАРКЕТ", "market"},   {"ПЛЮС", "plus"},     {"ЦЕНТР", "center"},    {"СТАЙЛ", "style"},
+        {"ТРЕВЕЛ", "travel"},   {"ЛЮКС", "lux"},      {"ТЕХ", "tech"},        {"ФУД", "food"},
+        {"ИНВЕСТ", "invest"},   {"ЭКСПРЕСС", "express"}, {"МАСТЕР", "master"}, {"ХАУС", "house"},
+        {"ШОП", "shop"},        {"МОТОРС", "motors"}, {"ДЕНТАЛ", "dental"},   {"ТАЙМ", "time"},
+        {"СОФТ", "soft"},       {"ЭКСПО", "expo"},    {"ПРИНТ", "print"},     {"МЕДИА", "media"}};
+    QString out;
+    for (const QStringView w : nameWords(brand)) {
+        QString word = names::transliterate(w.toString());
+        for (const auto& b : borrowed) {
+            const QString ru = QString::fromUtf8(b[0]);
+            if (w.endsWith(ru)) {
+                word = names::transliterate(w.chopped(ru.size()).toString()) + QLatin1String(b[1]);
+                break;
+            }
+        }
+        if (word.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += u'-';
+        out += word;
+    }
+    return out;
+}
+
 QString Builder::domainStem(const Firm& f) const {
     // A numbered body goes by its short name and number: "school12", "ds7", "gkb2".
     if (const QStringView number = bodyNumber(f.brand); !number.isEmpty()) {
@@ -484,7 +514,7 @@ QString Builder::domainStem(const Firm& f) const {
             if (f.brand.contains(QString::fromUtf8(s[0])))
                 return QString::fromLatin1(s[1]) + number.toString();
     }
-    QString stem = names::transliterate(f.brand);
+    QString stem = domainWords(f.brand);
     if (stem.size() > 18) {
         // A long name goes by its initials, as "ДАЛЬНЕВОСТОЧНАЯ СТРОИТЕЛЬНАЯ КОМПАНИЯ" -> "dsk".
         QString acronym;
