@@ -108,7 +108,7 @@ AboutBox::AboutBox(QWidget* parent)
     close->setFlat(true);
     const int side = close->fontMetrics().height() + 8;
     close->setFixedSize(std::max(24, side), std::max(24, side));
-    connect(close, &QPushButton::clicked, this, &AboutBox::Close_FormClick);
+    connect(close, &QPushButton::clicked, this, &AboutBox::closeBox);
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
 
@@ -122,6 +122,11 @@ AboutBox::AboutBox(QWidget* parent)
     maker->setObjectName(QStringLiteral("About_Maker"));
     maker->setTextFormat(Qt::RichText);
     maker->setOpenExternalLinks(true);
+    // The contacts are text a screen reader reads; Tab reaches each link and Enter opens it.
+    maker->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    maker->setAccessibleName(QStringLiteral("© ООО «Ортис», 2008. Телефон (4212) 30-40-50, "
+                                            "support@ortis-vestgrad.ru, www.ortis-vestgrad.ru"));
+    maker->setAccessibleDescription(QStringLiteral("Tab переходит к адресу почты и сайту, Enter открывает"));
     auto* programmer = new QLabel(QStringLiteral("Программирование: И. В. Санников"), this);
     programmer->setObjectName(QStringLiteral("About_Programmer"));
     for (QLabel* l : {map, maker, programmer}) {
@@ -179,14 +184,14 @@ void AboutBox::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
 }
 
-void AboutBox::Close_FormClick() {
+void AboutBox::closeBox() {
     timerScrolling_->stop();
     accept();
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        Close_FormClick();
+        closeBox();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -42,7 +42,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void Close_FormClick();
+    void closeBox();
     void showLogFile();
     void fitContents();
     CreditsPanel* credits_;

@@ -1,9 +1,12 @@
 #include "app/accessiblenames.h"
 
+#include "app/tabaccessible.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -12,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -19,6 +23,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace vg::app {
 
@@ -35,8 +41,7 @@ const QHash<QString, Words>& namedControls() {
         {QStringLiteral("Main_Page_Control"), {"Разделы справочника", "Предприятия по алфавиту, по видам деятельности, справочные службы, государственные органы, избранное"}},
         {QStringLiteral("Additional_Panel"), {"Карточка предприятия", "Информация, схема города и дополнительная страница выбранного предприятия"}},
         {QStringLiteral("Grid_Ort"), {"Список предприятий по алфавиту", "Выбранная строка показывает карточку предприятия; Alt+стрелка влево и вправо — назад и вперёд по карточкам"}},
-        {QStringLiteral("Find_edit"), {"Поиск по наименованию", "Фрагмент названия или примечания предприятия; Enter начинает поиск"}},
-        {QStringLiteral("Search_Button"), {"Искать или отменить поиск", "Ищет предприятия по введённому фрагменту; после поиска возвращает полный список"}},
+        {QStringLiteral("Find_edit"), {"Поиск по наименованию", "Фрагмент названия или примечания предприятия; подсказки — стрелками вверх и вниз, Enter начинает поиск или открывает выбранную подсказку"}},
         {QStringLiteral("Image_Clear_Field"), {"Очистить поисковое поле", "Стирает введённый фрагмент"}},
         {QStringLiteral("INFO_TreeView"), {"Адреса, телефоны, e-mail и сайты", "Карточка предприятия; двойной щелчок по адресу показывает предприятие на схеме города"}},
         {QStringLiteral("ACTIVITY_TreeView"), {"Виды деятельности", "Виды деятельности выбранного адреса предприятия"}},
@@ -50,14 +55,13 @@ const QHash<QString, Words>& namedControls() {
         {QStringLiteral("ACTIVITY_TreeView_Favore"), {"Виды деятельности", "Виды деятельности предприятия закладки"}},
         {QStringLiteral("GIS"), {"Схема города", "Карта города: перетаскивание сдвигает, колесо меняет масштаб, щелчок по дому показывает его адрес и предприятия"}},
         {QStringLiteral("Streets_Combo"), {"Улица", "Улица для поиска на схеме города"}},
-        {QStringLiteral("Search_On_Map_Button"), {"Поиск улицы на карте", "Ищет выбранную улицу на схеме или отменяет поиск"}},
         {QStringLiteral("Banner_Ort_Show"), {"Рекламный баннер", "Щелчок открывает информацию о предприятии баннера"}},
         {QStringLiteral("Main_Banner"), {"Главный баннер", "Рекламный баннер над разделами"}},
         {QStringLiteral("Progress_For_Grid"), {"Ход поиска", "Сколько поиска выполнено, в процентах"}},
-        {QStringLiteral("HTML_SPR"), {"Справочные службы", "Страница справочных служб города"}},
+        {QStringLiteral("HTML_SPR"), {"Страница справочных служб", "Страница справочных служб города"}},
         {QStringLiteral("ScrollLeftButton"), {"Прокрутить вкладки влево", "Показывает вкладки, не поместившиеся слева"}},
         {QStringLiteral("ScrollRightButton"), {"Прокрутить вкладки вправо", "Показывает вкладки, не поместившиеся справа"}},
-        {QStringLiteral("HTML_GOS"), {"Государственные органы", "Страница государственных органов"}},
+        {QStringLiteral("HTML_GOS"), {"Страница государственных органов", "Страница государственных органов"}},
     };
     return table;
 }
@@ -89,6 +93,10 @@ QString kindOf(const QWidget* w) {
     if (qobject_cast<const QAbstractSlider*>(w))
         return QStringLiteral("Ползунок");
     return QStringLiteral("Элемент окна");
+}
+
+bool hasLetter(const QString& s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); });
 }
 
 bool hasCyrillic(const QString& s) {
@@ -155,11 +163,13 @@ bool isControl(const QWidget* w) {
         || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractSlider*>(w)
         || qobject_cast<const QGroupBox*>(w))
         return true;
+    // A picture alone is decoration, unless its hint says what a click on it does.
     if (const auto* l = qobject_cast<const QLabel*>(w))
-        return !l->text().trimmed().isEmpty() || !l->pixmap().isNull();
+        return !l->text().trimmed().isEmpty() || (!l->pixmap().isNull() && !l->toolTip().isEmpty());
     // Widgets of the program's own that take the focus or the mouse: the map, the banners.
     return !tabWords(w).isEmpty() || namedControls().contains(w->objectName());
 }
+
 
 void nameControls(QWidget* root) {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
@@ -167,14 +177,17 @@ void nameControls(QWidget* root) {
     for (QWidget* w : widgets) {
         if (!isControl(w) && !w->isWindow())
             continue;
-        const auto known = namedControls().constFind(w->objectName());
+        // The table names the main window's controls; a dialog's control of the same object
+        // name is named by its own words.
+        const bool inMainWindow = qobject_cast<const QMainWindow*>(w->window()) != nullptr;
+        const auto known = inMainWindow ? namedControls().constFind(w->objectName()) : namedControls().constEnd();
         // Names the kit gave in English are replaced.
         QString name = hasCyrillic(w->accessibleName()) ? w->accessibleName() : QString();
         QString description = hasCyrillic(w->accessibleDescription()) ? w->accessibleDescription() : QString();
         // A label or a button with a caption is read by its caption, which may change; a name
         // set here would hide the change.
         const bool readsCaption = (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
-                                  && hasCyrillic(ownWords(w)) && known == namedControls().constEnd();
+                                  && hasLetter(ownWords(w)) && known == namedControls().constEnd();
         if (readsCaption && name.isEmpty())
             name = ownWords(w);
         else if (name.isEmpty()) {
@@ -195,19 +208,27 @@ void nameControls(QWidget* root) {
                 name = kindOf(w);
             w->setAccessibleName(name);
         }
+        // A description says what the name does not; one that only repeats it is left out.
         if (description.isEmpty()) {
             if (known != namedControls().constEnd())
                 description = QString::fromUtf8(known->description);
-            else if (const QString tip = spoken(w->toolTip()); hasCyrillic(tip) && tip != name)
+            else if (const QString tip = spoken(w->toolTip()); hasCyrillic(tip) && !name.contains(tip))
                 description = tip;
-            else
-                description = kindOf(w) + QStringLiteral(" «") + name + QStringLiteral("»");
-            w->setAccessibleDescription(description);
+            if (!description.isEmpty())
+                w->setAccessibleDescription(description);
         }
     }
 }
 
-AccessibleNames::AccessibleNames(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+AccessibleNames::AccessibleNames(QObject* parent) : QObject(parent) {
+    // Before any tab bar is first asked for: the cache keeps the first interface made.
+    static const bool tabBars = [] {
+        QAccessible::installFactory(tabBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(tabBars);
+    qApp->installEventFilter(this);
+}
 
 bool AccessibleNames::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
-#include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -14,8 +13,9 @@ Q_LOGGING_CATEGORY(lcStartup, "vestgrad.startup")
 namespace vg::app {
 namespace {
 
-// Centred on its owner (or the screen) whenever its size changes, until the user moves it:
-// a message box takes its final size only once it is shown and its labels have wrapped.
+// Centred on its owner (or the screen) whenever its size changes: a message box takes its
+// final size only once it is shown and its labels have wrapped. The box cannot be resized by
+// the user, so a later change of size is always its own.
 class CentredBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -31,16 +31,9 @@ protected:
         if (isVisible())
             centre();
     }
-    void moveEvent(QMoveEvent* event) override {
-        QMessageBox::moveEvent(event);
-        if (isVisible() && !placing_ && event->spontaneous() && pos() != placed_)
-            userMoved_ = true;
-    }
 
 private:
     void centre() {
-        if (userMoved_)
-            return;
         const QWidget* owner = parentWidget() && parentWidget()->isVisible() ? parentWidget()->window() : nullptr;
         const QScreen* s = owner ? owner->screen() : screen();
         if (!s)
@@ -48,15 +41,8 @@ private:
         const QRect area = owner ? owner->frameGeometry() : s->availableGeometry();
         const QRect frame = frameGeometry();
         const QPoint offset = pos() - frame.topLeft(); // the window manager's frame
-        placed_ = area.center() - QPoint(frame.width() / 2, frame.height() / 2) + offset;
-        placing_ = true;
-        move(placed_);
-        placing_ = false;
+        move(area.center() - QPoint(frame.width() / 2, frame.height() / 2) + offset);
     }
-
-    QPoint placed_;
-    bool placing_ = false;
-    bool userMoved_ = false;
 };
 
 } // namespace

@@ -36,6 +36,8 @@
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
 #include "reports/reportform.h"
+#include "update/basedownload.h"
+#include "update/editiondownload.h"
 #include "update/updatecenter.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
@@ -161,6 +163,19 @@ void MainWindow::buildFrame() {
     browse::attachCardHistory(*firms_);
     browse::attachCardHistory(*activity_);
     connect(mapPage_, &map::MapPage::firmChosen, firms_, &browse::FirmsTab::showFirmInList);
+    // The search box's suggestions: a rubric on its tab, a street's marker on the firm's map page.
+    connect(firms_, &browse::FirmsTab::rubricWanted, this, [this](qint64 id) {
+        pages_->setCurrentWidget(activityTab_);
+        data::guarded([this, id] {
+            if (activity_->showRubric(id))
+                activity_->rubricGrid()->setFocus(Qt::OtherFocusReason);
+        }, [](const QString& message) { VgApplication::showError(message); })();
+    });
+    connect(firms_, &browse::FirmsTab::streetWanted, this, [this](qint64 id) {
+        firms_->showMapPage();
+        data::guarded([this, id] { mapPage_->showStreet(id); },
+                      [](const QString& message) { VgApplication::showError(message); })();
+    });
     connect(firms_, &browse::FirmsTab::addressDoubleClicked, this, [this] {
         if (!mapPage_->showFirmButton()->isEnabled())
             return; // no address of the firm is on the map
@@ -168,16 +183,29 @@ void MainWindow::buildFrame() {
         mapPage_->showFirmOnMap();
     });
 
-    connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::Help_ButtonClick);
-    connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::About_Open_ButtonClick);
-    connect(toolbar_->searchOpen(), &QToolButton::clicked, this, &MainWindow::Search_Open_ButtonClick);
+    connect(toolbar_->help(), &QToolButton::clicked, this, &MainWindow::openHelp);
+    connect(toolbar_->about(), &QToolButton::clicked, this, &MainWindow::openAbout);
+    connect(toolbar_->searchOpen(), &QToolButton::clicked, this, &MainWindow::openSearch);
     // Window-wide keys: reached from whichever control has the focus.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, &MainWindow::Help_ButtonClick);
+    connect(f1, &QShortcut::activated, this, &MainWindow::openHelp);
     auto* ctrlF = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     ctrlF->setContext(Qt::WindowShortcut);
-    connect(ctrlF, &QShortcut::activated, this, &MainWindow::Search_Open_ButtonClick);
+    connect(ctrlF, &QShortcut::activated, this, &MainWindow::openSearch);
+    // The keys of a desktop program: print and save as their buttons do while those are
+    // enabled, and the end of the program.
+    for (QToolButton* button : {toolbar_->print(), toolbar_->save()}) {
+        auto* keys = new QShortcut(button == toolbar_->print() ? QKeySequence::Print : QKeySequence::Save, this);
+        keys->setContext(Qt::WindowShortcut);
+        connect(keys, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    }
+    auto* ctrlQ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    ctrlQ->setContext(Qt::WindowShortcut);
+    connect(ctrlQ, &QShortcut::activated, this, &QWidget::close);
 
     connectReports();
 
@@ -202,8 +230,19 @@ void MainWindow::connectReports() {
         return page->viewer()->document();
     };
     reportForm_->setLists(std::move(lists));
-    connect(toolbar_->print(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Print_ButtonClick);
-    connect(toolbar_->save(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Save_ButtonClick);
+    // On the map page Print and Save act on the map, elsewhere on the report of the list.
+    connect(toolbar_->print(), &QToolButton::clicked, this, [this] {
+        if (isMapSheetShown())
+            mapPage_->printMap();
+        else
+            reportForm_->Print_ButtonClick();
+    });
+    connect(toolbar_->save(), &QToolButton::clicked, this, [this] {
+        if (isMapSheetShown())
+            mapPage_->saveMap();
+        else
+            reportForm_->Save_ButtonClick();
+    });
 }
 
 bool MainWindow::fail(const QString& details) {
@@ -234,6 +273,7 @@ bool MainWindow::create() {
     splash_ = new Splash;
     splash_->showNow();
     recoverInterruptedSwap(appDir_);
+    update::BaseDownload::removeLeftovers(appDir_);
     const QString missing = firstMissingRequiredFile(appDir_);
     if (!missing.isEmpty()) {
         splash_->setStartFailed();
@@ -253,19 +293,23 @@ bool MainWindow::create() {
 
     // Banner rows with their pictures, then the main banner of this start.
     std::optional<qint64> owedMainMark; // shown, but the busy file took no mark
+    bool directoryReadOnly = false;     // the file takes no mark at all: the run reads only
     try {
         data::Query loadBanner(baseOrt_, QStringLiteral("Query_LoadBanner"));
         const banners::BannerFilesCheck files = banners::checkBannerFiles(loadBanner, appDir_);
         if (!files.missingPicture.isEmpty())
             return fail(QStringLiteral("Нет файла баннера %1").arg(files.missingPicture));
-        if (files.rows <= 45)
-            return fail(QStringLiteral("Баннеров %1, нужно больше 45").arg(files.rows));
+        if (files.rows < banners::kMinBannerRows)
+            return fail(QStringLiteral("Баннеров %1, нужно больше %2").arg(files.rows).arg(banners::kMinBannerRows - 1));
         const banners::MainBannerResult main =
-            banners::loadMainBanner(baseOrt_, toolbar_->mainBanner(), 10);
-        if (main.rows <= 9)
-            return fail(QStringLiteral("Главных баннеров %1, нужно больше 9").arg(main.rows));
-        if (main.chosen && !main.marked)
+            banners::loadMainBanner(baseOrt_, toolbar_->mainBanner(), banners::kMinMainBannerRows);
+        if (main.rows < banners::kMinMainBannerRows)
+            return fail(QStringLiteral("Главных баннеров %1, нужно больше %2")
+                            .arg(main.rows)
+                            .arg(banners::kMinMainBannerRows - 1));
+        if (main.chosen && !main.marked && !main.readOnly)
             owedMainMark = main.id;
+        directoryReadOnly = main.readOnly;
     } catch (const data::DbError& e) {
         return fail(e.message());
     }
@@ -276,12 +320,14 @@ bool MainWindow::create() {
         activity_->openLists();
         favoreBase_.setEngineFile(engine);
         favoreBase_.setDatabaseFile(data::findFileNoCase(appDir_, QStringLiteral("User.Dat")));
-        favourites_->Favore_Refresh();
+        favourites_->refreshBookmarks();
         startTimers();
         startBanners();
         if (owedMainMark)
             rotation_->oweMainBannerMark(*owedMainMark);
-        favourites_->tab()->Favore_Grid_Refresh(0, favourites::defaultBookmarkName());
+        if (directoryReadOnly)
+            rotation_->chooser().setReadOnly();
+        favourites_->tab()->showBookmark(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();
         // What the first showing does not need is read on workers from here on, once the
@@ -308,7 +354,7 @@ void MainWindow::startDeferred() {
     DeferredStart::Steps steps;
     // The search dialog's lists are filled once; the map's street box takes the same streets.
     steps.streets = [this](std::vector<data::StreetEntry> streets) {
-        mapPage_->fillStreets(searchForm_->FormCreate(std::move(streets)));
+        mapPage_->fillStreets(searchForm_->fillLists(std::move(streets)));
     };
     steps.layers = [this](DeferredStart::Layers layers) {
         mapPage_->setLayers(std::move(layers));
@@ -354,7 +400,8 @@ void MainWindow::connectTabs() {
             &banners::BannerRotation::showFirmBanners);
     connect(firms_, &browse::FirmsTab::mapAddressesReady, this, &MainWindow::locateOnMap);
     connect(firms_, &browse::FirmsTab::mapAddressesCleared, this, &MainWindow::clearMap);
-    connect(firms_, &browse::FirmsTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(firms_, &browse::FirmsTab::listChanged, this, &MainWindow::updateReportButtons);
+    connect(firms_, &browse::FirmsTab::cardPageChanged, this, &MainWindow::updateReportButtons);
     // Failures of the tabs' handlers and workers come by signal; the window shows them.
     const auto showError = [](const QString& message) { VgApplication::showError(message); };
     connect(firms_, &browse::FirmsTab::searchError, this, showError);
@@ -373,7 +420,7 @@ void MainWindow::connectTabs() {
         chooser.BannerPriorityClear();
         chooser.setBannerRubricId(id);
     });
-    connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::updateReportButtons);
     connect(firms_, &browse::FirmsTab::copyRequested, this,
             data::guarded([this] { copyCard(firms_->cardToCopy()); }, showError));
     connect(searchForm_, &browse::SearchForm::firmListWanted, this, [this] {
@@ -395,7 +442,7 @@ void MainWindow::connectTabs() {
     connect(fav, &favourites::FavoritTab::newFirm, this, [&chooser] { chooser.newFirm(); });
     connect(fav, &favourites::FavoritTab::firmBannerWanted, rotation_.get(),
             &banners::BannerRotation::showFirmBanners);
-    connect(fav, &favourites::FavoritTab::listChanged, this, &MainWindow::ProverkaOtcheta);
+    connect(fav, &favourites::FavoritTab::listChanged, this, &MainWindow::updateReportButtons);
     connect(fav, &favourites::FavoritTab::copyRequested, this,
             data::guarded([this, fav] { copyCard(fav->cardToCopy()); }, showError));
 }
@@ -405,7 +452,7 @@ void MainWindow::copyCard(const std::optional<browse::CardCopy>& card) {
         return;
     const QStringList rubrics = card->rubricLines ? *card->rubricLines
                                                   : reports::firstAddressRubrics(baseOrt_, card->firmId);
-    reports::setClipboardText(reports::cardClipboardText(card->name, card->infoLines, rubrics));
+    reports::copyCard(this, reports::cardClipboardText(card->name, card->infoLines, rubrics));
 }
 
 void MainWindow::locateOnMap(const QList<map::MapAddress>& entries) {
@@ -462,11 +509,11 @@ void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!formShown_) {
         formShown_ = true;
-        QTimer::singleShot(0, this, &MainWindow::FormShow);
+        QTimer::singleShot(0, this, &MainWindow::completeFirstShowing);
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::completeFirstShowing() {
     if (startFailed_)
         return;
     if (splash_)
@@ -488,6 +535,8 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // A download the user leaves is not finished behind the closed window.
+    updates_->download()->cancel();
     WindowState state(QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")));
     if (const QString err = state.save(*this); !err.isEmpty())
         (dialogs_.warning ? dialogs_.warning : dialogs_.message)(this, err);
@@ -516,7 +565,7 @@ void MainWindow::tabShown(int index) {
         break;
     case FavoritTabIndex:
         reportSource_ = reports::BookmarkFirms;
-        favourites_->tab()->Favorit_TabShow();
+        favourites_->tab()->tabShown();
         break;
     case SprawTabIndex:
         reportSource_ = reports::ServicesPage;
@@ -529,7 +578,7 @@ void MainWindow::tabShown(int index) {
     default:
         break;
     }
-    ProverkaOtcheta();
+    updateReportButtons();
     if (rotation_) {
         if (reportSource_ <= reports::BookmarkFirms) {
             rotation_->Banner_POSITION();
@@ -553,8 +602,12 @@ int MainWindow::reportedRows() const {
     }
 }
 
-void MainWindow::ProverkaOtcheta() {
-    const reports::ReportButtons b = reports::reportButtonsFor(reportSource_, reportedRows());
+bool MainWindow::isMapSheetShown() const { return reportSource_ == reports::FirmList && firms_->isMapPageShown(); }
+
+void MainWindow::updateReportButtons() {
+    reports::ReportButtons b = reports::reportButtonsFor(reportSource_, reportedRows());
+    if (isMapSheetShown())
+        b.print = b.save = true; // the map itself is printed and saved
     // Each button is switched only when its state must change.
     if (toolbar_->print()->isEnabled() != b.print)
         toolbar_->print()->setEnabled(b.print);
@@ -562,17 +615,17 @@ void MainWindow::ProverkaOtcheta() {
         toolbar_->save()->setEnabled(b.save);
 }
 
-void MainWindow::Help_ButtonClick() { help_->open(this); }
+void MainWindow::openHelp() { help_->open(this); }
 
-void MainWindow::Search_Open_ButtonClick() {
+void MainWindow::openSearch() {
     if (!finishStart())
         return; // the dialog's lists could not be read: the program ends
     firms_->typeAheadExit();
     emit searchRequested();
     dialogs_.exec(*searchForm_);
-    ProverkaOtcheta();
+    updateReportButtons();
 }
 
-void MainWindow::About_Open_ButtonClick() { dialogs_.exec(*aboutBox_); }
+void MainWindow::openAbout() { dialogs_.exec(*aboutBox_); }
 
 } // namespace vg::app

@@ -94,10 +94,11 @@ public:
     HelpLauncher& help() { return *help_; }
     reports::ReportForm* reportForm() const { return reportForm_; }
 
-    void Help_ButtonClick();
-    void Search_Open_ButtonClick();
-    void About_Open_ButtonClick();
-    void ProverkaOtcheta();
+    void openHelp();
+    void openSearch();
+    void openAbout();
+    void updateReportButtons();
+    bool isMapSheetShown() const; // the firm list's card pane shows the map
 
 signals:
     void searchRequested();
@@ -118,7 +119,7 @@ private:
     void copyCard(const std::optional<browse::CardCopy>& card);
     void locateOnMap(const QList<map::MapAddress>& entries);
     void clearMap();
-    void FormShow();
+    void completeFirstShowing();
     void FormResize();
     void tabShown(int index);
     bool fail(const QString& details);

@@ -18,7 +18,7 @@ Splash::Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) 
     timerSplash_ = new QTimer(this);
     timerSplash_->setObjectName(QStringLiteral("Timer_Splash"));
     timerSplash_->setInterval(100);
-    connect(timerSplash_, &QTimer::timeout, this, &Splash::Timer_Beginner_Procedure);
+    connect(timerSplash_, &QTimer::timeout, this, &Splash::closeAfterShowing);
 }
 
 void Splash::showNow() {
@@ -29,7 +29,7 @@ void Splash::showNow() {
     timerSplash_->start();
 }
 
-void Splash::Timer_Beginner_Procedure() {
+void Splash::closeAfterShowing() {
     timerSplash_->stop();
     close();
 }

@@ -20,7 +20,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void Timer_Beginner_Procedure();
+    void closeAfterShowing();
     bool startFailed_ = false;
     QTimer* timerSplash_;
 };

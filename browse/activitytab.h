@@ -46,9 +46,9 @@ public:
     // The tab became visible: the rubric list takes the focus if it is enabled.
     void tabShown();
 
-    // Grid_ActivitySelectionChanged: switch the rubric timer on (never restarting it).
+    // The rubric list's selection moved: switch the rubric timer on (never restarting it).
     void switchOnRubricTimer();
-    // Timer_Read_Activity: reads the firms of the current rubric unless they are shown; they
+    // Reads the firms of the current rubric unless they are shown; they
     // are shown when they arrive.
     void readActivityLater();
     // The same, for a caller that reads the firm list right after: waits for it.
@@ -58,7 +58,7 @@ public:
     bool firmsLoading() const;
     // Waits for the firms being read and shows them now.
     void finishFirms();
-    // Grid_Firms_ActivitySelectionChanged: builds the card of the current firm at once.
+    // The firm list's selection moved: builds the card of the current firm at once.
     void firmSelectionChanged();
     void ensureCardCurrent() { firmSelectionChanged(); }
 
@@ -70,7 +70,10 @@ public:
     // Stops a running search: the list stays as it is.
     void stopSearch();
     void cancelSearch();
-    // Grid_ACTIVITY_ACTIVATION.
+    // Selects a rubric in the full rubric list (a rubric search is cancelled for it); its firms
+    // follow. False when the list has no such rubric.
+    bool showRubric(qint64 rubricId);
+    // A disabled rubric list is enabled again with its row selected.
     void activateList();
     void clearCard();
 

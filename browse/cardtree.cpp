@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <utility>
@@ -83,6 +84,39 @@ bool CardTree::openLink(const QTreeWidgetItem* item) {
     const bool opened = opener_(target);
     QApplication::restoreOverrideCursor();
     return opened;
+}
+
+void CardTree::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QTreeWidgetItem* item = currentItem();
+    if (item && state() != EditingState && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (enter || key == Qt::Key_Space)) {
+        if (!linkOf(item).isEmpty()) {
+            openLink(item);
+            return;
+        }
+        if (enter) {
+            emit itemDoubleClicked(item, 0);
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// The tree view's own versions add only the accessibility events to the item view's.
+void CardTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (hasFocus())
+        QTreeWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
+void CardTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (hasFocus())
+        QTreeWidget::selectionChanged(selected, deselected);
+    else
+        QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void CardTree::mouseReleaseEvent(QMouseEvent* event) {

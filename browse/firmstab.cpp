@@ -6,6 +6,7 @@
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
 #include "browse/searchbar.h"
+#include "browse/suggestionpopup.h"
 #include "browse/typeahead.h"
 #include "data/backgroundquery.h"
 #include "data/cp1251.h"
@@ -25,6 +26,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QProgressBar>
+#include <algorithm>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -144,7 +146,7 @@ void FirmsTab::buildLayout() {
     progress_->setObjectName(QStringLiteral("Progress_For_Grid"));
     progress_->setRange(0, 100);
     progress_->setValue(0);
-    progress_->setFixedSize(140, 20);
+    progress_->setFixedSize(140, std::max(20, progress_->sizeHint().height())); // taller for a large font
     progress_->hide();
 
     pages_ = new QTabWidget;
@@ -197,13 +199,30 @@ void FirmsTab::buildLayout() {
     popup_ = new QMenu(grid_);
     popup_->setObjectName(QStringLiteral("PopupMenu_Main"));
     copy_ = popup_->addAction(QStringLiteral("Копировать в буфер"));
+    ListGrid::giveCopyKeys(copy_);
     copy_->setObjectName(QStringLiteral("Copy"));
     grid_->setPopupMenu(popup_);
+}
+
+void FirmsTab::connectSuggestions() {
+    // Made after the box's own filter, so that it sees the box's keys first.
+    suggestions_ = new SuggestionPopup(searchBar_->edit(), queryMain_.connection(),
+                                       [this] { return substrings_->suggestions(); }, this);
+    connect(suggestions_, &SuggestionPopup::firmChosen, this, [this](qint64 id) {
+        guarded([this, id] {
+            if (showFirmInList(id) && grid_->isEnabled())
+                grid_->setFocus(Qt::OtherFocusReason);
+        })();
+    });
+    connect(suggestions_, &SuggestionPopup::rubricChosen, this, &FirmsTab::rubricWanted);
+    connect(suggestions_, &SuggestionPopup::streetChosen, this, &FirmsTab::streetWanted);
+    connect(suggestions_, &SuggestionPopup::failed, this, &FirmsTab::failed);
 }
 
 void FirmsTab::connectControls() {
     connect(searchBar_, &SearchBar::clicked, this, guarded([this] { searchButtonClick(); }));
     searchBar_->edit()->installEventFilter(this);
+    connectSuggestions();
     grid_->installEventFilter(this);
     connect(grid_, &ListGrid::currentRowChanged, &lifetime_, [this](int) { switchOnCardTimer(); });
     // The typing was cut off; a click is the newer intent.
@@ -216,6 +235,7 @@ void FirmsTab::connectControls() {
     });
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         timerFirm_.setInterval(isMapPageShown() ? kCardIntervalWithMap : kCardInterval);
+        emit cardPageChanged();
     });
     connect(copy_, &QAction::triggered, this, &FirmsTab::copyRequested);
     connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
@@ -513,60 +533,59 @@ void FirmsTab::runSearch() {
     progress();
     searchBar_->setFace(SearchBar::Face::Cancel);
     const QString pattern = u'%' + runningText_ + u'%';
-    if (auto found = searchKeptList(pattern)) {
-        // Handed over from the event loop, as the worker's result would be: until then the
-        // search runs (Esc stops it, a newer one supersedes it).
-        worker_->stop();
-        memoryResult_ = std::move(found);
-        const quint64 ticket = ++memoryTicket_;
-        QTimer::singleShot(0, this, [this, ticket] {
-            if (ticket != memoryTicket_ || !memoryResult_)
-                return;
-            vg::data::Query::Result result = std::move(*memoryResult_);
-            memoryResult_.reset();
-            searchFinished(std::move(result));
-        });
+    if (auto task = keptListSearch(pattern)) {
+        // On the worker, as a statement would run: the window paints meanwhile, Esc stops the
+        // search and a newer one supersedes it.
+        worker_->start(std::move(*task));
         return;
     }
-    memoryResult_.reset();
     const QString among = substrings_->firmFilter(pattern);
     worker_->start(among.isEmpty() ? kSearch : kSearchAmong.arg(among),
                    {{QStringLiteral("NAME"), pattern}}, queryMain_.rowLimit());
 }
 
-std::optional<vg::data::Query::Result> FirmsTab::searchKeptList(const QString& pattern) {
+std::optional<vg::data::BackgroundQuery::Task> FirmsTab::keptListSearch(const QString& pattern) {
     // The whole list in memory holds every firm's name: checking each with the statement's
     // like() beats running the statement, and the index supplies the firms matched by note.
-    lastSearchInMemory_ = false;
+    memoryAnswer_.reset();
     if (queryMain_.rowLimit() > 0)
         return std::nullopt;
     const bool shown = state_ == ListState::Full && isFullList(queryMain_);
     if (!shown && !fullList_)
         return std::nullopt;
-    const auto byIndex = substrings_->listSearch(pattern);
-    if (!byIndex)
+    auto index = substrings_->currentIndex();
+    if (!index)
         return std::nullopt;
-    const QByteArray bytes = vg::data::toCp1251(pattern);
-    std::optional<vg::data::Query::Result> found;
-    if (shown) {
-        found = vg::data::filterFirmList(queryMain_, bytes, *byIndex, kSearch);
-    } else {
-        vg::data::Query kept(queryMain_.connection());
-        kept.adoptResult(std::move(*fullList_));
-        found = vg::data::filterFirmList(kept, bytes, *byIndex, kSearch);
-        *fullList_ = kept.takeResult();
-    }
-    lastSearchInMemory_ = bool(found);
-    return found;
+    // The rows are shared, never copied: the list stays shown (or kept) while the worker reads;
+    // the index's candidates of a broad fragment are many, so they are found there too.
+    vg::data::Query::Result list = shown ? queryMain_.sharedResult() : *fullList_;
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    memoryAnswer_ = answered;
+    return [list = std::move(list), bytes = vg::data::toCp1251(pattern), index = std::move(index), pattern,
+            answered](vg::data::Connection& own) mutable -> vg::data::Query::Result {
+        vg::data::Query view(own);
+        view.adoptResult(std::move(list));
+        const auto search = vg::data::SubstringIndex::listSearch(*index, bytes);
+        if (auto found = search ? vg::data::filterFirmList(view, bytes, *search, kSearch) : std::nullopt) {
+            *answered = true;
+            return std::move(*found);
+        }
+        // A name or an ID stored in a form the statement reads otherwise, or firms that share a
+        // note's ID: the statement does.
+        vg::data::Query q(own, QStringLiteral("Query_Background"));
+        q.setSql(kSearch);
+        q.setParam(QStringLiteral("NAME"), pattern);
+        q.run();
+        return q.takeResult();
+    };
 }
 
-bool FirmsTab::searchRunning() const { return worker_->isRunning() || memoryResult_; }
+bool FirmsTab::searchRunning() const { return worker_->isRunning(); }
 
 void FirmsTab::stopSearch() {
     if (!searchRunning())
         return;
     worker_->stop();
-    memoryResult_.reset();
     progressDone();
     if (std::exchange(advancedArrived_, {}))
         return; // the advanced search never changed the search bar's face

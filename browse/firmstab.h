@@ -38,6 +38,7 @@ class ListCardFrame;
 class ListGrid;
 class ListModel;
 class SearchBar;
+class SuggestionPopup;
 class TypeAhead;
 struct TypeAheadState;
 
@@ -64,9 +65,9 @@ public:
     // The tab became visible: the list takes the focus if it is enabled.
     void tabShown();
 
-    // Grid_OrtSelectionChanged: switch the card timer on (never restarting it).
+    // The selection moved: switch the card timer on (never restarting it).
     void switchOnCardTimer();
-    // Timer_Read_Firm: builds the card of the current row unless it is built already.
+    // Builds the card of the current row unless it is built already.
     void readFirm();
     // Builds the card at once when the card shown is not the current row's (clipboard copy).
     void ensureCardCurrent();
@@ -78,7 +79,7 @@ public:
     void runSearch();
     bool searchRunning() const;
     // The latest quick search was answered from the full list in memory.
-    bool lastSearchInMemory() const { return lastSearchInMemory_; }
+    bool lastSearchInMemory() const { return memoryAnswer_ && memoryAnswer_->load(); }
     // Stops a running quick or advanced search; the list stays as it is.
     void stopSearch();
     // The advanced search's statement on the same worker: the list stays shown and live until
@@ -89,7 +90,7 @@ public:
                            vg::data::QueryProgress progress = {});
     bool advancedSearchRunning() const { return advancedArrived_ && searchRunning(); }
     void cancelSearch();
-    // Grid_Ort_ACTIVATION: a disabled list is enabled again with its row selected.
+    // A disabled list is enabled again with its row selected.
     void activateList();
 
     // The banner click: leave a search result, find the firm, select its row and let the
@@ -108,7 +109,7 @@ public:
     // found or nothing-found state, as the quick search leaves it.
     void showAdvancedSearchResult();
 
-    // Grid_OrtExit, also run when the search dialog opens.
+    // The list lost the focus (also when the search dialog opens): the typing is cut off.
     void typeAheadExit();
 
     // The shared progress bar over the firm list: 20 and 5 per cent steps, then done.
@@ -148,6 +149,7 @@ public:
     CardTree* infoTree() const { return info_; }
     CardTree* rubricTree() const { return rubrics_; }
     SearchBar* searchBar() const { return searchBar_; }
+    SuggestionPopup* suggestionPopup() const { return suggestions_; }
     QMenu* popupMenu() const { return popup_; }
     QTabWidget* detailPages() const { return pages_; }
     QWidget* mapPage() const { return mapPage_; } // Tab_MAP
@@ -175,6 +177,7 @@ signals:
     void mapAddressesReady(const vg::browse::MapAddresses& addresses); // locate, repaint if shown
     void mapAddressesCleared();              // the list became empty: clear the map's entries
     void listChanged();                      // print and save follow the list
+    void cardPageChanged();                  // the card, the map or the extra page shown
     void searchCancelled();                  // the full list is back
     void copyRequested();                    // "Копировать в буфер"
     void restoreMapFrame();                  // the list took the focus back from the map
@@ -184,6 +187,8 @@ signals:
     void listLoaded();                        // the whole full list has arrived
     void addressDoubleClicked(); // an address node of the card: show the firm on the map
     void failed(const QString& message);      // a statement of one of the tab's handlers failed
+    void rubricWanted(qint64 rubricId);       // a suggestion: the rubric tab with this rubric
+    void streetWanted(qint64 streetId);       // a suggestion: the street's marker on the map
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -192,11 +197,14 @@ private:
     void searchFinished(vg::data::Query::Result&& result);
     // The quick search's result from the full list in memory, when it is whole and the
     // substring index is current.
-    std::optional<vg::data::Query::Result> searchKeptList(const QString& pattern);
+    // The quick search over the full list in memory, as work for the worker; none when the
+    // list or the index cannot answer it.
+    std::optional<vg::data::BackgroundQuery::Task> keptListSearch(const QString& pattern);
     void searchFailed(const QString& message);
     void advancedSearchFailed(const QString& message);
     void buildLayout();
     void connectControls();
+    void connectSuggestions();
     bool gridKeyDown(QKeyEvent* event);
     void gridMouseMove();
     // Enters the state and shapes the search bar, the list, its menu and the card for it;
@@ -250,9 +258,7 @@ private:
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     std::optional<qint64> pendingFirm_;
     QString runningText_;
-    bool lastSearchInMemory_ = false;
-    std::optional<vg::data::Query::Result> memoryResult_; // answered from memory, to hand over
-    quint64 memoryTicket_ = 0;
+    std::shared_ptr<std::atomic<bool>> memoryAnswer_; // set by the worker: the last search answered from memory
     std::function<void(vg::data::Query::Result&&)> advancedArrived_; // set while the advanced search runs
     CardBuilder builder_;
     QTimer timerFirm_;
@@ -261,6 +267,7 @@ private:
 
     ListCardFrame* frame_ = nullptr;
     SearchBar* searchBar_ = nullptr;
+    SuggestionPopup* suggestions_ = nullptr;
     ListGrid* grid_ = nullptr;
     ListModel* model_ = nullptr;
     TypeAhead* typeAhead_ = nullptr;

@@ -50,7 +50,7 @@ void ListModel::fillIn() {
         takeColumns();
     }
     if (rows_ > 0)
-        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+        emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
 
 int ListModel::readRows() const { return query_->isOpen() ? query_->rowCount() : 0; }
@@ -141,7 +141,14 @@ int ListModel::rowOfKey(qint64 key, QByteArrayView name, int keyColumn) const {
 int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(columns_.size());
+    // Views see the shown columns only, so that a screen reader reads no key column; the keys
+    // stay readable through cellText() and cellInteger().
+    if (parent.isValid())
+        return 0;
+    int shown = 0;
+    while (shown < int(columns_.size()) && !columns_[std::size_t(shown)].hidden)
+        ++shown;
+    return shown;
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {

@@ -24,7 +24,8 @@ struct ListColumn {
 };
 
 // A table over the stored result of a query, for every list of the program. Column 0 is the
-// name, the others are key columns the grid hides but that stay readable here. Cells are read
+// name, the others are key columns that views do not see (columnCount() counts the shown
+// columns before the first hidden one) but that stay readable here. Cells are read
 // from the query's result when the view asks for them, so a list of 200,000 rows opens in
 // the time the query takes. Call reload() after every run of the query (also a failed one).
 // A list may count more rows than its query holds yet (its first screen read, the rest on

@@ -83,6 +83,11 @@ SearchBar::SearchBar(const QString& caption, const Names& names, QWidget* parent
     setFace(Face::Search);
     button_->setEnabled(false);
 
+    // The box is named by its caption; the button reads its face, "Искать" or "Отменить".
+    label->setBuddy(edit_);
+    button_->setAccessibleDescription(
+        QStringLiteral("Ищет по введённому фрагменту; после поиска возвращает полный список"));
+
     connect(edit_, &QLineEdit::textChanged, this, &SearchBar::updateButton);
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
         if (!button_->isEnabled())

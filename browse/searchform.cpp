@@ -92,11 +92,11 @@ SearchForm::SearchForm(vg::data::Connection& base, FirmsTab& firms, QWidget* par
     buildLayout();
 
     for (FramedEdit* edit : {nameEdit_, phoneEdit_, homeEdit_, officeEdit_})
-        connect(edit, &QLineEdit::textChanged, this, &SearchForm::Proverka);
+        connect(edit, &QLineEdit::textChanged, this, &SearchForm::checkCriteria);
     for (QComboBox* combo : {streets_, rubrics_})
-        connect(combo, &QComboBox::currentIndexChanged, this, &SearchForm::Proverka);
-    connect(searchButton_, &QPushButton::clicked, this, &SearchForm::Search_ButtonClick);
-    connect(clearButton_, &QPushButton::clicked, this, &SearchForm::RzBitBtn1Click);
+        connect(combo, &QComboBox::currentIndexChanged, this, &SearchForm::checkCriteria);
+    connect(searchButton_, &QPushButton::clicked, this, &SearchForm::runSearch);
+    connect(clearButton_, &QPushButton::clicked, this, &SearchForm::clearCriteria);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(closeForm_, &QToolButton::clicked, this, &QDialog::reject);
     connect(&firms_, &FirmsTab::searchError, this, &SearchForm::searchEnded);
@@ -104,7 +104,7 @@ SearchForm::SearchForm(vg::data::Connection& base, FirmsTab& firms, QWidget* par
     // The dialog sees the keys of its controls first (Escape closes from any of them).
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
-    Proverka();
+    checkCriteria();
 }
 
 QLabel* SearchForm::marker(const char* name) {
@@ -200,13 +200,18 @@ void SearchForm::buildLayout() {
     officeMarker_ = marker("Image6");
     for (FramedEdit* e : {homeEdit_, officeEdit_})
         e->setFixedWidth(std::max(70, textRoom(e, QStringLiteral("000000"))));
-    addressLayout->addWidget(new QLabel(QStringLiteral("Улица"), addressBox), 0, 0);
+    auto buddy = [addressBox](const QString& caption, QWidget* control) {
+        auto* label = new QLabel(caption, addressBox);
+        label->setBuddy(control); // the control is read by its label
+        return label;
+    };
+    addressLayout->addWidget(buddy(QStringLiteral("Улица"), streets_), 0, 0);
     addressLayout->addWidget(streets_, 0, 1, 1, 5);
     addressLayout->addWidget(streetMarker_, 0, 6);
-    addressLayout->addWidget(new QLabel(QStringLiteral("Дом"), addressBox), 1, 0);
+    addressLayout->addWidget(buddy(QStringLiteral("Дом"), homeEdit_), 1, 0);
     addressLayout->addWidget(homeEdit_, 1, 1);
     addressLayout->addWidget(homeMarker_, 1, 2);
-    addressLayout->addWidget(new QLabel(QStringLiteral("Офис"), addressBox), 1, 3, Qt::AlignRight);
+    addressLayout->addWidget(buddy(QStringLiteral("Офис"), officeEdit_), 1, 3, Qt::AlignRight);
     addressLayout->addWidget(officeEdit_, 1, 4);
     addressLayout->addWidget(officeMarker_, 1, 5);
     addressLayout->setColumnStretch(3, 1);
@@ -218,6 +223,17 @@ void SearchForm::buildLayout() {
     rubrics_ = criterionCombo("Activitys_Combo", rubricBox);
     rubricMarker_ = marker("Image4");
     rubricLayout->addWidget(rubrics_, 1);
+    // Controls in a titled box without a label of their own: named by the box, and the two
+    // "Искать" groups told apart by what they search.
+    nameEdit_->setAccessibleName(QStringLiteral("Наименование"));
+    phoneEdit_->setAccessibleName(QStringLiteral("Телефон"));
+    rubrics_->setAccessibleName(QStringLiteral("Вид деятельности"));
+    nameFirstLetters_->setAccessibleName(QStringLiteral("По первым буквам наименования"));
+    nameAnywhere_->setAccessibleName(QStringLiteral("В любом месте наименования"));
+    phoneFirstDigits_->setAccessibleName(QStringLiteral("По первым цифрам телефона"));
+    phoneAnywhere_->setAccessibleName(QStringLiteral("В любом месте телефона"));
+    nameFirstLetters_->parentWidget()->setAccessibleName(QStringLiteral("Искать наименование"));
+    phoneFirstDigits_->parentWidget()->setAccessibleName(QStringLiteral("Искать телефон"));
     rubricLayout->addWidget(rubricMarker_);
     body->addWidget(rubricBox);
 
@@ -227,6 +243,7 @@ void SearchForm::buildLayout() {
     searchButton_->setObjectName(QStringLiteral("Search_Button"));
     searchButton_->setDefault(true);
     searchButton_->setEnabled(false);
+    searchButton_->setAccessibleDescription(QStringLiteral("Ищет предприятия по заполненным полям"));
     clearButton_ = new QPushButton(clearFieldIcon(), QStringLiteral("Очистить"), this);
     clearButton_->setObjectName(QStringLiteral("RzBitBtn1"));
     closeButton_ = new QPushButton(cancelFaceIcon(), QStringLiteral("Отменить"), this);
@@ -250,9 +267,9 @@ void SearchForm::buildLayout() {
         setTabOrder(order[i - 1], order[i]);
 }
 
-std::vector<vg::data::StreetEntry> SearchForm::FormCreate() { return FormCreate(vg::data::readStreetList(base_)); }
+std::vector<vg::data::StreetEntry> SearchForm::fillLists() { return fillLists(vg::data::readStreetList(base_)); }
 
-std::vector<vg::data::StreetEntry> SearchForm::FormCreate(std::vector<vg::data::StreetEntry> streets) {
+std::vector<vg::data::StreetEntry> SearchForm::fillLists(std::vector<vg::data::StreetEntry> streets) {
     {
         const QSignalBlocker block(streets_);
         streets_->clear();
@@ -289,7 +306,7 @@ std::vector<vg::data::StreetEntry> SearchForm::FormCreate(std::vector<vg::data::
             rubrics_->addItem(activity.text(u"NAME", 80), QVariant::fromValue<qint64>(activity.integer(u"ID")));
         rubrics_->setCurrentIndex(0);
     }
-    Proverka();
+    checkCriteria();
     return streets;
 }
 
@@ -315,7 +332,7 @@ SearchCriteria SearchForm::criteria() const {
     return c;
 }
 
-void SearchForm::Proverka() {
+void SearchForm::checkCriteria() {
     const SearchCriteria c = criteria();
     nameMarker_->setVisible(c.hasName());
     phoneMarker_->setVisible(c.hasPhone());
@@ -326,16 +343,16 @@ void SearchForm::Proverka() {
     searchButton_->setEnabled(!c.isEmpty() && !firms_.advancedSearchRunning());
 }
 
-void SearchForm::RzBitBtn1Click() {
+void SearchForm::clearCriteria() {
     for (FramedEdit* edit : {nameEdit_, phoneEdit_, homeEdit_, officeEdit_})
         edit->clear();
     streets_->setCurrentIndex(0);
     rubrics_->setCurrentIndex(0);
     nameEdit_->setFocus(Qt::OtherFocusReason);
-    Proverka();
+    checkCriteria();
 }
 
-void SearchForm::Search_ButtonClick() {
+void SearchForm::runSearch() {
     // The house is searched, and kept, trimmed.
     homeEdit_->setText(homeEdit_->text().trimmed());
     const SearchCriteria c = criteria();
@@ -366,7 +383,7 @@ void SearchForm::Search_ButtonClick() {
 void SearchForm::searchEnded() {
     // A failed or stopped search gives the button back for another try.
     if (!firms_.advancedSearchRunning())
-        Proverka();
+        checkCriteria();
 }
 
 void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& statement,
@@ -391,14 +408,14 @@ void SearchForm::searchArrived(const SearchCriteria& c, const SearchStatement& s
 
     hide();
     firms_.showAdvancedSearchResult();
-    Proverka();
+    checkCriteria();
     accept();
 }
 
 void SearchForm::reject() {
     if (firms_.advancedSearchRunning()) {
         firms_.stopSearch();
-        Proverka();
+        checkCriteria();
     }
     QDialog::reject();
 }
@@ -410,7 +427,7 @@ void SearchForm::showEvent(QShowEvent* event) {
         move(owner->geometry().center() - rect().center());
     }
     QDialog::showEvent(event);
-    Proverka(); // a search stopped behind its back gave the button back
+    checkCriteria(); // a search stopped behind its back gave the button back
     nameEdit_->setFocus(Qt::OtherFocusReason);
     nameEdit_->selectAll();
     selectNameOnFocus_ = true;

@@ -34,19 +34,19 @@ public:
 
     // Fills the street and rubric lists once, and returns the streets for the map's street
     // box (which takes those of the first town). Throws DbError.
-    std::vector<vg::data::StreetEntry> FormCreate();
+    std::vector<vg::data::StreetEntry> fillLists();
     // The same with the street list already read (readStreetList()).
-    std::vector<vg::data::StreetEntry> FormCreate(std::vector<vg::data::StreetEntry> streets);
+    std::vector<vg::data::StreetEntry> fillLists(std::vector<vg::data::StreetEntry> streets);
 
     // Markers and the search button follow the criteria.
-    void Proverka();
+    void checkCriteria();
     // "Очистить".
-    void RzBitBtn1Click();
+    void clearCriteria();
     // "Искать" or Enter: builds the statement and runs it on the firm list's worker, the button
     // disabled and the firm list's bar following the statement meanwhile; once the result
     // arrives it is handed to the firm list and the dialog closes. A failure is the firm
     // list's searchError, and the dialog stays open with the button enabled again.
-    void Search_ButtonClick();
+    void runSearch();
     // Closing the dialog stops a search still running.
     void reject() override;
 

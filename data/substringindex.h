@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "query.h"
+#include "suggestionindex.h"
 #include "trigramindex.h"
 
 #include <QObject>
@@ -54,6 +55,15 @@ public:
         std::optional<std::vector<qint64>> candidates;
     };
     std::optional<ListSearch> listSearch(const QString& pattern);
+    // The same from a given index (on any thread), for a pattern in 1251 bytes.
+    static std::optional<ListSearch> listSearch(const TrigramIndex& index, QByteArrayView pattern);
+    // The index when it holds the file as it is now, to be read on any thread; otherwise
+    // none, and a check or build is started for the searches to come.
+    std::shared_ptr<const TrigramIndex> currentIndex();
+
+    // The suggestions of the search box, built with the index: none while it is not current.
+    std::shared_ptr<const SuggestionIndex> suggestions();
+    std::size_t suggestionBytes() const;
 
     // Run on the builder's thread before it reads (tests hold a build there).
     std::function<void()> beforeBuild;
@@ -74,9 +84,6 @@ private:
         bool operator==(const FileKey&) const = default;
     };
     static FileKey keyOf(const QString& path);
-    // The index when it holds the file as it is now; otherwise none, and a check or build
-    // is started for the searches to come.
-    std::shared_ptr<const TrigramIndex> currentIndex();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void stopBuild();
     // Confirms `known` by its fingerprint when given, else (or when it differs) builds anew.
@@ -91,6 +98,7 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<const TrigramIndex> index_;
+    std::shared_ptr<const SuggestionIndex> suggestions_; // of the same file as index_
     FileKey indexKey_;  // the state of the file the index is known to hold
     FileKey failedKey_; // not tried again
     sqlite3* db_ = nullptr; // the builder's handle while it reads

@@ -1,5 +1,7 @@
 #include "trigramindex.h"
 
+#include "handlestatement.h"
+
 #include "cp1251.h"
 #include "dberror.h"
 #include "engine.h"
@@ -14,10 +16,10 @@ namespace {
 constexpr std::uint32_t kKeyLimit = 1u << 24;
 // The index is a help, not a need: past this much for its directory the plain scan does.
 std::size_t maxBytes(std::size_t firms) { return (std::size_t(4) << 20) + firms * 32; }
-// A trigram in more than this share of the names narrows nothing a search would feel, and
-// its list would be the longest: it is left out (a pattern made of such trigrams only is not
-// narrowed).
-std::uint32_t commonCount(std::size_t firms) { return std::uint32_t(std::max<std::size_t>(firms / 8, 4096)); }
+// A trigram in more than a 32nd of the names narrows little, and its list is of the longest (a
+// byte a name): it is left out, which halves the index (a pattern made of such trigrams only
+// is not narrowed; the list in memory answers it).
+std::uint32_t commonCount(std::size_t firms) { return std::uint32_t(std::max<std::size_t>(firms / 32, 4096)); }
 
 int varintSize(std::uint32_t v) {
     int n = 1;
@@ -40,38 +42,7 @@ template <typename F> void forEachTrigram(const unsigned char* text, std::size_t
     }
 }
 
-struct Statement {
-    const Engine& e;
-    sqlite3* db;
-    sqlite3_stmt* stmt = nullptr;
-    Statement(const Engine& engine, sqlite3* handle, const char* sql) : e(engine), db(handle) {
-        if (e.prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw DbError(fromCp1251(e.errmsg(db)));
-    }
-    ~Statement() {
-        if (stmt)
-            e.finalize(stmt);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    // A row, or false at the end; throws on an error (an interrupt among them).
-    bool step() {
-        const int rc = e.step(stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw DbError(fromCp1251(e.errmsg(db)));
-    }
-    bool isNull(int column) const { return e.column_type(stmt, column) == SQLITE_NULL; }
-    bool isInteger(int column) const { return e.column_type(stmt, column) == SQLITE_INTEGER; }
-    qint64 integer(int column) const { return e.column_int64(stmt, column); }
-    // Bytes as like() receives them (a BLOB's bytes, a number's text).
-    std::pair<const unsigned char*, std::size_t> text(int column) const {
-        const unsigned char* t = e.column_text(stmt, column);
-        return {t, t ? std::size_t(e.column_bytes(stmt, column)) : 0};
-    }
-};
+using Statement = HandleStatement;
 
 struct Unsupported {
     const char* why;

@@ -1,5 +1,7 @@
 #include "favourites/bookmarkdialog.h"
 
+#include "browse/announce.h"
+
 #include "data/cp1251.h"
 #include "favourites/bookmarkstore.h"
 #include "favourites/icons.h"
@@ -69,8 +71,10 @@ BookmarkDialog::BookmarkDialog(Kind kind, QWidget* parent) : QDialog(parent), ki
     column->addWidget(panel);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Название закладки:"), this), 0, 0);
+    auto* nameLabel = new QLabel(QStringLiteral("Название закладки:"), this);
+    grid->addWidget(nameLabel, 0, 0);
     nameEdit_ = new OemLineEdit(this);
+    nameLabel->setBuddy(nameEdit_); // the box is read by its label
     nameEdit_->setObjectName(QStringLiteral("Name_edit"));
     nameEdit_->setMaxLength(kBookmarkNameWidth);
     nameEdit_->setMinimumWidth(220);
@@ -111,14 +115,14 @@ BookmarkDialog::BookmarkDialog(Kind kind, QWidget* parent) : QDialog(parent), ki
 
     if (kind == Kind::Add) {
         addButton_->setEnabled(false);
-        connect(nameEdit_, &QLineEdit::textChanged, this, &BookmarkDialog::Name_editChange);
+        connect(nameEdit_, &QLineEdit::textChanged, this, &BookmarkDialog::nameEdited);
     }
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton_, &QPushButton::clicked, this,
             [this] { emit confirmed(trimmedName(nameEdit_->text())); });
 }
 
-void BookmarkDialog::Name_editChange() {
+void BookmarkDialog::nameEdited() {
     const bool usable = !trimmedName(nameEdit_->text()).isEmpty();
     image1_->setVisible(usable);
     addButton_->setEnabled(usable);
@@ -148,6 +152,7 @@ void BookmarkDialog::showFail() {
     labelFail_->setEnabled(true);
     labelFail_->show();
     adjustSize(); // room for the wrapped lines
+    vg::browse::announce(labelFail_, labelFail_->text());
 }
 
 void BookmarkDialog::finish() {

@@ -49,7 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Name_editChange();
+    void nameEdited();
 
     Kind kind_;
     QLabel* heading_ = nullptr;

@@ -57,7 +57,7 @@ FavoritTab::FavoritTab(vg::data::Connection& base, BookmarkStore& store, vg::bro
     timerFavoreFirm_.setObjectName(QStringLiteral("Timer_Favore_Firm"));
     timerFavoreFirm_.setInterval(kCardInterval);
     timerFavoreFirm_.setSingleShot(true);
-    connect(&timerFavoreFirm_, &QTimer::timeout, this, guarded([this] { Timer_Read_Favore_Firm(); }));
+    connect(&timerFavoreFirm_, &QTimer::timeout, this, guarded([this] { readFirm(); }));
     buildLayout();
     typeAhead_ = frame_->addTypeAhead(*grid_, typeAhead,
                                       {QStringLiteral("Panel_Favore_For_Label"),
@@ -127,6 +127,7 @@ void FavoritTab::buildLayout() {
     popup_ = new QMenu(grid_);
     popup_->setObjectName(QStringLiteral("PopupMenu_Favore"));
     copy_ = popup_->addAction(menuIcon(5), QStringLiteral("Копировать в буфер"));
+    vg::browse::ListGrid::giveCopyKeys(copy_);
     copy_->setObjectName(QStringLiteral("Favore_Copy_Favore_To_Buffer"));
     delete_ = popup_->addAction(menuIcon(4), QStringLiteral("Удалить из избранного"));
     delete_->setObjectName(QStringLiteral("Menu_Delete_Favore"));
@@ -135,14 +136,14 @@ void FavoritTab::buildLayout() {
 }
 
 void FavoritTab::connectControls() {
-    connect(combo_, &QComboBox::activated, this, guarded([this] { Favore_ComboChange(); }));
+    connect(combo_, &QComboBox::activated, this, guarded([this] { showChosenBookmark(); }));
     connect(clearButton_, &QToolButton::clicked, this, &FavoritTab::clearBookmarkClicked);
     connect(addButton_, &QToolButton::clicked, this, &FavoritTab::addBookmarkClicked);
     connect(removeButton_, &QToolButton::clicked, this, &FavoritTab::removeBookmarkClicked);
     connect(grid_, &vg::browse::ListGrid::currentRowChanged, this, [this](int) { switchOnCardTimer(); });
     grid_->installEventFilter(this);
     connect(copy_, &QAction::triggered, this, &FavoritTab::copyRequested);
-    connect(delete_, &QAction::triggered, this, guarded([this] { Menu_Delete_FavoreClick(); }));
+    connect(delete_, &QAction::triggered, this, guarded([this] { removeCurrentFirm(); }));
 }
 
 std::function<void()> FavoritTab::guarded(std::function<void()> handler) {
@@ -168,11 +169,11 @@ bool FavoritTab::fillSelector(const std::vector<Bookmark>& bookmarks, qint64 toS
 
 void FavoritTab::updateRemoveButton() { removeButton_->setEnabled(currentFavoreId_ != 0); }
 
-void FavoritTab::Favore_ComboChange() {
+void FavoritTab::showChosenBookmark() {
     rubrics_->clear();
     info_->clear();
     currentFavoreId_ = combo_->currentData().toString().toLongLong();
-    Favore_Grid_Refresh(currentFavoreId_, combo_->currentText());
+    showBookmark(currentFavoreId_, combo_->currentText());
     updateRemoveButton();
     if (grid_->isEnabled())
         grid_->setFocus(Qt::OtherFocusReason);
@@ -211,7 +212,7 @@ void FavoritTab::selectByName(qint64 id, const QString& name) {
     combo_->setCurrentIndex(match);
 }
 
-void FavoritTab::Favore_Grid_Refresh(qint64 id, const QString& name) {
+void FavoritTab::showBookmark(qint64 id, const QString& name) {
     readList(id);
     // The bookmark listed is the one a removal acts on.
     currentFavoreId_ = id;
@@ -237,7 +238,7 @@ void FavoritTab::showFirmCount(int rows) {
     emit listChanged();
 }
 
-void FavoritTab::Favorit_TabShow() {
+void FavoritTab::tabShown() {
     if (grid_->isEnabled())
         grid_->setFocus(Qt::OtherFocusReason);
     frame_->forgetCardRow();
@@ -248,7 +249,7 @@ void FavoritTab::switchOnCardTimer() { vg::data::switchOn(timerFavoreFirm_); }
 
 void FavoritTab::clearCard() { frame_->clearCard(); }
 
-void FavoritTab::Timer_Read_Favore_Firm() {
+void FavoritTab::readFirm() {
     timerFavoreFirm_.stop();
     const int row = grid_->currentRow();
     // A card emptied by a key that did not move the row is built again for that row.
@@ -264,7 +265,7 @@ void FavoritTab::Timer_Read_Favore_Firm() {
 
 void FavoritTab::ensureCardCurrent() {
     if (grid_->currentRow() != frame_->cardRow())
-        Timer_Read_Favore_Firm();
+        readFirm();
 }
 
 std::optional<vg::browse::CardCopy> FavoritTab::cardToCopy() {
@@ -272,7 +273,7 @@ std::optional<vg::browse::CardCopy> FavoritTab::cardToCopy() {
     return frame_->cardCopy();
 }
 
-void FavoritTab::Menu_Delete_FavoreClick() {
+void FavoritTab::removeCurrentFirm() {
     const int r = grid_->currentRow();
     if (r == 0 || !grid_->isEnabled())
         return;
@@ -297,7 +298,7 @@ bool FavoritTab::eventFilter(QObject* watched, QEvent* event) {
 
 bool FavoritTab::gridKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
-        guarded([this] { Menu_Delete_FavoreClick(); })();
+        guarded([this] { removeCurrentFirm(); })();
         return true;
     }
     if (frame_->emptyCardOnNavigation(event, *grid_, *typeAhead_))

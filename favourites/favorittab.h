@@ -48,19 +48,19 @@ public:
     // Where the removal's status panel goes; none in a tab of its own.
     void setStatusDisplay(StatusDisplay* status) { status_ = status; }
 
-    // Favore_Grid_Refresh: shows bookmark id in the list (it becomes the current bookmark)
+    // Shows bookmark id in the list (it becomes the current bookmark)
     // and selects name in the selector.
-    void Favore_Grid_Refresh(qint64 id, const QString& name);
-    // Favore_ComboChange: the user picked a bookmark in the selector.
-    void Favore_ComboChange();
-    // Favorit_TabShow, after the main window has set the report source.
-    void Favorit_TabShow();
-    // Menu_Delete_FavoreClick, also the Delete key.
-    void Menu_Delete_FavoreClick();
-    // Grid_FavoreSelectionChanged: switch the card timer on (never restarting it).
+    void showBookmark(qint64 id, const QString& name);
+    // The user picked a bookmark in the selector.
+    void showChosenBookmark();
+    // The tab became visible, after the main window has set the report source.
+    void tabShown();
+    // Removes the selected firm from the bookmark ("Удалить из избранного", also the Delete key).
+    void removeCurrentFirm();
+    // The selection moved: switch the card timer on (never restarting it).
     void switchOnCardTimer();
-    // Timer_Read_Favore_Firm.
-    void Timer_Read_Favore_Firm();
+    // Builds the card of the selected row unless it is built already.
+    void readFirm();
     // Builds the card at once when the card shown is not the selected row's (clipboard copy).
     void ensureCardCurrent();
     void clearCard();

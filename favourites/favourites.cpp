@@ -40,17 +40,17 @@ Favourites::Favourites(vg::data::Connection& user, vg::data::Connection& base,
     addDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Add, dialogParent);
     removeDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Remove, dialogParent);
     clearDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Clear, dialogParent);
-    connect(addDialog_, &BookmarkDialog::confirmed, this, &Favourites::Add_ButtonClick);
+    connect(addDialog_, &BookmarkDialog::confirmed, this, &Favourites::addBookmark);
     connect(removeDialog_, &BookmarkDialog::confirmed, this, &Favourites::removeConfirmed);
     connect(clearDialog_, &BookmarkDialog::confirmed, this, &Favourites::clearConfirmed);
-    connect(tab_, &FavoritTab::addBookmarkClicked, this, &Favourites::AddFavore_ButtonClick);
-    connect(tab_, &FavoritTab::removeBookmarkClicked, this, &Favourites::RemoveFavore_ButtonClick);
-    connect(tab_, &FavoritTab::clearBookmarkClicked, this, &Favourites::ClearFavore_ButtonClick);
+    connect(tab_, &FavoritTab::addBookmarkClicked, this, &Favourites::askNewBookmark);
+    connect(tab_, &FavoritTab::removeBookmarkClicked, this, &Favourites::askRemoveBookmark);
+    connect(tab_, &FavoritTab::clearBookmarkClicked, this, &Favourites::askClearBookmark);
 }
 
 Favourites::~Favourites() = default;
 
-void Favourites::Favore_Refresh() {
+void Favourites::refreshBookmarks() {
     const std::vector<Bookmark> bookmarks = store_.bookmarks();
     tab_->fillSelector(bookmarks, favoreToSelect_);
     menus_->rebuild(bookmarks);
@@ -61,31 +61,31 @@ void Favourites::Favore_Refresh() {
 void Favourites::picked(AddOperation op, qint64 bookmark, const QString& name) {
     switch (op) {
     case AddOperation::SelectedFirm:
-        adder_->SomeMenuItemClick(bookmark, name);
+        adder_->addCurrentFirm(bookmark, name);
         break;
     case AddOperation::AllListed:
-        adder_->AllMenuItemClick(bookmark, name);
+        adder_->addListedFirms(bookmark, name);
         break;
     case AddOperation::Rubric:
-        adder_->Menu_Add_Activity_To_FavoreClick(bookmark, name);
+        adder_->addRubric(bookmark, name);
         break;
     case AddOperation::SelectedRubricFirm:
-        adder_->SomeMenuItemActivityFirmsClick(bookmark, name);
+        adder_->addCurrentRubricFirm(bookmark, name);
         break;
     }
 }
 
-void Favourites::AddFavore_ButtonClick() { addDialog_->openWith(); }
+void Favourites::askNewBookmark() { addDialog_->openWith(); }
 
-void Favourites::RemoveFavore_ButtonClick() {
+void Favourites::askRemoveBookmark() {
     if (tab_->currentFavoreId() == 0)
         return; // the default bookmark is never deleted
     removeDialog_->openWith(tab_->combo()->currentText());
 }
 
-void Favourites::ClearFavore_ButtonClick() { clearDialog_->openWith(tab_->combo()->currentText()); }
+void Favourites::askClearBookmark() { clearDialog_->openWith(tab_->combo()->currentText()); }
 
-void Favourites::Add_ButtonClick(const QString& name) {
+void Favourites::addBookmark(const QString& name) {
     if (name.isEmpty())
         return;
     const qint64 largest = store_.largestId();
@@ -98,8 +98,8 @@ void Favourites::Add_ButtonClick(const QString& name) {
     const qint64 id = largest + 1;
     store_.insertBookmark(id, name);
     favoreToSelect_ = id;
-    Favore_Refresh();
-    tab_->Favore_Grid_Refresh(id, name);
+    refreshBookmarks();
+    tab_->showBookmark(id, name);
     addDialog_->finish();
 }
 
@@ -111,16 +111,16 @@ void Favourites::removeConfirmed() {
     }
     store_.deleteBookmark(id);
     favoreToSelect_ = 0;
-    Favore_Refresh();
+    refreshBookmarks();
     tab_->frame().forgetCardRow();
-    tab_->Favore_Grid_Refresh(0, defaultBookmarkName());
+    tab_->showBookmark(0, defaultBookmarkName());
     tab_->frame().forgetCardRow();
     // The default bookmark by its ID: a bookmark named "ПО УМОЛЧАНИЮ" beside it is another one.
     QComboBox* combo = tab_->combo();
     const int defaultItem = combo->findData(QString::number(kDefaultBookmarkId));
     if (defaultItem >= 0) {
         combo->setCurrentIndex(defaultItem);
-        tab_->Favore_ComboChange();
+        tab_->showChosenBookmark();
     }
     combo->setFocus(Qt::OtherFocusReason);
     removeDialog_->finish();
@@ -132,8 +132,8 @@ void Favourites::clearConfirmed() {
     const QString name = combo->currentText();
     store_.clearBookmark(id);
     favoreToSelect_ = id;
-    Favore_Refresh();
-    tab_->Favore_Grid_Refresh(id, name);
+    refreshBookmarks();
+    tab_->showBookmark(id, name);
     tab_->frame().forgetCardRow();
     tab_->clearCard();
     combo->setFocus(Qt::OtherFocusReason);

@@ -24,7 +24,7 @@ class FirmAdder;
 
 // The bookmarks as the main window composes them: the favourites tab, the bookmark
 // sub-menus of the other lists, the three dialogs and the adding of firms. It owns the
-// bookmark set's rebuild (Favore_Refresh) and Favore_To_Select.
+// bookmark set's rebuild (refreshBookmarks) and the bookmark it selects.
 class Favourites : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +35,11 @@ public:
     ~Favourites() override;
 
     // Rebuilds the selector and the four sub-menus from the stored bookmarks. Throws DbError.
-    void Favore_Refresh();
+    void refreshBookmarks();
 
-    void AddFavore_ButtonClick();
-    void RemoveFavore_ButtonClick();
-    void ClearFavore_ButtonClick();
+    void askNewBookmark();
+    void askRemoveBookmark();
+    void askClearBookmark();
 
     FavoritTab* tab() const { return tab_; }
     BookmarkStore& store() { return store_; }
@@ -52,7 +52,7 @@ public:
     qint64 favoreToSelect() const { return favoreToSelect_; }
 
 private:
-    void Add_ButtonClick(const QString& name);
+    void addBookmark(const QString& name);
     void removeConfirmed();
     void clearConfirmed();
     void picked(AddOperation op, qint64 bookmark, const QString& name);

@@ -44,25 +44,25 @@ void FirmAdder::addSelected(int kind, qint64 firm, qint64 bookmark, const QStrin
         refreshAfterError(bookmark, name);
         throw;
     }
-    favourites_->Favore_Grid_Refresh(bookmark, name);
+    favourites_->showBookmark(bookmark, name);
 }
 
 void FirmAdder::refreshAfterError(qint64 bookmark, const QString& name) {
     try {
-        favourites_->Favore_Grid_Refresh(bookmark, name);
+        favourites_->showBookmark(bookmark, name);
     } catch (const vg::data::DbError& e) {
         qCWarning(lcFirmAdder) << "refresh after a failed add:" << e.message();
     }
 }
 
-void FirmAdder::SomeMenuItemClick(qint64 bookmark, const QString& name) {
+void FirmAdder::addCurrentFirm(qint64 bookmark, const QString& name) {
     const int row = firms_->grid()->currentRow();
     if (row == 0)
         return;
     addSelected(FirmAdded, firms_->grid()->keyAt(row), bookmark, name);
 }
 
-void FirmAdder::SomeMenuItemActivityFirmsClick(qint64 bookmark, const QString& name) {
+void FirmAdder::addCurrentRubricFirm(qint64 bookmark, const QString& name) {
     const vg::browse::ListGrid* grid = activity_->firmGrid();
     const int row = grid->currentRow();
     if (row == 0 || grid->rowCount() == 0)
@@ -93,15 +93,15 @@ int FirmAdder::addRows(ProgressPanel* panel, vg::browse::ListGrid* grid, qint64 
     return inserted;
 }
 
-void FirmAdder::AllMenuItemClick(qint64 bookmark, const QString& name) {
+void FirmAdder::addListedFirms(qint64 bookmark, const QString& name) {
     addRows(firmsProgress_, firms_->grid(), bookmark, [this, bookmark, name](int inserted) {
         status_->show(FirmAdded, inserted > 0 ? QStringLiteral("Фирмы добавлены")
                                               : QStringLiteral("Фирмы в избранном уже есть!"));
-        favourites_->Favore_Grid_Refresh(bookmark, name);
+        favourites_->showBookmark(bookmark, name);
     });
 }
 
-void FirmAdder::Menu_Add_Activity_To_FavoreClick(qint64 bookmark, const QString& name) {
+void FirmAdder::addRubric(qint64 bookmark, const QString& name) {
     // The rubric's firms follow its row 200 ms late and arrive from a worker; a pick meanwhile
     // takes the rubric under the mouse, not the previous one.
     if (activity_->rubricTimer().isActive() || activity_->firmsLoading())
@@ -112,7 +112,7 @@ void FirmAdder::Menu_Add_Activity_To_FavoreClick(qint64 bookmark, const QString&
                              : firmGrid->rowCount() == 0 ? QStringLiteral("Рубрика пустая!")
                                                          : QStringLiteral("Рубрика в избранном уже есть!");
         status_->show(RubricAdded, text);
-        favourites_->Favore_Grid_Refresh(bookmark, name);
+        favourites_->showBookmark(bookmark, name);
     });
 }
 

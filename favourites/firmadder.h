@@ -27,10 +27,10 @@ public:
     FirmAdder(BookmarkStore& store, StatusDisplay& status, FavoritTab& favourites, vg::browse::FirmsTab& firms,
               vg::browse::ActivityTab& activity, QObject* parent = nullptr);
 
-    void SomeMenuItemClick(qint64 bookmark, const QString& name);
-    void AllMenuItemClick(qint64 bookmark, const QString& name);
-    void Menu_Add_Activity_To_FavoreClick(qint64 bookmark, const QString& name);
-    void SomeMenuItemActivityFirmsClick(qint64 bookmark, const QString& name);
+    void addCurrentFirm(qint64 bookmark, const QString& name);
+    void addListedFirms(qint64 bookmark, const QString& name);
+    void addRubric(qint64 bookmark, const QString& name);
+    void addCurrentRubricFirm(qint64 bookmark, const QString& name);
 
     ProgressPanel* firmsProgress() const { return firmsProgress_; }       // Panel_Firms_Added
     ProgressPanel* rubricProgress() const { return rubricProgress_; }     // Panel_Activity_Firms_Added

@@ -1,5 +1,7 @@
 #include "favourites/statusdisplay.h"
 
+#include "browse/announce.h"
+
 #include "browse/listgrid.h"
 #include "favourites/icons.h"
 
@@ -48,7 +50,7 @@ StatusDisplay::StatusDisplay(QObject* parent) : QObject(parent) {
     timer_.setObjectName(QStringLiteral("Timer_Status"));
     timer_.setInterval(statusInterval);
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &StatusDisplay::Timer_MY_Event);
+    connect(&timer_, &QTimer::timeout, this, &StatusDisplay::hideStatus);
 }
 
 void StatusDisplay::addPanel(StatusKind kind, vg::browse::ListGrid* grid, const QString& panelName,
@@ -78,11 +80,12 @@ void StatusDisplay::show(StatusKind kind, const QString& text) {
     s.panel->move(std::max(0, place.x()), place.y());
     s.panel->show();
     s.panel->raise();
+    vg::browse::announce(s.label, text);
     statusKind_ = kind;
     timer_.start(); // every status restarts the countdown
 }
 
-void StatusDisplay::Timer_MY_Event() {
+void StatusDisplay::hideStatus() {
     timer_.stop();
     Slot& s = slots_[statusKind_];
     if (!s.panel || s.panel->isHidden())

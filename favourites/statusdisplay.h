@@ -37,8 +37,8 @@ public:
 
     // Showing a status: text, place by the grid's selected row, visible, kind, timer restarted.
     void show(StatusKind kind, const QString& text);
-    // Timer_MY_Event.
-    void Timer_MY_Event();
+    // The status timer ran out: the panel goes, and its label gets its resting text back.
+    void hideStatus();
 
     int statusKind() const { return statusKind_; }
     QTimer& timer() { return timer_; }

@@ -1,5 +1,10 @@
 // The firm's flags, the street search and the building callout of the map page.
 #include "map/mappage.h"
+#include "map/readtext.h"
+
+#include "map/mapruler.h"
+
+#include "map/buildingfirmspanel.h"
 
 #include "data/streetname.h"
 
@@ -54,6 +59,17 @@ void MapPage::fillStreets(const std::vector<vg::data::StreetEntry>& streets) {
     searchButton_->setEnabled(false);
 }
 
+bool MapPage::showStreet(qint64 streetId) {
+    const int index = streetsCombo_->findData(QVariant::fromValue<qint64>(streetId));
+    if (index <= 0)
+        return false;
+    streetsCombo_->setCurrentIndex(index);
+    if (searchButtonImage_ == 1)
+        RzBitBtn1Click(); // the marker of this street is on: searched anew
+    RzBitBtn1Click();
+    return true;
+}
+
 void MapPage::Streets_ComboSelect(int index) {
     if (index == lastStreetIndex_)
         return;
@@ -71,6 +87,11 @@ void MapPage::Streets_ComboSelect(int index) {
 void MapPage::Streets_ComboKeyPress() {
     if (streetsCombo_->currentIndex() <= 0)
         return;
+    // The marker of this street is shown: Enter zooms to it, as a double-click on it does.
+    if (streetMarkerOn_ && searchButtonImage_ == 1 && (streetMarkerX_ != 0 || streetMarkerY_ != 0)) {
+        zoomToStreetMarker();
+        return;
+    }
     searchButton_->setFocus(Qt::OtherFocusReason);
     searchButton_->click();
 }
@@ -78,6 +99,9 @@ void MapPage::Streets_ComboKeyPress() {
 void MapPage::setSearchButtonImage(int index) {
     searchButtonImage_ = index;
     searchButton_->setIcon(mapIcon(index == 0 ? MapIcon::SearchStreet : MapIcon::CancelSearch));
+    // The button is read as it shows: search or cancel.
+    setReadName(searchButton_, index == 0 ? QStringLiteral("Искать улицу на карте")
+                                          : QStringLiteral("Отменить поиск улицы"));
 }
 
 void MapPage::RzBitBtn1Click() {
@@ -163,13 +187,19 @@ void MapPage::GISAfterPaint(QPainter& p) {
 }
 
 void MapPage::GISMouseDown(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || gis_->mode() != GisViewer::Mode::Drag || gis_->zoomLevel() <= 7)
+    // While the ruler measures, a click sets its point and opens nothing.
+    if (event->button() != Qt::LeftButton || gis_->mode() != GisViewer::Mode::Drag || ruler_->isActive())
         return;
-    const QPoint at = event->position().toPoint();
+    openCalloutAt(event->position().toPoint());
+}
+
+bool MapPage::openCalloutAt(QPoint at) {
+    if (gis_->zoomLevel() <= 7)
+        return false;
     const auto hit = gis_->locate(gis_->screenToMap(QPointF(at)), 5 / gis_->zoom());
     const VectorLayer* houses = gis_->layer(buildingsName_);
     if (!hit || !houses || hit->layerName != houses->name())
-        return;
+        return false;
     // A buildings file without one of the callout's fields shows no callout.
     const bool complete = houses->fieldIndex(u"Number") >= 0 && houses->fieldIndex(u"TypeStreet") >= 0
                           && houses->fieldIndex(u"NameStreet") >= 0;
@@ -181,6 +211,15 @@ void MapPage::GISMouseDown(QMouseEvent* event) {
         callout_ = Callout{hit->layer, hit->shape, at, type + u' ' + name + u'-' + number};
     gis_->repaintNow();
     listBuildingFirms(type, name, number);
+    describeView();
+    return callout_.has_value();
+}
+
+void MapPage::closeCallout() {
+    if (!callout_ && !firmsPanel_->isVisible())
+        return;
+    repaintNow();
+    describeView();
 }
 
 } // namespace vg::map

@@ -1,5 +1,7 @@
 #include "map/mappage.h"
 
+#include "map/mapruler.h"
+
 #include "map/basemap.h"
 #include "map/buildingfirmspanel.h"
 #include "map/mapicons.h"
@@ -107,6 +109,9 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     searchButton_->setEnabled(false);
     toolbar_->addWidget(searchButton_);
     setSearchButtonImage(0);
+    toolbar_->addSeparator();
+    rulerButton_ = toolButton(toolbar_, "btnRuler", "Измерить расстояние", MapIcon::Ruler);
+    rulerButton_->setAccessibleName(QStringLiteral("Измерить расстояние"));
 
     panelForMap_ = new QFrame(this);
     panelForMap_->setObjectName(QStringLiteral("Panel_For_Map"));
@@ -114,6 +119,8 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     mapLayout->setContentsMargins(2, 2, 2, 2);
     gis_ = new GisViewer(panelForMap_);
     mapLayout->addWidget(gis_);
+    ruler_ = new MapRuler(gis_, rulerButton_, this);
+    connect(gis_, &GisViewer::afterPaint, ruler_, &MapRuler::paint);
     setMapFrameColour(mapFrameIdle);
 
     labelGeo_ = new QLabel(this);
@@ -150,6 +157,7 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     scaleBar_ = new ScaleBar(gis_); // over the other overlays
     firmsPanel_ = new BuildingFirmsPanel(gis_);
     connect(firmsPanel_, &BuildingFirmsPanel::firmChosen, this, &MapPage::firmChosen);
+    buildKeyboardControls();
 }
 
 MapPage::~MapPage() = default;
@@ -292,7 +300,18 @@ void MapPage::setStreetsFrameColour(const QColor& c) {
 }
 
 bool MapPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == streetsCombo_) {
+    if (watched == gis_) {
+        if (event->type() == QEvent::KeyPress)
+            return viewerKeyPress(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+                setMapFrameColour(event->type() == QEvent::FocusIn ? mapFrameFocused : mapFrameIdle);
+            gis_->update(); // the keyboard cursor comes and goes with the focus
+        }
+    } else if (watched == firmsPanel_ && event->type() == QEvent::KeyPress) {
+        return firmsPanelKeyPress(static_cast<QKeyEvent*>(event));
+    } else if (watched == streetsCombo_) {
         switch (event->type()) {
         case QEvent::FocusIn:
             setStreetsFrameColour(streetsFrameFocused);

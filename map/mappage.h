@@ -17,6 +17,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QToolBar;
@@ -29,6 +30,7 @@ class Connection;
 namespace vg::map {
 
 class BuildingFirmsPanel;
+class MapRuler;
 
 // The map page ("Схема города") of the firm card: tool bar with navigation and the street
 // search, the viewer in its focus frame, the copyright line. It owns the map state of the main
@@ -66,6 +68,9 @@ public:
 
     // The map's street box: an empty first item, then the streets of city 1 (item data = ID).
     void fillStreets(const std::vector<vg::data::StreetEntry>& streets);
+    // Chooses the street in the street box and searches it, as its button does. False when
+    // the box has no such street.
+    bool showStreet(qint64 streetId);
 
     void repaintNow(); // repaint at once; drops a building callout
     void releaseFocusFrame(); // the firm list took the focus back
@@ -96,6 +101,17 @@ public:
     // The firms of the building in the callout (buildingcallout.cpp).
     BuildingFirmsPanel* buildingFirmsPanel() const { return firmsPanel_; }
 
+    // The map on paper (mapsheet.cpp): the visible map with its marks, the scale bar, a north
+    // arrow, the copyright line and the date, drawn into a page rectangle of any device.
+    void paintSheet(QPainter& p, const QRectF& page);
+    void printMap();  // the print preview
+    void saveMap();   // PNG or PDF, through the save dialog
+    QString saveMapTo(const QString& path); // why not, or empty
+    bool isPrinting() const { return printing_; }
+
+    // The ruler of the tool bar (mapruler.h).
+    MapRuler* ruler() const { return ruler_; }
+
 signals:
     void mapTookFocus();
     void firmChosen(qint64 firmId); // a name in a building's callout // the viewer took the focus from the mouse hovering it
@@ -111,6 +127,7 @@ private:
     std::vector<QPointF> locatedPoints() const;
     void fitToPoints(const std::vector<QPointF>& points);
     void GISDoubleClick(QMouseEvent* event);
+    void zoomToStreetMarker();
     void listBuildingFirms(const QString& type, const QString& name, const QString& number);
 
     // Navigation.
@@ -136,6 +153,19 @@ private:
     // Marks.
     void GISAfterPaint(QPainter& p);
     void GISMouseDown(QMouseEvent* event);
+    // The callout of the building at a point of the viewer; false when there is none.
+    bool openCalloutAt(QPoint at);
+    void closeCallout();
+
+    // The map by keyboard (mapkeys.cpp): arrows pan, +/- zoom, Home fits, Enter opens the
+    // callout of the building under the cross at the centre, Esc closes it, Tab enters its firms.
+    void buildKeyboardControls();
+    bool viewerKeyPress(QKeyEvent* event);
+    bool firmsPanelKeyPress(QKeyEvent* event);
+    void panBy(double screenDx, double screenDy);
+    void paintKeyboardCursor(QPainter& p);
+    // What the map shows, for a screen reader: the scale, the building of the callout.
+    void describeView();
     void Streets_ComboSelect(int index);
     void Streets_ComboKeyPress();
     void setStreetsFrameColour(const QColor& c);
@@ -162,6 +192,10 @@ private:
     std::future<std::unique_ptr<BuildingFirms>> pendingFirms_;
     void prepareBuildingFirms();
     QFrame* panelForMap_ = nullptr;
+    QToolButton* rulerButton_ = nullptr;
+    MapRuler* ruler_ = nullptr;
+    QString saveFolder_; // of the last map saved
+    bool printing_ = false;
     QLabel* labelGeo_ = nullptr;
 
     vg::data::Connection* base_ = nullptr;

@@ -38,6 +38,7 @@ struct PaintedMarks {
     std::optional<Balloon> streetBalloon;
     std::optional<Balloon> buildingBalloon;
     int highlightedShape = -1;
+    std::optional<QPoint> keyboardCursor; // the cross drawn while the map has the focus
 };
 
 } // namespace vg::map

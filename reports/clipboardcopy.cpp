@@ -1,5 +1,7 @@
 #include "clipboardcopy.h"
 
+#include "browse/announce.h"
+
 #include "data/cp1251.h"
 #include "data/query.h"
 
@@ -49,6 +51,11 @@ void setClipboardText(const QString& text) {
     mime->setText(text);
     mime->setData(cp1251MimeType(), data::toCp1251(text));
     QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void copyCard(QWidget* from, const QString& text) {
+    setClipboardText(text);
+    vg::browse::announce(from, QStringLiteral("Карточка предприятия скопирована в буфер обмена"));
 }
 
 } // namespace vg::reports

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace vg::data {
 class Connection;
 }
@@ -21,5 +23,7 @@ QStringList firstAddressRubrics(data::Connection& base, qint64 firmId);
 // Puts the text on the system clipboard as plain text and as Windows-1251 bytes.
 void setClipboardText(const QString& text);
 QString cp1251MimeType();
+// The same for a firm card copied from a window, and a screen reader is told of it.
+void copyCard(QWidget* from, const QString& text);
 
 } // namespace vg::reports

@@ -1,9 +1,11 @@
 #include "reports/previewdialog.h"
 
+#include "browse/announce.h"
 #include "map/mapicons.h"
 #include "reports/printericon.h"
 
 #include <QAction>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -100,6 +102,18 @@ ReportPreview::ReportPreview(QWidget* parent)
         if (auto* b = qobject_cast<QToolButton*>(tools_->widgetForAction(a)))
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
+    // Every button of the tool bar is reached by Tab, as its boxes are.
+    for (QToolButton* b : tools_->findChildren<QToolButton*>())
+        if (b->objectName() != QLatin1String("qt_toolbar_ext_button"))
+            b->setFocusPolicy(Qt::TabFocus);
+    pageTotal_->setObjectName(QStringLiteral("Preview_Page_Total"));
+    // The kit's page view, named for what it shows; its inner surface takes no focus of its own.
+    if (auto* pagesView = view_->findChild<QGraphicsView*>()) {
+        pagesView->setAccessibleName(QStringLiteral("Страницы отчёта"));
+        pagesView->setAccessibleDescription(QStringLiteral("Стрелки, Page Up и Page Down листают отчёт"));
+        pagesView->viewport()->setFocusPolicy(Qt::NoFocus);
+    }
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -171,6 +185,7 @@ bool ReportPreview::findNext(const QString& text) {
     view_->updatePreview();
     if (found < 0) {
         findState_->setText(QStringLiteral(" Текст не найден "));
+        vg::browse::announce(findState_, findState_->text());
         return false;
     }
     findState_->clear();

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     vg::browse::SearchForm form(base, tab, &tab);
     QElapsedTimer fill;
     fill.start();
-    form.FormCreate();
+    form.fillLists();
     std::printf("firms: %d; lists filled in %.1f ms (%d streets, %d rubrics)\n", allFirms, ms(fill),
                 form.streetsCombo()->count() - 1, form.activitysCombo()->count() - 1);
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         const char* title;
         std::function<void()> set;
     };
-    const auto clear = [&] { form.RzBitBtn1Click(); };
+    const auto clear = [&] { form.clearCriteria(); };
     const Case cases[] = {
         {"rubric", [&] { form.activitysCombo()->setCurrentIndex(indexOfValue(form.activitysCombo(), rubric)); }},
         {"street and house",
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                 tab.queryMain().close();
                 dropTimes.push_back(ms(t));
                 t.restart();
-                form.Search_ButtonClick();
+                form.runSearch();
                 vg::bench::waitForSearch(tab);
                 rows = tab.grid()->rowCount();
                 const double elapsed = ms(t);

@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     vg::favourites::Favourites fav(user, base, typeAhead, firmsTab, activityTab, &tabParent, nullptr);
     firmsTab.resize(900, 600);
     activityTab.openLists();
-    fav.Favore_Refresh();
+    fav.refreshBookmarks();
 
     // A "search result" of 10,000 firms: the first ones of the list.
     firmsTab.queryMain().setRowLimit(kSearchFirms);
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
             fav.store().clearBookmark(kAddBookmark);
             QElapsedTimer t;
             t.start();
-            fav.adder().AllMenuItemClick(kAddBookmark, QStringLiteral("Добавление"));
+            fav.adder().addListedFirms(kAddBookmark, QStringLiteral("Добавление"));
             const double elapsed = ms(t);
             added = fav.tab()->grid()->rowCount();
             return elapsed;
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     fav.store().addFirms(
         kBookmarkFirms, [&ids](int row) { return ids[std::size_t(row - 1)]; }, kRemoveBookmark);
     fav.tab()->setCurrentFavoreId(kRemoveBookmark);
-    fav.tab()->Favore_Grid_Refresh(kRemoveBookmark, QStringLiteral("Удаление"));
+    fav.tab()->showBookmark(kRemoveBookmark, QStringLiteral("Удаление"));
     vg::browse::ListGrid* favGrid = fav.tab()->grid();
     const int middle = favGrid->rowCount() / 2;
     int left = 0;
@@ -210,11 +210,11 @@ int main(int argc, char** argv) {
             const qint64 firm = favGrid->keyAt(middle);
             QElapsedTimer t;
             t.start();
-            fav.tab()->Menu_Delete_FavoreClick();
+            fav.tab()->removeCurrentFirm();
             const double elapsed = ms(t);
             left = favGrid->rowCount();
             fav.store().insert(firm, kRemoveBookmark);
-            fav.tab()->Favore_Grid_Refresh(kRemoveBookmark, QStringLiteral("Удаление"));
+            fav.tab()->showBookmark(kRemoveBookmark, QStringLiteral("Удаление"));
             return elapsed;
         },
         [&] {

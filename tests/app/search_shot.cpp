@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             });
         });
-        window.Search_Open_ButtonClick();
+        window.openSearch();
     });
     return app.exec();
 }

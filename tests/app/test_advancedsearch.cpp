@@ -68,6 +68,7 @@ class TestAdvancedSearch : public QObject {
 private slots:
     void rubricSearchFromAnotherTab();
     void nothingFoundThenCancel();
+    void mapPageLetsTheMapBePrinted();
     void streetListsOfBothBoxes();
     void modalDialogPausesTheBanner();
     void failedStartLeavesTheListsUnfilled();
@@ -127,7 +128,7 @@ void TestAdvancedSearch::nothingFoundThenCancel() {
         form.nameEdit()->setText(u"ТАКОЙ ФИРМЫ НЕТ"_s);
         QTest::keyClick(form.nameEdit(), Qt::Key_Return);
     };
-    w.window.Search_Open_ButtonClick();
+    w.window.openSearch();
     QCOMPARE(w.firms()->model()->nameHeader(), u"Наименование предприятия (0)"_s);
     QVERIFY(!w.firms()->grid()->isEnabled());
     QVERIFY(!w.print()->isEnabled()); // print and save follow the new list
@@ -135,6 +136,24 @@ void TestAdvancedSearch::nothingFoundThenCancel() {
     QTest::keyClick(w.firms()->searchBar()->button(), Qt::Key_Escape);
     QCOMPARE(w.firms()->grid()->rowCount(), f.summary().firms);
     QVERIFY(w.print()->isEnabled());
+}
+
+void TestAdvancedSearch::mapPageLetsTheMapBePrinted() {
+    Fixture f;
+    Window w(f);
+    QVERIFY(w.ok);
+    w.whileOpen = [](vg::browse::SearchForm& form) {
+        form.nameEdit()->setText(u"ТАКОЙ ФИРМЫ НЕТ"_s);
+        QTest::keyClick(form.nameEdit(), Qt::Key_Return);
+    };
+    w.window.openSearch();
+    QVERIFY(!w.print()->isEnabled()); // no firm to report
+    // The map itself can be printed and saved, whatever the list holds.
+    w.firms()->showMapPage();
+    QVERIFY(w.print()->isEnabled());
+    QVERIFY(w.window.findChild<QToolButton*>(u"Save_Button"_s)->isEnabled());
+    w.firms()->showInfoPage();
+    QVERIFY(!w.print()->isEnabled());
 }
 
 void TestAdvancedSearch::streetListsOfBothBoxes() {
@@ -179,7 +198,7 @@ void TestAdvancedSearch::modalDialogPausesTheBanner() {
         paused = !window.timerBanner()->isActive();
         QTest::keyClick(form->nameEdit(), Qt::Key_Escape);
     });
-    window.Search_Open_ButtonClick();
+    window.openSearch();
     QVERIFY(modal);
     QVERIFY(paused);
     QVERIFY(!window.searchForm()->isVisible());

@@ -47,6 +47,8 @@ private slots:
     void eightyMapEntriesAtMost();
     void rubricsFollowTheSelectedAddress();
     void linksOpenOnlyMailAndWeb();
+    void keysActAsClicks_data();
+    void keysActAsClicks();
     void cardToolTipsArePlainTextForCutTexts();
     void extraPage();
     void bannerHandOff();
@@ -204,6 +206,39 @@ void TestFirmCard::linksOpenOnlyMailAndWeb() {
     // The next click opens again.
     click(QStringLiteral("info@alfa.ru"));
     QCOMPARE(f_->opened.size(), 2);
+}
+
+void TestFirmCard::keysActAsClicks_data() {
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("toMap");
+    QTest::newRow("Enter on e-mail") << "info@alfa.ru" << int(Qt::Key_Return) << "mailto:info@alfa.ru" << false;
+    QTest::newRow("Space on e-mail") << "info@alfa.ru" << int(Qt::Key_Space) << "mailto:info@alfa.ru" << false;
+    QTest::newRow("keypad Enter on web") << "www.alfa.ru" << int(Qt::Key_Enter) << "http://www.alfa.ru" << false;
+    QTest::newRow("Space on web") << "http://alfa.com" << int(Qt::Key_Space) << "http://alfa.com" << false;
+    QTest::newRow("Enter on address") << "Вестград, ул. Ленина, 12А-5  (вход со двора)" << int(Qt::Key_Return)
+                                      << "" << true;
+    QTest::newRow("Space on address") << "Вестград, ул. Ленина, 12А-5  (вход со двора)" << int(Qt::Key_Space)
+                                      << "" << false;
+    QTest::newRow("Enter on a phone") << "(4212) 00-00-01" << int(Qt::Key_Return) << "" << false;
+    QTest::newRow("Enter on ownership") << "Форма собственности: ООО" << int(Qt::Key_Return) << "" << false;
+}
+
+void TestFirmCard::keysActAsClicks() {
+    QFETCH(QString, node);
+    QFETCH(int, key);
+    QFETCH(QString, opened);
+    QFETCH(bool, toMap);
+    CardTree* info = f_->tab->infoTree();
+    f_->cardOf(2);
+    QSignalSpy mapped(f_->tab.get(), &FirmsTab::addressDoubleClicked);
+    info->setFocus();
+    info->setCurrentItem(nodeWithText(info, node));
+    QTest::keyClick(info, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(f_->opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+    QCOMPARE(mapped.size(), toMap ? 1 : 0);
+    QCOMPARE(info->currentItem()->text(0), node); // the key moved nothing
 }
 
 void TestFirmCard::cardToolTipsArePlainTextForCutTexts() {

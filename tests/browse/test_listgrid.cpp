@@ -63,18 +63,17 @@ void TestListGrid::cleanup() {
 void TestListGrid::modelReadsTheResult() {
     QAbstractItemModelTester tester(model_.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model_->rowCount(), 60);
-    QCOMPARE(model_->columnCount(), 3);
+    QCOMPARE(model_->columnCount(), 1); // views see the name; the key columns are not theirs
     // List row 1 is Qt row 0; odd list rows white, even ones the band colour.
     QCOMPARE(model_->index(toQtRow(1), 0).data().toString(), QStringLiteral("ФИРМА 01"));
     QCOMPARE(model_->index(toQtRow(1), 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     QCOMPARE(model_->index(toQtRow(2), 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xFE, 0xFC, 0xED));
-    QCOMPARE(model_->index(toQtRow(3), 1).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    QVERIFY(!model_->index(toQtRow(3), 1).isValid());
     // The hidden key columns stay readable.
     QCOMPARE(model_->cellInteger(7, 1), 7);
     // The page icon marks rows whose flag is yes, in the name column only.
     QVERIFY(model_->index(toQtRow(3), 0).data(Qt::DecorationRole).isValid());
     QVERIFY(!model_->index(toQtRow(4), 0).data(Qt::DecorationRole).isValid());
-    QVERIFY(!model_->index(toQtRow(3), 1).data(Qt::DecorationRole).isValid());
     // Names are cut to the column's width.
     QCOMPARE(model_->cellText(60, 0), QString(100, u'Я'));
     QCOMPARE(model_->rawName(60).size(), 100);
@@ -105,9 +104,9 @@ void TestListGrid::gridNavigation() {
     grid.resize(300, 20 * 10 + grid.horizontalHeader()->sizeHint().height() + 4);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QVERIFY(grid.isColumnHidden(1));
-    QVERIFY(grid.isColumnHidden(2));
+    QCOMPARE(grid.model()->columnCount(), 1); // the key columns are not shown, nor read aloud
     QVERIFY(!grid.isColumnHidden(0));
+    QCOMPARE(grid.keyAt(7), 7);
     QCOMPARE(grid.rowHeight(0), 20);
     QCOMPARE(grid.currentRow(), 1);
 

@@ -100,7 +100,7 @@ void TestSearchForm::init() {
     connect(form_.get(), &SearchForm::firmListWanted, this, [this] { ++firstTabCalls_; });
     connect(form_.get(), &SearchForm::rubricTurnChosen, this,
             [this](std::optional<qint64> id) { rubricCalls_ << id; });
-    streets_ = form_->FormCreate();
+    streets_ = form_->fillLists();
     f_->tab->setSearchDialog(form_.get());
 }
 
@@ -459,7 +459,7 @@ void TestSearchForm::failedStatementBringsTheFullList() {
     openForm();
     typeInto(form_->nameEdit(), u"АЛЬ"_s);
     QSignalSpy errors(f_->tab.get(), &FirmsTab::searchError);
-    form_->Search_ButtonClick();
+    form_->runSearch();
     QVERIFY(!form_->searchButton()->isEnabled());
     QTRY_COMPARE(errors.size(), 1);
     QVERIFY(!errors.first().first().toString().isEmpty());
@@ -562,7 +562,7 @@ void TestSearchForm::largeFontKeepsEveryText() {
     QApplication::setFont(large);
     const auto restore = qScopeGuard([&] { QApplication::setFont(normal); });
     SearchForm form(f_->dir.base(), *f_->tab, f_->tab.get());
-    form.FormCreate();
+    form.fillLists();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.width() >= 460);

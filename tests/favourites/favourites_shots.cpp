@@ -87,12 +87,12 @@ int main(int argc, char** argv) {
     fav.tab()->grid()->setCurrentRow(3);
     wait(600);
     w.grab().save(out.filePath(QStringLiteral("favourites-tab.png")));
-    fav.tab()->Menu_Delete_FavoreClick();
+    fav.tab()->removeCurrentFirm();
     wait(300);
     w.grab().save(out.filePath(QStringLiteral("favourites-removed.png")));
 
     // The add dialog refusing a name that exists.
-    fav.AddFavore_ButtonClick();
+    fav.askNewBookmark();
     wait(300);
     fav.addDialog()->nameEdit()->setText(QStringLiteral(" По умолчанию "));
     fav.addDialog()->addButton()->click();

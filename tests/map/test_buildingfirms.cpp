@@ -130,6 +130,47 @@ private slots:
         QVERIFY(!panel_->isVisible());
     }
 
+    void keysOpenTheCalloutAndItsFirms() {
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        gis_->setView(gis_->levelToZoom(20), house(0));
+        gis_->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(gis_, Qt::Key_Return); // the building under the cross at the centre
+        QVERIFY(page_->paintedMarks().buildingBalloon);
+        QCOMPARE(panel_->texts(), (QStringList{"Альфа <b>", "Бета", "Вега"}));
+        QVERIFY2(gis_->accessibleName().contains(QStringLiteral("Дом: ул. ленина-1")), qPrintable(gis_->accessibleName()));
+        QVERIFY(panel_->accessibleName().contains(QStringLiteral("ул. ленина-1")));
+
+        QTest::keyClick(gis_, Qt::Key_Tab);
+        QVERIFY(panel_->hasFocus());
+        QCOMPARE(panel_->currentRow(), 0);
+        QTest::keyClick(panel_, Qt::Key_Down);
+        QSignalSpy chosen(page_.get(), &MapPage::firmChosen);
+        QTest::keyClick(panel_, Qt::Key_Return);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toLongLong(), 3); // "Бета"
+        QVERIFY(!page_->paintedMarks().buildingBalloon || panel_->isVisible()); // Enter opened no other callout
+
+        QTest::keyClick(panel_, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(gis_->hasFocus());
+        QTest::keyClick(gis_, Qt::Key_Tab);
+        QVERIFY(panel_->hasFocus());
+        QTest::keyClick(panel_, Qt::Key_Escape); // closes the callout, back on the map
+        QVERIFY(gis_->hasFocus());
+        QVERIFY(!panel_->isVisible());
+        gis_->grab();
+        QVERIFY(!page_->paintedMarks().buildingBalloon);
+        QVERIFY(!gis_->accessibleName().contains(QStringLiteral("Дом:")));
+
+        // Nothing under the cross, and a map zoomed out too far for houses: no callout.
+        gis_->setView(gis_->levelToZoom(20), house(0) + QPointF(0, 300));
+        QTest::keyClick(gis_, Qt::Key_Return);
+        QVERIFY(!page_->paintedMarks().buildingBalloon && !panel_->isVisible());
+        gis_->setView(gis_->levelToZoom(7), house(0));
+        QTest::keyClick(gis_, Qt::Key_Return);
+        QVERIFY(!page_->paintedMarks().buildingBalloon);
+    }
+
     void indexBuiltOnAWorkerOnceShown() {
         // Shown with its directory set: the index is built on a worker of its own.
         page_->hide();

@@ -513,6 +513,75 @@ private slots:
         QCOMPARE(page_->searchButtonImage(), 0);
     }
 
+    void keysDriveTheMap_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QPointF>("shift"); // parts of the view's width and height, on screen
+        QTest::addColumn<double>("zoomRatio");
+        QTest::newRow("left") << int(Qt::Key_Left) << 0 << QPointF(-0.25, 0) << 1.0;
+        QTest::newRow("right") << int(Qt::Key_Right) << 0 << QPointF(0.25, 0) << 1.0;
+        QTest::newRow("up") << int(Qt::Key_Up) << 0 << QPointF(0, -0.25) << 1.0;
+        QTest::newRow("down") << int(Qt::Key_Down) << 0 << QPointF(0, 0.25) << 1.0;
+        QTest::newRow("plus") << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << QPointF() << 2.0;
+        QTest::newRow("plus key unshifted") << int(Qt::Key_Equal) << 0 << QPointF() << 2.0;
+        QTest::newRow("keypad plus") << int(Qt::Key_Plus) << int(Qt::KeypadModifier) << QPointF() << 2.0;
+        QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << QPointF() << 0.5;
+        QTest::newRow("home fits") << int(Qt::Key_Home) << 0 << QPointF() << 0.0;
+        QTest::newRow("ctrl+left is not a pan") << int(Qt::Key_Left) << int(Qt::ControlModifier) << QPointF() << 1.0;
+    }
+    void keysDriveTheMap() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QPointF, shift);
+        QFETCH(double, zoomRatio);
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        const QPointF centre(50000, 30000);
+        gis_->setView(gis_->levelToZoom(10), centre);
+        const double zoom = gis_->zoom();
+        gis_->setFocus(Qt::TabFocusReason);
+        QCOMPARE(page_->mapFrameColour(), QColor(0xFF, 0xE2, 0x7D)); // the frame shows the keys' target
+        QTest::keyClick(gis_, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (zoomRatio == 0) {
+            QCOMPARE(gis_->zoom(), gis_->fitZoom());
+            return;
+        }
+        QCOMPARE(gis_->zoom(), zoom * zoomRatio); // about the centre
+        const QPointF moved(shift.x() * gis_->width() / zoom, -shift.y() * gis_->height() / zoom);
+        QVERIFY(std::abs(gis_->center().x() - (centre + moved).x()) < 1e-6);
+        QVERIFY(std::abs(gis_->center().y() - (centre + moved).y()) < 1e-6);
+        // The keyboard cursor: a cross at the centre while the map has the focus.
+        gis_->grab();
+        QCOMPARE(page_->paintedMarks().keyboardCursor, std::optional<QPoint>(gis_->rect().center()));
+        QVERIFY2(gis_->accessibleName().startsWith(QStringLiteral("Схема города — Масштаб: ")),
+                 qPrintable(gis_->accessibleName()));
+        page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"))->setFocus(Qt::TabFocusReason);
+        gis_->grab();
+        QVERIFY(!page_->paintedMarks().keyboardCursor);
+    }
+
+    void enterOnTheStreetBoxZoomsToItsMarker() {
+        page_->fillStreets({{1, QStringLiteral("ленина"), 1}});
+        auto* combo = page_->findChild<QComboBox*>(QStringLiteral("Streets_Combo"));
+        auto* button = page_->findChild<QToolButton*>(QStringLiteral("Search_On_Map_Button"));
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        combo->setCurrentIndex(1);
+        combo->setFocus();
+        QCOMPARE(button->accessibleName(), QStringLiteral("Искать улицу на карте"));
+        QTest::keyClick(combo, Qt::Key_Return); // searches: the whole map with the marker
+        QVERIFY(page_->streetMarkerOn());
+        QCOMPARE(gis_->zoom(), gis_->fitZoom());
+        QCOMPARE(button->accessibleName(), QStringLiteral("Отменить поиск улицы")); // read as it shows
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Return); // as a double-click on the marker
+        QCOMPARE(gis_->zoomLevel(), MapPage::streetLevel);
+        QCOMPARE(gis_->center(), page_->streetMarker());
+        QVERIFY(page_->streetMarkerOn());
+        button->click();
+        QCOMPARE(button->accessibleName(), QStringLiteral("Искать улицу на карте"));
+    }
+
     void clickOnBuildingShowsCallout_data() {
         QTest::addColumn<double>("level");
         QTest::addColumn<bool>("zoomMode");
