@@ -53,6 +53,18 @@ EditionDownload::EditionDownload(QString appDir, QString enginePath, QObject* pa
     connect(legacy_, &BaseDownload::cancelled, this, [this] { finish(QStringLiteral("cancelled")); });
 }
 
+void EditionDownload::removeLeftovers(const QString& appDir) {
+    BaseDownload::removeLeftovers(appDir);
+    for (const QString& name : {deltaName(), wholeName()}) {
+        const QString path = QDir(appDir).filePath(name);
+        const bool held = QFile::exists(path) || QFile::exists(FileFetch::recordPath(path));
+        if (held && !FileFetch::isResumable(path)) {
+            qCInfo(lcEdition) << "removing a download no record can resume:" << path;
+            FileFetch::discard(path);
+        }
+    }
+}
+
 EditionDownload::~EditionDownload() {
     if (stop_)
         stop_->store(true);

@@ -171,6 +171,7 @@ private slots:
     void replacedFileStartsAgainAndIsNeverSpliced();
     void wholeFileHeldAlreadyIsCheckedNotFetched();
     void nginxResumesAndRestartsAsTheProjectServer();
+    void startKeepsOnlyWhatCanBeResumed();
 };
 
 void TestEditionDownload::deltaFromTheUsersEdition() {
@@ -374,6 +375,30 @@ void TestEditionDownload::nginxResumesAndRestartsAsTheProjectServer() {
     QCOMPARE(download(d, replaced.address()), QStringLiteral("ok"));
     QVERIFY2(replaced.log().value(1).contains(QStringLiteral(" 200 \"bytes=")), qPrintable(replaced.log().join(u'\n')));
     QCOMPARE(hashOf(user.file(QStringLiteral("Data_Update.dat"))), hashOf(twoFixed.dataFile()));
+}
+
+void TestEditionDownload::startKeepsOnlyWhatCanBeResumed() {
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(d.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(QStringLiteral("Data_Update.part"), "partial");
+    write(EditionDownload::wholeName(), "held bytes");
+    write(update::FileFetch::recordPath(EditionDownload::wholeName()),
+          R"({"url":"http://127.0.0.1:1/download/base/vst/Data-1.dat.zst","etag":"\"abc\""})");
+    write(EditionDownload::deltaName(), "no record says what this is");
+    write(QStringLiteral("other.resume"), "{}");
+    EditionDownload::removeLeftovers(dir.path());
+    QVERIFY(!d.exists(QStringLiteral("Data_Update.part")));
+    QVERIFY(d.exists(EditionDownload::wholeName()));
+    QVERIFY(!d.exists(EditionDownload::deltaName()));
+    // A record whose file is gone goes too.
+    QFile::remove(d.filePath(EditionDownload::wholeName()));
+    EditionDownload::removeLeftovers(dir.path());
+    QVERIFY(!d.exists(update::FileFetch::recordPath(EditionDownload::wholeName())));
 }
 
 QTEST_GUILESS_MAIN(TestEditionDownload)
