@@ -181,6 +181,9 @@ void EditionDownload::chooseFile() {
     }
     const QString edition = userEdition(dataFile(), enginePath_);
     delta_ = manifest_.deltaFrom(edition);
+    // A delta is fetched up to its published size: one announced beyond the cap is a lie.
+    if (delta_ && delta_->size > cap)
+        delta_ = nullptr;
     qCInfo(lcEdition) << "edition" << manifest_.edition << "published; ours" << edition
                       << (delta_ ? "- a delta is offered" : "- the whole file");
     if (!delta_) {

@@ -12,6 +12,7 @@
 #include "data/connection.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -167,6 +168,7 @@ private slots:
     void deltaMissingTheHashGivesWayToTheWholeFile();
     void deltaOfWrongLengthGivesWayToTheWholeFile();
     void unknownEditionTakesTheWholeFile();
+    void deltaAnnouncedHugeIsNotFetched();
     void cutDownloadResumesWithTheMissingBytes();
     void replacedFileStartsAgainAndIsNeverSpliced();
     void wholeFileHeldAlreadyIsCheckedNotFetched();
@@ -241,6 +243,31 @@ void TestEditionDownload::unknownEditionTakesTheWholeFile() {
     server.serveFolder(kFolder, out.path());
     EditionDownload d(user.path(), user.engineFile());
     QCOMPARE(download(d, server.address()), QStringLiteral("ok"));
+    QCOMPARE(server.requests().size(), 2);
+    QVERIFY(server.requests()[1].endsWith(".zst"));
+    QCOMPARE(hashOf(user.file(QStringLiteral("Data_Update.dat"))), hashOf(two.dataFile()));
+}
+
+void TestEditionDownload::deltaAnnouncedHugeIsNotFetched() {
+    Fixture user(edition(1)), one(edition(1)), two(edition(2));
+    QVERIFY(user.isValid() && two.isValid());
+    QTemporaryDir out;
+    publishTo(out.path(), two, {one.dataFile()});
+    QFile manifest(QDir(out.path()).filePath(QStringLiteral("manifest.json")));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(manifest.readAll()).object();
+    manifest.close();
+    QJsonArray deltas = root.value(QStringLiteral("deltas")).toArray();
+    QJsonObject d = deltas[0].toObject();
+    d.insert(QStringLiteral("size"), 1e12); // a server that would fill the disk
+    deltas[0] = d;
+    root.insert(QStringLiteral("deltas"), deltas);
+    UpdateServer server;
+    QVERIFY(server.listenLocal());
+    server.serveFolder(kFolder, out.path());
+    server.serve(kFolder + "/manifest.json", QJsonDocument(root).toJson(), "application/json");
+    EditionDownload d2(user.path(), user.engineFile());
+    QCOMPARE(download(d2, server.address()), QStringLiteral("ok"));
     QCOMPARE(server.requests().size(), 2);
     QVERIFY(server.requests()[1].endsWith(".zst"));
     QCOMPARE(hashOf(user.file(QStringLiteral("Data_Update.dat"))), hashOf(two.dataFile()));
