@@ -3,6 +3,7 @@
 #include "support/fixture.h"
 
 #include "tools/makedata/adverts.h"
+#include "tools/makedata/brandroots.h"
 #include "tools/makedata/error.h"
 #include "tools/makedata/firmnames.h"
 #include "tools/makedata/generator.h"
@@ -182,6 +183,9 @@ private slots:
     void brandsInFullNames();
     void brandRepeatsTheNoun_data();
     void brandRepeatsTheNoun();
+    void brandsFitTheirTrade_data();
+    void brandsFitTheirTrade();
+    void brandRootsAreOneTradesEach();
     void bannerHeadlines_data();
     void bannerHeadlines();
     void contactsAreWholeAndOwn();
@@ -701,6 +705,16 @@ void TestMakedata::firmNamesAreVaried() {
     for (int n : std::as_const(brands))
         commonest = std::max(commonest, n);
     QVERIFY2(commonest <= 15, qPrintable(QString::number(commonest)));
+    // "-СИТИ", "-ЛАЙН", "-ПРО", "-ДВ" on a few brands, not on every eleventh.
+    int branded = 0, fashionable = 0;
+    for (auto it = brands.cbegin(); it != brands.cend(); ++it) {
+        branded += it.value();
+        const QList<QStringView> words = md::nameWords(it.key());
+        fashionable += std::any_of(words.cbegin(), words.cend(), [](QStringView w) {
+                           return w == u"ДВ" || w == u"ПРО" || w.endsWith(u"СИТИ") || w.endsWith(u"ЛАЙН");
+                       }) ? it.value() : 0;
+    }
+    QVERIFY2(fashionable * 100 <= branded * 3, qPrintable(QStringLiteral("%1 of %2").arg(fashionable).arg(branded)));
     QVERIFY2(forms.size() >= 60, qPrintable(QString::number(forms.size())));
     QVERIFY(individuals >= 90 && individuals <= 900);
 }
@@ -866,6 +880,77 @@ void TestMakedata::brandRepeatsTheNoun() {
     QFETCH(QString, noun);
     QFETCH(QString, brand);
     QTEST(md::repeatsNoun(noun, brand), "repeats");
+}
+
+void TestMakedata::brandsFitTheirTrade_data() {
+    // Words a firm of the trade is never called by, in the brand or beside its noun.
+    QTest::addColumn<QString>("rubric");
+    QTest::addColumn<QString>("never");
+    QTest::newRow("clinic") << "МЕДИЦИНСКИЕ ЦЕНТРЫ" << "СТЕРХ ФРЕГАТ КОРВЕТ БАСТИОН ЛЕГИОН АРСЕНАЛ ТОРНАДО КАПИТАЛ ЯКОРЬ";
+    QTest::newRow("pharmacy") << "АПТЕКИ" << "СТЕРХ ФРЕГАТ БАСТИОН ЛЕГИОН ТРАНЗИТ МАГНАТ ВАРЯГ";
+    QTest::newRow("shoe repair") << "РЕМОНТ ОБУВИ" << "СТЕРХ ФРЕГАТ КАПИТАЛ ТРАНЗИТ БАСТИОН ГАЛАКТИКА";
+    QTest::newRow("shipyard") << "СУДОРЕМОНТ" << "ЛОТОС САКУРА КАПРИЗ ГЛОРИЯ ЖЕМЧУЖИНА СТЕРХ ВИКТОРИЯ";
+    QTest::newRow("furniture") << "МЕБЕЛЬ" << "СТЕРХ ФРЕГАТ ЛЕГИОН ТРАНЗИТ КВАНТ";
+    QTest::newRow("security") << "ОХРАННЫЕ ПРЕДПРИЯТИЯ" << "ЛОТОС КАПРИЗ САКУРА ГЛОРИЯ ФЛОРА";
+    QTest::newRow("bank") << "БАНКИ" << "ЛОТОС КАПРИЗ САКУРА ЧАЙКА ЯКОРЬ";
+    // "МЯСОКОМБИНАТ "ХЛЕБОКОМБИНАТ"": a works is not named after another works.
+    QTest::newRow("food works") << "ПИЩЕВАЯ ПРОМЫШЛЕННОСТЬ" << "ХЛЕБОКОМБИНАТ МЯСОКОМБИНАТ ХЛЕБ САКУРА";
+    // "БУТИК "АМУРТОРГ"": a boutique is not a trading house.
+    QTest::newRow("boutique") << "ОДЕЖДА" << "ТОРГ ОПТ СНАБ ТРЕЙД";
+}
+
+void TestMakedata::brandsFitTheirTrade() {
+    QFETCH(QString, rubric);
+    QFETCH(QString, never);
+    const auto& table = md::names::rubrics();
+    int kind = 0;
+    while (table[std::size_t(kind)].name != rubric)
+        ++kind;
+    const QStringList misfits = never.split(u' ');
+    // The trade's firms in a directory of tens of thousands: its roots are soon all taken, and
+    // the names that follow must still come and still fit.
+    md::FirmNamer namer(3000);
+    md::Rng rng(17);
+    int given = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::optional<md::FirmName> n = namer.name(rng, kind);
+        if (!n)
+            continue;
+        ++given;
+        for (const QStringView w : md::nameWords(n->brand))
+            for (const QString& m : misfits)
+                QVERIFY2(!w.endsWith(m), qPrintable(n->name));
+    }
+    QVERIFY2(given >= 590, qPrintable(QString::number(given)));
+}
+
+void TestMakedata::brandRootsAreOneTradesEach() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    const QSet<QString> roots(md::BrandRoots::words().cbegin(), md::BrandRoots::words().cend());
+    Db db(f);
+    Query q(db.conn);
+    // A firm's trade is the first rubric of its first address.
+    q.setSql(QStringLiteral("SELECT FIRM.NAME AS FIRM_NAME, (SELECT ACTIVITY.NAME FROM ADDRESS A "
+                            "JOIN ADDRESS_ACTIVITY AA ON AA.ADDRESS_ID = A.ID JOIN ACTIVITY ON ACTIVITY.ID = AA.ACTIVITY_ID "
+                            "WHERE A.FIRM_ID = FIRM.ID ORDER BY A.ID, AA.rowid LIMIT 1) AS RUBRIC FROM FIRM"));
+    q.run();
+    QHash<QString, QSet<QString>> trades; // root -> the trades of the firms it names
+    const QRegularExpression branded(QStringLiteral("^.* \"(.+)\"$"));
+    for (q.first(); !q.eof(); q.next()) {
+        const auto m = branded.match(q.text(u"FIRM_NAME", 100));
+        if (!m.hasMatch())
+            continue;
+        const QString brand = m.captured(1);
+        for (const QStringView w : md::nameWords(brand))
+            if (roots.contains(w.toString()))
+                trades[w.toString()].insert(q.text(u"RUBRIC", 80));
+    }
+    QVERIFY(trades.size() > 100);
+    // Never "ПАРУС" a hotel and a tailor; "ПАРУС" and "ПАРУС-М" are two hotels of a chain.
+    for (auto it = trades.cbegin(); it != trades.cend(); ++it)
+        QVERIFY2(it.value().size() == 1,
+                 qPrintable(it.key() + QStringLiteral(": ") + QStringList(it.value().cbegin(), it.value().cend()).join(u", ")));
 }
 
 void TestMakedata::bannerHeadlines_data() {
@@ -1206,6 +1291,16 @@ void TestMakedata::chainsAndLinesOfATrade() {
     QVERIFY(checked > 20);
     for (auto it = addressesOf.cbegin(); it != addressesOf.cend(); ++it)
         QVERIFY2(it.value() <= 3, qPrintable(all.names.value(it.key())));
+    // Chains too keep to the city and one town at the most.
+    q.setSql(QStringLiteral("SELECT FIRM_ID AS F, COUNT(*) AS N, COUNT(DISTINCT CITY_ID) AS TOWNS FROM ADDRESS "
+                            "GROUP BY FIRM_ID"));
+    q.run();
+    int chains = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        chains += q.integer(u"N") >= 4;
+        QVERIFY2(q.integer(u"TOWNS") <= 2, qPrintable(all.names.value(q.integer(u"F"))));
+    }
+    QVERIFY(chains >= 5);
 }
 
 void TestMakedata::referencePagesFromTheDirectory() {
