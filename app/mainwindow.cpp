@@ -202,8 +202,8 @@ void MainWindow::connectReports() {
         return page->viewer()->document();
     };
     reportForm_->setLists(std::move(lists));
-    connect(toolbar_->print(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Print_ButtonClick);
-    connect(toolbar_->save(), &QToolButton::clicked, reportForm_, &reports::ReportForm::Save_ButtonClick);
+    connect(toolbar_->print(), &QToolButton::clicked, reportForm_, &reports::ReportForm::printReport);
+    connect(toolbar_->save(), &QToolButton::clicked, reportForm_, &reports::ReportForm::saveReport);
 }
 
 bool MainWindow::fail(const QString& details) {
@@ -363,14 +363,14 @@ void MainWindow::connectTabs() {
     connect(favourites_->tab(), &favourites::FavoritTab::failed, this, showError);
     connect(firms_, &browse::FirmsTab::searchCancelled, this, [&chooser] {
         if (chooser.searchRubricBanners())
-            chooser.BannerFirmsPriorityClear();
+            chooser.clearFirmsPriority();
     });
     connect(firms_, &browse::FirmsTab::restoreMapFrame, mapPage_, &map::MapPage::releaseFocusFrame);
     connect(rotation_.get(), &banners::BannerRotation::openFirmRequested, firms_, [this, showError](qint64 id) {
         data::guarded([this, id] { firms_->openFirmById(id); }, showError)();
     });
     connect(activity_, &browse::ActivityTab::rubricChosen, this, [&chooser](qint64 id) {
-        chooser.BannerPriorityClear();
+        chooser.clearRubricPriority();
         chooser.setBannerRubricId(id);
     });
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::updateReportButtons);
@@ -383,7 +383,7 @@ void MainWindow::connectTabs() {
     connect(searchForm_, &browse::SearchForm::rubricTurnChosen, this, [&chooser](std::optional<qint64> rubricId) {
         chooser.setSearchRubricBanners(false);
         if (rubricId) {
-            chooser.BannerFirmsPriorityClear();
+            chooser.clearFirmsPriority();
             chooser.setSearchRubricBanners(true);
             chooser.setSearchRubricId(*rubricId);
         }
@@ -413,7 +413,7 @@ void MainWindow::locateOnMap(const QList<map::MapAddress>& entries) {
     addresses.reset();
     for (const map::MapAddress& e : entries)
         addresses.add(e.streetType, e.streetName, e.houseNumber);
-    mapPage_->SearchAddress();
+    mapPage_->locateAddresses();
     if (firms_->isMapPageShown())
         mapPage_->repaintNow();
 }
@@ -501,7 +501,7 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 
 void MainWindow::FormResize() {
     if (rotation_)
-        rotation_->Banner_POSITION();
+        rotation_->placeBanner();
 }
 
 void MainWindow::tabShown(int index) {
@@ -532,10 +532,10 @@ void MainWindow::tabShown(int index) {
     updateReportButtons();
     if (rotation_) {
         if (reportSource_ <= reports::BookmarkFirms) {
-            rotation_->Banner_POSITION();
-            rotation_->Banner_ON();
+            rotation_->placeBanner();
+            rotation_->showBanner();
         } else {
-            rotation_->Banner_OFF();
+            rotation_->hideBanner();
         }
     }
 }

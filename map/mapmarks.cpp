@@ -30,7 +30,7 @@ void MapPage::clearMapAddresses() {
     updateShowFirmButton();
 }
 
-void MapPage::SearchAddress() {
+void MapPage::locateAddresses() {
     firmOnMap_ = false;
     if (base_)
         firmOnMap_ = searchAddresses(*base_, addresses_);
@@ -56,7 +56,7 @@ void MapPage::fillStreets(const std::vector<vg::data::StreetEntry>& streets) {
     searchButton_->setEnabled(false);
 }
 
-void MapPage::Streets_ComboSelect(int index) {
+void MapPage::showChosenStreet(int index) {
     if (index == lastStreetIndex_)
         return;
     lastStreetIndex_ = index;
@@ -70,7 +70,7 @@ void MapPage::Streets_ComboSelect(int index) {
     }
 }
 
-void MapPage::Streets_ComboKeyPress() {
+void MapPage::streetBoxKeyPressed() {
     if (streetsCombo_->currentIndex() <= 0)
         return;
     // The marker of this street is shown: Enter zooms to it, as a double-click on it does.
@@ -90,7 +90,7 @@ void MapPage::setSearchButtonImage(int index) {
                                                 : QStringLiteral("Отменить поиск улицы"));
 }
 
-void MapPage::RzBitBtn1Click() {
+void MapPage::findStreet() {
     if (searchButtonImage_ == 1) {
         setSearchButtonImage(0);
         searchButton_->setToolTip(QStringLiteral("Поиск улицы на карте"));
@@ -124,7 +124,7 @@ void MapPage::RzBitBtn1Click() {
     }
 }
 
-void MapPage::GISAfterPaint(QPainter& p) {
+void MapPage::paintMarks(QPainter& p) {
     marks_ = PaintedMarks{};
     if (firmOnMap_) {
         for (int i = 1; i <= addresses_.count(); ++i) {
@@ -172,7 +172,7 @@ void MapPage::GISAfterPaint(QPainter& p) {
     }
 }
 
-void MapPage::GISMouseDown(QMouseEvent* event) {
+void MapPage::viewerMousePressed(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || gis_->mode() != GisViewer::Mode::Drag)
         return;
     openCalloutAt(event->position().toPoint());

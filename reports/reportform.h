@@ -48,8 +48,8 @@ public:
 
     void setLists(ReportLists lists) { lists_ = std::move(lists); }
 
-    void Print_ButtonClick();
-    void Save_ButtonClick();
+    void printReport();
+    void saveReport();
 
     // Runs a builder in the open progress window (FormActivate's choice).
     void runBuilder(Builder builder);
