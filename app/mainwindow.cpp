@@ -496,10 +496,6 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    FormResize();
-}
-
-void MainWindow::FormResize() {
     if (rotation_)
         rotation_->placeBanner();
 }
