@@ -56,6 +56,12 @@ void DeferredStart::handOver(bool wait) {
             std::vector<data::StreetEntry> streets = streets_.get();
             if (steps_.streets)
                 steps_.streets(std::move(streets));
+            if (!wait && layersRead_) {
+                // One step a turn of the event loop: the window paints between the two.
+                QMetaObject::invokeMethod(this, [this] { handOver(false); }, Qt::QueuedConnection);
+                busy_ = false;
+                return;
+            }
         }
         if (!stopped_ && streetsGiven_ && !layersGiven_ && (wait || layersRead_)) {
             layersGiven_ = true;

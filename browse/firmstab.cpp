@@ -514,60 +514,56 @@ void FirmsTab::runSearch() {
     progress();
     searchBar_->setFace(SearchBar::Face::Cancel);
     const QString pattern = u'%' + runningText_ + u'%';
-    if (auto found = searchKeptList(pattern)) {
-        // Handed over from the event loop, as the worker's result would be: until then the
-        // search runs (Esc stops it, a newer one supersedes it).
-        worker_->stop();
-        memoryResult_ = std::move(found);
-        const quint64 ticket = ++memoryTicket_;
-        QTimer::singleShot(0, this, [this, ticket] {
-            if (ticket != memoryTicket_ || !memoryResult_)
-                return;
-            vg::data::Query::Result result = std::move(*memoryResult_);
-            memoryResult_.reset();
-            searchFinished(std::move(result));
-        });
+    if (auto task = keptListSearch(pattern)) {
+        // On the worker, as a statement would run: the window paints meanwhile, Esc stops the
+        // search and a newer one supersedes it.
+        worker_->start(std::move(*task));
         return;
     }
-    memoryResult_.reset();
     const QString among = substrings_->firmFilter(pattern);
     worker_->start(among.isEmpty() ? kSearch : kSearchAmong.arg(among),
                    {{QStringLiteral("NAME"), pattern}}, queryMain_.rowLimit());
 }
 
-std::optional<vg::data::Query::Result> FirmsTab::searchKeptList(const QString& pattern) {
+std::optional<vg::data::BackgroundQuery::Task> FirmsTab::keptListSearch(const QString& pattern) {
     // The whole list in memory holds every firm's name: checking each with the statement's
     // like() beats running the statement, and the index supplies the firms matched by note.
-    lastSearchInMemory_ = false;
+    memoryAnswer_.reset();
     if (queryMain_.rowLimit() > 0)
         return std::nullopt;
     const bool shown = state_ == ListState::Full && isFullList(queryMain_);
     if (!shown && !fullList_)
         return std::nullopt;
-    const auto byIndex = substrings_->listSearch(pattern);
+    auto byIndex = substrings_->listSearch(pattern);
     if (!byIndex)
         return std::nullopt;
-    const QByteArray bytes = vg::data::toCp1251(pattern);
-    std::optional<vg::data::Query::Result> found;
-    if (shown) {
-        found = vg::data::filterFirmList(queryMain_, bytes, *byIndex, kSearch);
-    } else {
-        vg::data::Query kept(queryMain_.connection());
-        kept.adoptResult(std::move(*fullList_));
-        found = vg::data::filterFirmList(kept, bytes, *byIndex, kSearch);
-        *fullList_ = kept.takeResult();
-    }
-    lastSearchInMemory_ = bool(found);
-    return found;
+    // The rows are shared, never copied: the list stays shown (or kept) while the worker reads.
+    vg::data::Query::Result list = shown ? queryMain_.sharedResult() : *fullList_;
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    memoryAnswer_ = answered;
+    return [list = std::move(list), bytes = vg::data::toCp1251(pattern), search = std::move(*byIndex), pattern,
+            answered](vg::data::Connection& own) mutable -> vg::data::Query::Result {
+        vg::data::Query view(own);
+        view.adoptResult(std::move(list));
+        if (auto found = vg::data::filterFirmList(view, bytes, search, kSearch)) {
+            *answered = true;
+            return std::move(*found);
+        }
+        // A name or an ID stored in a form the statement reads otherwise: the statement does.
+        vg::data::Query q(own, QStringLiteral("Query_Background"));
+        q.setSql(kSearch);
+        q.setParam(QStringLiteral("NAME"), pattern);
+        q.run();
+        return q.takeResult();
+    };
 }
 
-bool FirmsTab::searchRunning() const { return worker_->isRunning() || memoryResult_; }
+bool FirmsTab::searchRunning() const { return worker_->isRunning(); }
 
 void FirmsTab::stopSearch() {
     if (!searchRunning())
         return;
     worker_->stop();
-    memoryResult_.reset();
     progressDone();
     if (std::exchange(advancedArrived_, {}))
         return; // the advanced search never changed the search bar's face

@@ -78,7 +78,7 @@ public:
     void runSearch();
     bool searchRunning() const;
     // The latest quick search was answered from the full list in memory.
-    bool lastSearchInMemory() const { return lastSearchInMemory_; }
+    bool lastSearchInMemory() const { return memoryAnswer_ && memoryAnswer_->load(); }
     // Stops a running quick or advanced search; the list stays as it is.
     void stopSearch();
     // The advanced search's statement on the same worker: the list stays shown and live until
@@ -192,7 +192,9 @@ private:
     void searchFinished(vg::data::Query::Result&& result);
     // The quick search's result from the full list in memory, when it is whole and the
     // substring index is current.
-    std::optional<vg::data::Query::Result> searchKeptList(const QString& pattern);
+    // The quick search over the full list in memory, as work for the worker; none when the
+    // list or the index cannot answer it.
+    std::optional<vg::data::BackgroundQuery::Task> keptListSearch(const QString& pattern);
     void searchFailed(const QString& message);
     void advancedSearchFailed(const QString& message);
     void buildLayout();
@@ -250,9 +252,7 @@ private:
     std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
     std::optional<qint64> pendingFirm_;
     QString runningText_;
-    bool lastSearchInMemory_ = false;
-    std::optional<vg::data::Query::Result> memoryResult_; // answered from memory, to hand over
-    quint64 memoryTicket_ = 0;
+    std::shared_ptr<std::atomic<bool>> memoryAnswer_; // set by the worker: the last search answered from memory
     std::function<void(vg::data::Query::Result&&)> advancedArrived_; // set while the advanced search runs
     CardBuilder builder_;
     QTimer timerFirm_;

@@ -108,6 +108,21 @@ void BackgroundQuery::start(const QString& sql, const Params& params, int rowLim
     wake_.notify_all();
 }
 
+void BackgroundQuery::start(Task task) {
+    wanted_ = ++next_;
+    report_ = {};
+    reported_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        latest_ = wanted_;
+        latestSeen_ = wanted_;
+        done_.reset();
+        pending_ = Job{wanted_, {}, {}, 0, base_.databaseFile(), base_.sharedEngine(), {}, std::move(task)};
+        interruptRunning();
+    }
+    wake_.notify_all();
+}
+
 void BackgroundQuery::stop() {
     wanted_ = 0;
     report_ = {};
@@ -131,6 +146,15 @@ void BackgroundQuery::finish() {
 }
 
 void BackgroundQuery::run(Connection& own, const Job& job, Outcome& outcome) {
+    if (job.task) {
+        {
+            std::lock_guard lock(mutex_);
+            if (latest_ != job.ticket)
+                return;
+        }
+        outcome.result = job.task(own);
+        return;
+    }
     sqlite3* db = own.handle();
     {
         std::lock_guard lock(mutex_);

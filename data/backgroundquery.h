@@ -40,6 +40,12 @@ public:
     ~BackgroundQuery() override;
 
     void start(const QString& sql, const Params& params, int rowLimit = 0, QueryProgress progress = {});
+    // Work over rows already read (a list filtered in memory) run on the worker in place of a
+    // statement, superseding and superseded as a statement is (it runs to its end, but a
+    // superseded outcome is dropped). It gets the worker's connection to the base's file, for
+    // the statement it may fall back to; a DbError it throws is reported as a statement's.
+    using Task = std::function<Query::Result(Connection& own)>;
+    void start(Task task);
     void stop();
     // Waits for the running statement and hands its outcome over now, as its arrival would,
     // for a caller that reads the list right after. Nothing when none runs.
@@ -63,6 +69,7 @@ private:
         QString file;
         std::shared_ptr<const Engine> engine;
         QString sizeSql; // empty: no progress
+        Task task;       // in place of the statement
     };
     struct Outcome {
         quint64 ticket = 0;

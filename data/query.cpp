@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "dberror.h"
+#include "releaser.h"
 #include "yesno.h"
 
 #include <algorithm>
@@ -23,6 +24,19 @@ struct Statement {
             e.finalize(stmt);
     }
 };
+
+// Rows read, shared by the results that show them. Freeing a list of millions of rows takes
+// tens of milliseconds: whichever thread lets go of a large one last, it is freed on another.
+std::shared_ptr<const Query::Values> shared(std::unique_ptr<Query::Values> values) {
+    return std::shared_ptr<const Query::Values>(values.release(), [](const Query::Values* v) {
+        std::size_t bytes = 0;
+        for (const ResultColumn& column : *v)
+            bytes += column.memoryBytes();
+        std::shared_ptr<const void> owner(v);
+        if (bytes > (std::size_t(4) << 20))
+            releaseLater(std::move(owner));
+    });
+}
 
 } // namespace
 
@@ -79,7 +93,7 @@ void Query::close() {
     row_ = 0;
     rows_ = 0;
     columns_.clear();
-    std::vector<ResultColumn>().swap(values_); // a closed list gives its memory back
+    values_.reset(); // a closed list gives its memory back
 }
 
 void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const {
@@ -111,11 +125,12 @@ void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& state
 
 void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
     const int ncol = e.column_count(stmt);
+    std::unique_ptr<Values> building;
     if (ncol > 0) {
         // A later SELECT of a batch replaces what an earlier one returned.
         hasColumns = true;
         columns_.clear();
-        values_.assign(std::size_t(ncol), ResultColumn());
+        building = std::make_unique<Values>(std::size_t(ncol));
         rows_ = 0;
         for (int c = 0; c < ncol; ++c)
             columns_.push_back(fromCp1251(e.column_name(stmt, c))); // names are in the statement's 1251
@@ -151,13 +166,15 @@ void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
             default:
                 break;
             }
-            values_[std::size_t(c)].append(v);
+            (*building)[std::size_t(c)].append(v);
         }
         ++rows_;
     }
-    if (ncol > 0)
-        for (ResultColumn& column : values_)
+    if (ncol > 0) {
+        for (ResultColumn& column : *building)
             column.shrink();
+        values_ = shared(std::move(building));
+    }
 }
 
 void Query::run() {
@@ -364,20 +381,34 @@ Query::Result Query::rowsOf(const std::vector<int>& keep, const QString& sql) co
     r.open = open_;
     r.sql = sql;
     r.columns = columns_;
-    r.values.resize(values_.size());
-    for (std::size_t c = 0; c < values_.size(); ++c) {
+    if (!values_)
+        return r;
+    auto kept = std::make_unique<Values>(values_->size());
+    for (std::size_t c = 0; c < values_->size(); ++c) {
         for (const int row : keep)
-            r.values[c].append(values_[c].at(std::size_t(row - 1)));
-        r.values[c].shrink();
+            (*kept)[c].append((*values_)[c].at(std::size_t(row - 1)));
+        (*kept)[c].shrink();
     }
+    r.values = shared(std::move(kept));
     r.rows = int(keep.size());
+    return r;
+}
+
+Query::Result Query::sharedResult() const {
+    Result r;
+    r.open = open_;
+    r.sql = sql_;
+    r.rows = rows_;
+    r.columns = columns_;
+    r.values = values_;
     return r;
 }
 
 std::size_t Query::Result::memoryBytes() const {
     std::size_t bytes = 0;
-    for (const ResultColumn& column : values)
-        bytes += column.memoryBytes();
+    if (values)
+        for (const ResultColumn& column : *values)
+            bytes += column.memoryBytes();
     return bytes;
 }
 

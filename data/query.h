@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,15 +78,17 @@ public:
     bool yesNoAt(int row, int column) const;
     QByteArrayView rawAt(int row, int column) const; // 1251 bytes as stored
     // Every value of the column a text, in ascending byte order (see ResultColumn).
-    bool textsAscending(int column) const { return values_[std::size_t(column)].textsAscending(); }
+    bool textsAscending(int column) const { return (*values_)[std::size_t(column)].textsAscending(); }
     int typeAt(int row, int column) const { // SQLITE_TEXT, …
-        return values_[std::size_t(column)].typeAt(std::size_t(row - 1));
+        return (*values_)[std::size_t(column)].typeAt(std::size_t(row - 1));
     }
 
     // The open result with its statement, moved out whole: a list put aside while a search
     // shows, or a result read on another thread's connection and handed to the query shown.
     struct Result;
+    using Values = std::vector<ResultColumn>;
     Result takeResult();         // the query is closed after it
+    Result sharedResult() const; // the open result, its rows shared, the query unchanged
     void adoptResult(Result&& result); // opens the result as run() would, without running
     // The rows `keep` (from 1, ascending) copied as the result of `sql`: a list narrowed in
     // memory, handed over as a statement's result would be.
@@ -109,12 +112,14 @@ public:
         QString sql;
         int rows = 0;
         QStringList columns;
-        std::vector<ResultColumn> values; // one per column
+        // One per column, read-only once read: a copy of a result shares them, so that another
+        // thread can read a list the window shows.
+        std::shared_ptr<const Values> values;
         std::size_t memoryBytes() const;
     };
 
 private:
-    Value value(int row, int column) const { return values_[std::size_t(column)].at(std::size_t(row - 1)); }
+    Value value(int row, int column) const { return (*values_)[std::size_t(column)].at(std::size_t(row - 1)); }
     Value current(QStringView field) const;
     void bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const;
     void fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns);
@@ -132,7 +137,7 @@ private:
     int rows_ = 0;
     int changes_ = 0;
     QStringList columns_;
-    std::vector<ResultColumn> values_; // one per column
+    std::shared_ptr<const Values> values_; // none while closed
 };
 
 } // namespace vg::data

@@ -21,6 +21,7 @@
 #include "support/display.h"
 #include "support/firmlist.h"
 #include "support/programfolder.h"
+#include "support/scale.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -42,7 +43,6 @@
 
 namespace {
 
-constexpr double kSilenceGoalMs = 100;
 constexpr double kFirstScreenGoalMs = 50;
 constexpr int kRuns = 5;
 
@@ -405,7 +405,11 @@ int main(int argc, char** argv) {
         for (double v : s->silence)
             silenceAll.silence.push_back(v);
 
-    std::printf("\nGoals (%d firms):\n", firms);
+    const vg::bench::ScaleGoals goals = vg::bench::goalsFor(firms);
+    const double kSilenceGoalMs = goals.silenceMs;
+    std::printf("\nGoals (%d firms, those of %s):\n", firms, goals.size);
+    vg::bench::printGoal("quick search, Enter to painted (median over the fragments)", median(searchAll.painted),
+                         "ms", goals.searchMs);
     vg::bench::printGoal("first screen of the full list, request to painted", median(firstScreen.painted), "ms",
                          kFirstScreenGoalMs);
     std::printf("     (the header's count correct when it shows: %s)\n", firstScreen.ok ? "yes" : "NO");

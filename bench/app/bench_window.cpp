@@ -17,6 +17,7 @@
 #include "support/benchkit.h"
 #include "support/display.h"
 #include "support/programfolder.h"
+#include "support/scale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,9 +40,6 @@
 
 namespace {
 
-constexpr double kWindowGoalMs = 1000;
-constexpr double kSilenceGoalMs = 100;
-constexpr double kRssGoalMiB = 150;
 constexpr double kMapTimeoutMs = 60000;
 constexpr double kSettleTimeoutMs = 30000;
 const char* const kTitle = "Вестград 2008";
@@ -304,7 +302,7 @@ int main(int argc, char** argv) {
     report("first start", first);
     if (!first.ok)
         return 1;
-    std::vector<double> mapped, settled, silence, rss;
+    std::vector<double> mapped, settled, silence, rss, anon;
     for (int i = 0; i < runs; ++i) {
         const Run r = startOnce(display, folder);
         report(qPrintable(QStringLiteral("start %1").arg(i + 1)), r);
@@ -314,12 +312,17 @@ int main(int argc, char** argv) {
         settled.push_back(r.settled);
         silence.push_back(r.silence);
         rss.push_back(r.rss);
+        anon.push_back(r.anon);
     }
     using vg::bench::median;
-    std::printf("medians of %d starts (start to idle %.0f ms):\n", runs, median(settled));
-    vg::bench::printGoal("exec to main window mapped", median(mapped), "ms", kWindowGoalMs, false);
-    vg::bench::printGoal("longest GUI silence, window mapped to idle", median(silence), "ms", kSilenceGoalMs);
-    vg::bench::printGoal("resident memory after start (VmRSS)", median(rss), "MiB", kRssGoalMiB, false);
+    const qint64 firms = vg::bench::firmCount(QDir(installation).filePath(QStringLiteral("Data.dat")));
+    const vg::bench::ScaleGoals goals = vg::bench::goalsFor(firms);
+    std::printf("medians of %d starts (start to idle %.0f ms); %lld firms, the goals of %s:\n", runs,
+                median(settled), firms, goals.size);
+    vg::bench::printGoal("exec to main window mapped", median(mapped), "ms", goals.windowMs, false);
+    vg::bench::printGoal("longest GUI silence, window mapped to idle", median(silence), "ms", goals.silenceMs);
+    vg::bench::printGoal("private memory idle (RssAnon)", median(anon), "MiB", goals.anonMiB, false);
+    vg::bench::printGoal("resident memory idle (VmRSS)", median(rss), "MiB", goals.rssMiB, false);
     std::printf("worst of %d starts: window %.0f ms, silence %.1f ms, RSS %.1f MiB\n", runs,
                 *std::max_element(mapped.begin(), mapped.end()), *std::max_element(silence.begin(), silence.end()),
                 *std::max_element(rss.begin(), rss.end()));

@@ -1,5 +1,7 @@
 // Runs `vestgrad-makedata DIR --firms N` into a temporary folder and prints the time it took,
-// the size of what it wrote and the number of cores of this machine.
+// its peak resident memory, the size of what it wrote and the number of cores of this machine,
+// beside the goals: under a minute for 500,000 firms, under five minutes and 1.5 GB for
+// 2,000,000.
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -7,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <sys/resource.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -32,8 +35,20 @@ int main(int argc, char** argv) {
         it.next();
         bytes += it.fileInfo().size();
     }
-    std::printf("makedata: %s firms in %.2f s, %.1f MB written, %d cores (nproc)\n",
-                firms.toLocal8Bit().constData(), seconds, double(bytes) / (1024 * 1024),
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const double peakMiB = double(usage.ru_maxrss) / 1024;
+    std::printf("makedata: %s firms in %.2f s, peak %.0f MiB resident, %.1f MB written, %d cores (nproc)\n",
+                firms.toLocal8Bit().constData(), seconds, peakMiB, double(bytes) / (1024 * 1024),
                 QThread::idealThreadCount());
+    const bool metropolis = firms.toLongLong() > 1000000;
+    // As benchkit's printGoal() prints them (this benchmark links no library of the program).
+    const auto goal = [](const char* what, double value, const char* unit, double limit) {
+        std::printf("GOAL %-52s %10.2f %-3s goal < %.2f %-3s %s\n", what, value, unit, limit, unit,
+                    value < limit ? "met" : "MISSED");
+    };
+    goal("generator", seconds, "s", metropolis ? 300 : 60);
+    if (metropolis)
+        goal("generator, peak resident memory", peakMiB, "MiB", 1536);
     return 0;
 }

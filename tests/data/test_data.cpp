@@ -15,6 +15,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace vg::data;
 
@@ -470,6 +472,33 @@ void TestData::backgroundQuerySupersedesAndStops() {
     QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 30000);
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].contains(QStringLiteral("readonly")) || errors[0].contains(QStringLiteral("read-only")));
+
+    // Work over rows read already runs there too: on a list the owner keeps showing, superseded
+    // as a statement is, its failure reported as a statement's.
+    Query shown(db.conn);
+    shown.setSql(QStringLiteral("SELECT NAME FROM T"));
+    shown.run();
+    const auto filter = [list = shown.sharedResult()](Connection& own) {
+        Query view(own); // reads the rows only: the connection is not used
+        view.adoptResult(Query::Result(list));
+        return view.rowsOf({1}, QStringLiteral("kept"));
+    };
+    std::atomic<bool> go{false};
+    worker.start([&](Connection& own) {
+        while (!go)
+            std::this_thread::yield();
+        return filter(own);
+    });
+    worker.start(filter); // supersedes the one that waits
+    go = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 30000);
+    QCOMPARE(results.size(), 3);
+    QCOMPARE(results.last(), QStringLiteral("МАСТЕР"));
+    QCOMPARE(shown.textAt(1, 0), QStringLiteral("МАСТЕР")); // still shown, unchanged
+    worker.start([](Connection&) -> Query::Result { throw DbError(QStringLiteral("нет списка")); });
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isRunning(), 30000);
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors.last(), QStringLiteral("нет списка"));
 
     // Destroyed while a statement runs: it is interrupted and joined.
     worker.start(endless, {});
