@@ -202,8 +202,19 @@ void MainWindow::connectReports() {
         return page->viewer()->document();
     };
     reportForm_->setLists(std::move(lists));
-    connect(toolbar_->print(), &QToolButton::clicked, reportForm_, &reports::ReportForm::printReport);
-    connect(toolbar_->save(), &QToolButton::clicked, reportForm_, &reports::ReportForm::saveReport);
+    // On the map page Print and Save act on the map, elsewhere on the report of the list.
+    connect(toolbar_->print(), &QToolButton::clicked, this, [this] {
+        if (isMapSheetShown())
+            mapPage_->printMap();
+        else
+            reportForm_->printReport();
+    });
+    connect(toolbar_->save(), &QToolButton::clicked, this, [this] {
+        if (isMapSheetShown())
+            mapPage_->saveMap();
+        else
+            reportForm_->saveReport();
+    });
 }
 
 bool MainWindow::fail(const QString& details) {
@@ -355,6 +366,7 @@ void MainWindow::connectTabs() {
     connect(firms_, &browse::FirmsTab::mapAddressesReady, this, &MainWindow::locateOnMap);
     connect(firms_, &browse::FirmsTab::mapAddressesCleared, this, &MainWindow::clearMap);
     connect(firms_, &browse::FirmsTab::listChanged, this, &MainWindow::updateReportButtons);
+    connect(firms_, &browse::FirmsTab::cardPageChanged, this, &MainWindow::updateReportButtons);
     // Failures of the tabs' handlers and workers come by signal; the window shows them.
     const auto showError = [](const QString& message) { VgApplication::showError(message); };
     connect(firms_, &browse::FirmsTab::searchError, this, showError);
@@ -549,8 +561,12 @@ int MainWindow::reportedRows() const {
     }
 }
 
+bool MainWindow::isMapSheetShown() const { return reportSource_ == reports::FirmList && firms_->isMapPageShown(); }
+
 void MainWindow::updateReportButtons() {
-    const reports::ReportButtons b = reports::reportButtonsFor(reportSource_, reportedRows());
+    reports::ReportButtons b = reports::reportButtonsFor(reportSource_, reportedRows());
+    if (isMapSheetShown())
+        b.print = b.save = true; // the map itself is printed and saved
     // Each button is switched only when its state must change.
     if (toolbar_->print()->isEnabled() != b.print)
         toolbar_->print()->setEnabled(b.print);

@@ -98,6 +98,7 @@ public:
     void openSearch();
     void openAbout();
     void updateReportButtons();
+    bool isMapSheetShown() const; // the firm list's card pane shows the map
 
 signals:
     void searchRequested();

@@ -217,6 +217,7 @@ void FirmsTab::connectControls() {
     });
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         timerFirm_.setInterval(isMapPageShown() ? kCardIntervalWithMap : kCardInterval);
+        emit cardPageChanged();
     });
     connect(copy_, &QAction::triggered, this, &FirmsTab::copyRequested);
     connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
@@ -534,22 +535,25 @@ std::optional<vg::data::BackgroundQuery::Task> FirmsTab::keptListSearch(const QS
     const bool shown = state_ == ListState::Full && isFullList(queryMain_);
     if (!shown && !fullList_)
         return std::nullopt;
-    auto byIndex = substrings_->listSearch(pattern);
-    if (!byIndex)
+    auto index = substrings_->currentIndex();
+    if (!index)
         return std::nullopt;
-    // The rows are shared, never copied: the list stays shown (or kept) while the worker reads.
+    // The rows are shared, never copied: the list stays shown (or kept) while the worker reads;
+    // the index's candidates of a broad fragment are many, so they are found there too.
     vg::data::Query::Result list = shown ? queryMain_.sharedResult() : *fullList_;
     auto answered = std::make_shared<std::atomic<bool>>(false);
     memoryAnswer_ = answered;
-    return [list = std::move(list), bytes = vg::data::toCp1251(pattern), search = std::move(*byIndex), pattern,
+    return [list = std::move(list), bytes = vg::data::toCp1251(pattern), index = std::move(index), pattern,
             answered](vg::data::Connection& own) mutable -> vg::data::Query::Result {
         vg::data::Query view(own);
         view.adoptResult(std::move(list));
-        if (auto found = vg::data::filterFirmList(view, bytes, search, kSearch)) {
+        const auto search = vg::data::SubstringIndex::listSearch(*index, bytes);
+        if (auto found = search ? vg::data::filterFirmList(view, bytes, *search, kSearch) : std::nullopt) {
             *answered = true;
             return std::move(*found);
         }
-        // A name or an ID stored in a form the statement reads otherwise: the statement does.
+        // A name or an ID stored in a form the statement reads otherwise, or firms that share a
+        // note's ID: the statement does.
         vg::data::Query q(own, QStringLiteral("Query_Background"));
         q.setSql(kSearch);
         q.setParam(QStringLiteral("NAME"), pattern);

@@ -175,6 +175,7 @@ signals:
     void mapAddressesReady(const vg::browse::MapAddresses& addresses); // locate, repaint if shown
     void mapAddressesCleared();              // the list became empty: clear the map's entries
     void listChanged();                      // print and save follow the list
+    void cardPageChanged();                  // the card, the map or the extra page shown
     void searchCancelled();                  // the full list is back
     void copyRequested();                    // "Копировать в буфер"
     void restoreMapFrame();                  // the list took the focus back from the map

@@ -263,11 +263,14 @@ std::optional<SubstringIndex::ListSearch> SubstringIndex::listSearch(const QStri
     const auto index = currentIndex();
     if (!index)
         return std::nullopt;
-    const QByteArray bytes = toCp1251(pattern);
-    auto byNote = index->firmsByNote(bytes);
+    return listSearch(*index, toCp1251(pattern));
+}
+
+std::optional<SubstringIndex::ListSearch> SubstringIndex::listSearch(const TrigramIndex& index, QByteArrayView pattern) {
+    auto byNote = index.firmsByNote(pattern);
     if (!byNote)
         return std::nullopt;
-    return ListSearch{std::move(*byNote), index->candidates(bytes, std::numeric_limits<std::size_t>::max())};
+    return ListSearch{std::move(*byNote), index.candidates(pattern, std::numeric_limits<std::size_t>::max())};
 }
 
 std::optional<Query::Result> filterFirmList(const Query& list, QByteArrayView pattern,

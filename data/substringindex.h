@@ -54,6 +54,11 @@ public:
         std::optional<std::vector<qint64>> candidates;
     };
     std::optional<ListSearch> listSearch(const QString& pattern);
+    // The same from a given index (on any thread), for a pattern in 1251 bytes.
+    static std::optional<ListSearch> listSearch(const TrigramIndex& index, QByteArrayView pattern);
+    // The index when it holds the file as it is now, to be read on any thread; otherwise
+    // none, and a check or build is started for the searches to come.
+    std::shared_ptr<const TrigramIndex> currentIndex();
 
     // Run on the builder's thread before it reads (tests hold a build there).
     std::function<void()> beforeBuild;
@@ -74,9 +79,6 @@ private:
         bool operator==(const FileKey&) const = default;
     };
     static FileKey keyOf(const QString& path);
-    // The index when it holds the file as it is now; otherwise none, and a check or build
-    // is started for the searches to come.
-    std::shared_ptr<const TrigramIndex> currentIndex();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void stopBuild();
     // Confirms `known` by its fingerprint when given, else (or when it differs) builds anew.

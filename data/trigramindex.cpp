@@ -14,10 +14,10 @@ namespace {
 constexpr std::uint32_t kKeyLimit = 1u << 24;
 // The index is a help, not a need: past this much for its directory the plain scan does.
 std::size_t maxBytes(std::size_t firms) { return (std::size_t(4) << 20) + firms * 32; }
-// A trigram in more than this share of the names narrows nothing a search would feel, and
-// its list would be the longest: it is left out (a pattern made of such trigrams only is not
-// narrowed).
-std::uint32_t commonCount(std::size_t firms) { return std::uint32_t(std::max<std::size_t>(firms / 8, 4096)); }
+// A trigram in more than a 32nd of the names narrows little, and its list is of the longest (a
+// byte a name): it is left out, which halves the index (a pattern made of such trigrams only
+// is not narrowed; the list in memory answers it).
+std::uint32_t commonCount(std::size_t firms) { return std::uint32_t(std::max<std::size_t>(firms / 32, 4096)); }
 
 int varintSize(std::uint32_t v) {
     int n = 1;

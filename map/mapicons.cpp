@@ -77,6 +77,17 @@ void paintMapIcon(QPainter& p, MapIcon kind) {
         p.setPen(QPen(QColor(0x60, 0x20, 0x10), 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(6, 3), QPointF(6, 20));
         break;
+    case MapIcon::Ruler: // a slanted rule with its marks
+        p.save();
+        p.translate(11, 11);
+        p.rotate(-35);
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(QColor(0xFE, 0xE1, 0x70));
+        p.drawRect(QRectF(-10, -3.5, 20, 7));
+        for (int i = -7; i <= 7; i += 3)
+            p.drawLine(QPointF(i, -3.5), QPointF(i, i % 2 ? -0.5 : 0.5));
+        p.restore();
+        break;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "map/mappage.h"
 
 #include "map/buildingfirmspanel.h"
+#include "map/mapruler.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -30,6 +31,8 @@ void MapPage::buildKeyboardControls() {
 }
 
 bool MapPage::viewerKeyPress(QKeyEvent* event) {
+    if (ruler_->handleKey(event))
+        return true;
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Tab && mods == Qt::NoModifier && firmsPanel_->isVisible()) {
@@ -106,7 +109,7 @@ void MapPage::panBy(double dx, double dy) {
 }
 
 void MapPage::paintKeyboardCursor(QPainter& p) {
-    if (!gis_->hasFocus())
+    if (!gis_->hasFocus() || printing_) // the cross is the keyboard's, not the paper's
         return;
     const QPoint c = gis_->rect().center();
     p.save();

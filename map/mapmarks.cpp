@@ -1,6 +1,8 @@
 // The firm's flags, the street search and the building callout of the map page.
 #include "map/mappage.h"
 
+#include "map/mapruler.h"
+
 #include "map/buildingfirmspanel.h"
 
 #include "data/streetname.h"
@@ -173,7 +175,8 @@ void MapPage::paintMarks(QPainter& p) {
 }
 
 void MapPage::viewerMousePressed(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || gis_->mode() != GisViewer::Mode::Drag)
+    // While the ruler measures, a click sets its point and opens nothing.
+    if (event->button() != Qt::LeftButton || gis_->mode() != GisViewer::Mode::Drag || ruler_->isActive())
         return;
     openCalloutAt(event->position().toPoint());
 }

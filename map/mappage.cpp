@@ -1,5 +1,7 @@
 #include "map/mappage.h"
 
+#include "map/mapruler.h"
+
 #include "map/basemap.h"
 #include "map/buildingfirmspanel.h"
 #include "map/mapicons.h"
@@ -107,6 +109,9 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     searchButton_->setEnabled(false);
     toolbar_->addWidget(searchButton_);
     setSearchButtonImage(0);
+    toolbar_->addSeparator();
+    rulerButton_ = toolButton(toolbar_, "btnRuler", "Измерить расстояние", MapIcon::Ruler);
+    rulerButton_->setAccessibleName(QStringLiteral("Измерить расстояние"));
 
     panelForMap_ = new QFrame(this);
     panelForMap_->setObjectName(QStringLiteral("Panel_For_Map"));
@@ -114,6 +119,8 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     mapLayout->setContentsMargins(2, 2, 2, 2);
     gis_ = new GisViewer(panelForMap_);
     mapLayout->addWidget(gis_);
+    ruler_ = new MapRuler(gis_, rulerButton_, this);
+    connect(gis_, &GisViewer::afterPaint, ruler_, &MapRuler::paint);
     setMapFrameColour(mapFrameIdle);
 
     labelGeo_ = new QLabel(this);

@@ -30,6 +30,7 @@ class Connection;
 namespace vg::map {
 
 class BuildingFirmsPanel;
+class MapRuler;
 
 // The map page ("Схема города") of the firm card: tool bar with navigation and the street
 // search, the viewer in its focus frame, the copyright line. It owns the map state of the main
@@ -96,6 +97,17 @@ public:
     ScaleBar* scaleBar() const { return scaleBar_; }
     // The firms of the building in the callout (buildingcallout.cpp).
     BuildingFirmsPanel* buildingFirmsPanel() const { return firmsPanel_; }
+
+    // The map on paper (mapsheet.cpp): the visible map with its marks, the scale bar, a north
+    // arrow, the copyright line and the date, drawn into a page rectangle of any device.
+    void paintSheet(QPainter& p, const QRectF& page);
+    void printMap();  // the print preview
+    void saveMap();   // PNG or PDF, through the save dialog
+    QString saveMapTo(const QString& path); // why not, or empty
+    bool isPrinting() const { return printing_; }
+
+    // The ruler of the tool bar (mapruler.h).
+    MapRuler* ruler() const { return ruler_; }
 
 signals:
     void mapTookFocus();
@@ -177,6 +189,10 @@ private:
     std::future<std::unique_ptr<BuildingFirms>> pendingFirms_;
     void prepareBuildingFirms();
     QFrame* panelForMap_ = nullptr;
+    QToolButton* rulerButton_ = nullptr;
+    MapRuler* ruler_ = nullptr;
+    QString saveFolder_; // of the last map saved
+    bool printing_ = false;
     QLabel* labelGeo_ = nullptr;
 
     vg::data::Connection* base_ = nullptr;

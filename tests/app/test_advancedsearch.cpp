@@ -68,6 +68,7 @@ class TestAdvancedSearch : public QObject {
 private slots:
     void rubricSearchFromAnotherTab();
     void nothingFoundThenCancel();
+    void mapPageLetsTheMapBePrinted();
     void streetListsOfBothBoxes();
     void modalDialogPausesTheBanner();
     void failedStartLeavesTheListsUnfilled();
@@ -135,6 +136,24 @@ void TestAdvancedSearch::nothingFoundThenCancel() {
     QTest::keyClick(w.firms()->searchBar()->button(), Qt::Key_Escape);
     QCOMPARE(w.firms()->grid()->rowCount(), f.summary().firms);
     QVERIFY(w.print()->isEnabled());
+}
+
+void TestAdvancedSearch::mapPageLetsTheMapBePrinted() {
+    Fixture f;
+    Window w(f);
+    QVERIFY(w.ok);
+    w.whileOpen = [](vg::browse::SearchForm& form) {
+        form.nameEdit()->setText(u"ТАКОЙ ФИРМЫ НЕТ"_s);
+        QTest::keyClick(form.nameEdit(), Qt::Key_Return);
+    };
+    w.window.openSearch();
+    QVERIFY(!w.print()->isEnabled()); // no firm to report
+    // The map itself can be printed and saved, whatever the list holds.
+    w.firms()->showMapPage();
+    QVERIFY(w.print()->isEnabled());
+    QVERIFY(w.window.findChild<QToolButton*>(u"Save_Button"_s)->isEnabled());
+    w.firms()->showInfoPage();
+    QVERIFY(!w.print()->isEnabled());
 }
 
 void TestAdvancedSearch::streetListsOfBothBoxes() {

@@ -11,6 +11,7 @@ std::unique_ptr<QObject> makeMapPageTest();
 std::unique_ptr<QObject> makeMapFollowTest();
 std::unique_ptr<QObject> makeBuildingFirmsTest();
 std::unique_ptr<QObject> makeHostileShapesTest();
+std::unique_ptr<QObject> makeMapMeasureTest();
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     tests.push_back(makeMapFollowTest());
     tests.push_back(makeBuildingFirmsTest());
     tests.push_back(makeHostileShapesTest());
+    tests.push_back(makeMapMeasureTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);
