@@ -122,6 +122,11 @@ AboutBox::AboutBox(QWidget* parent)
     maker->setObjectName(QStringLiteral("About_Maker"));
     maker->setTextFormat(Qt::RichText);
     maker->setOpenExternalLinks(true);
+    // The contacts are text a screen reader reads; Tab reaches each link and Enter opens it.
+    maker->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    maker->setAccessibleName(QStringLiteral("© ООО «Ортис», 2008. Телефон (4212) 30-40-50, "
+                                            "support@ortis-vestgrad.ru, www.ortis-vestgrad.ru"));
+    maker->setAccessibleDescription(QStringLiteral("Tab переходит к адресу почты и сайту, Enter открывает"));
     auto* programmer = new QLabel(QStringLiteral("Программирование: И. В. Санников"), this);
     programmer->setObjectName(QStringLiteral("About_Programmer"));
     for (QLabel* l : {map, maker, programmer}) {

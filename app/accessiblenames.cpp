@@ -1,9 +1,12 @@
 #include "app/accessiblenames.h"
 
+#include "app/tabaccessible.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -38,7 +41,7 @@ const QHash<QString, Words>& namedControls() {
         {QStringLiteral("Main_Page_Control"), {"Разделы справочника", "Предприятия по алфавиту, по видам деятельности, справочные службы, государственные органы, избранное"}},
         {QStringLiteral("Additional_Panel"), {"Карточка предприятия", "Информация, схема города и дополнительная страница выбранного предприятия"}},
         {QStringLiteral("Grid_Ort"), {"Список предприятий по алфавиту", "Выбранная строка показывает карточку предприятия; Alt+стрелка влево и вправо — назад и вперёд по карточкам"}},
-        {QStringLiteral("Find_edit"), {"Поиск по наименованию", "Фрагмент названия или примечания предприятия; Enter начинает поиск"}},
+        {QStringLiteral("Find_edit"), {"Поиск по наименованию", "Фрагмент названия или примечания предприятия; подсказки — стрелками вверх и вниз, Enter начинает поиск или открывает выбранную подсказку"}},
         {QStringLiteral("Image_Clear_Field"), {"Очистить поисковое поле", "Стирает введённый фрагмент"}},
         {QStringLiteral("INFO_TreeView"), {"Адреса, телефоны, e-mail и сайты", "Карточка предприятия; двойной щелчок по адресу показывает предприятие на схеме города"}},
         {QStringLiteral("ACTIVITY_TreeView"), {"Виды деятельности", "Виды деятельности выбранного адреса предприятия"}},
@@ -217,7 +220,15 @@ void nameControls(QWidget* root) {
     }
 }
 
-AccessibleNames::AccessibleNames(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+AccessibleNames::AccessibleNames(QObject* parent) : QObject(parent) {
+    // Before any tab bar is first asked for: the cache keeps the first interface made.
+    static const bool tabBars = [] {
+        QAccessible::installFactory(tabBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(tabBars);
+    qApp->installEventFilter(this);
+}
 
 bool AccessibleNames::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {

@@ -32,6 +32,12 @@ MainToolbar::MainToolbar(QWidget* parent) : QWidget(parent) {
     about_ = addButton("About_Open_Button", QStringLiteral("О программе"), icons::about());
     baseUpdate_->hide();
     prgUpdate_->hide();
+    // What each button does, with its keys.
+    searchOpen_->setAccessibleDescription(QStringLiteral("Поиск по названию, телефону, адресу и виду деятельности; Ctrl+F"));
+    print_->setAccessibleDescription(QStringLiteral("Предварительный просмотр и печать отчёта по списку; Ctrl+P"));
+    save_->setAccessibleDescription(QStringLiteral("Сохранение отчёта по списку в файл TXT, RTF или PDF; Ctrl+S"));
+    help_->setAccessibleDescription(QStringLiteral("Справка по программе; F1"));
+    about_->setAccessibleDescription(QStringLiteral("Сведения о программе и её создателях"));
 
     podlojka_ = new QWidget(this);
     podlojka_->setObjectName(QStringLiteral("Podlojka"));

@@ -161,6 +161,19 @@ void MainWindow::buildFrame() {
     browse::attachCardHistory(*firms_);
     browse::attachCardHistory(*activity_);
     connect(mapPage_, &map::MapPage::firmChosen, firms_, &browse::FirmsTab::showFirmInList);
+    // The search box's suggestions: a rubric on its tab, a street's marker on the firm's map page.
+    connect(firms_, &browse::FirmsTab::rubricWanted, this, [this](qint64 id) {
+        pages_->setCurrentWidget(activityTab_);
+        data::guarded([this, id] {
+            if (activity_->showRubric(id))
+                activity_->rubricGrid()->setFocus(Qt::OtherFocusReason);
+        }, [](const QString& message) { VgApplication::showError(message); })();
+    });
+    connect(firms_, &browse::FirmsTab::streetWanted, this, [this](qint64 id) {
+        firms_->showMapPage();
+        data::guarded([this, id] { mapPage_->showStreet(id); },
+                      [](const QString& message) { VgApplication::showError(message); })();
+    });
     connect(firms_, &browse::FirmsTab::addressDoubleClicked, this, [this] {
         if (!mapPage_->showFirmButton()->isEnabled())
             return; // no address of the firm is on the map
@@ -178,6 +191,19 @@ void MainWindow::buildFrame() {
     auto* ctrlF = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     ctrlF->setContext(Qt::WindowShortcut);
     connect(ctrlF, &QShortcut::activated, this, &MainWindow::openSearch);
+    // The keys of a desktop program: print and save as their buttons do while those are
+    // enabled, and the end of the program.
+    for (QToolButton* button : {toolbar_->print(), toolbar_->save()}) {
+        auto* keys = new QShortcut(button == toolbar_->print() ? QKeySequence::Print : QKeySequence::Save, this);
+        keys->setContext(Qt::WindowShortcut);
+        connect(keys, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    }
+    auto* ctrlQ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    ctrlQ->setContext(Qt::WindowShortcut);
+    connect(ctrlQ, &QShortcut::activated, this, &QWidget::close);
 
     connectReports();
 

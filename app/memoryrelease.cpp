@@ -1,5 +1,7 @@
 #include "memoryrelease.h"
 
+#include "data/releaser.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -12,11 +14,7 @@ constexpr std::size_t kWorthIt = 8 * 1024 * 1024;
 
 } // namespace
 
-void releaseFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
+void releaseFreedMemory() { data::trimFreedMemoryLater(); }
 
 void keepLargeBlocksOutOfPools() {
 #if defined(__GLIBC__)
@@ -30,7 +28,7 @@ FreedMemoryWatch::FreedMemoryWatch(QObject* parent) : QObject(parent) {
     timer_.setInterval(kCheckMs);
     connect(&timer_, &QTimer::timeout, this, [] {
         if (mallinfo2().fordblks >= kWorthIt)
-            malloc_trim(0);
+            data::trimFreedMemoryLater();
     });
     timer_.start();
 #endif

@@ -154,6 +154,7 @@ void ActivityTab::buildLayout() {
     firmMenu_ = new QMenu(firmGrid_);
     firmMenu_->setObjectName(QStringLiteral("PopupMenu_Activity_Firms"));
     copy_ = firmMenu_->addAction(QStringLiteral("Копировать в буфер"));
+    ListGrid::giveCopyKeys(copy_);
     copy_->setObjectName(QStringLiteral("MenuCopyActivityFirm"));
     firmGrid_->setPopupMenu(firmMenu_);
 }
@@ -383,6 +384,18 @@ void ActivityTab::showFullRubricList() {
     }
     rubricQuery_.setSql(kAllRubrics);
     rubricModel_->runQuery();
+}
+
+bool ActivityTab::showRubric(qint64 rubricId) {
+    if (state_ == ListState::Found || state_ == ListState::NothingFound)
+        cancelSearch();
+    for (int row = 1; row <= rubricGrid_->rowCount(); ++row) {
+        if (rubricGrid_->keyAt(row) == rubricId) {
+            rubricGrid_->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ActivityTab::cancelSearch() {

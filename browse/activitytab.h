@@ -70,6 +70,9 @@ public:
     // Stops a running search: the list stays as it is.
     void stopSearch();
     void cancelSearch();
+    // Selects a rubric in the full rubric list (a rubric search is cancelled for it); its firms
+    // follow. False when the list has no such rubric.
+    bool showRubric(qint64 rubricId);
     // A disabled rubric list is enabled again with its row selected.
     void activateList();
     void clearCard();

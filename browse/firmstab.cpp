@@ -6,6 +6,7 @@
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
 #include "browse/searchbar.h"
+#include "browse/suggestionpopup.h"
 #include "browse/typeahead.h"
 #include "data/backgroundquery.h"
 #include "data/cp1251.h"
@@ -198,13 +199,30 @@ void FirmsTab::buildLayout() {
     popup_ = new QMenu(grid_);
     popup_->setObjectName(QStringLiteral("PopupMenu_Main"));
     copy_ = popup_->addAction(QStringLiteral("Копировать в буфер"));
+    ListGrid::giveCopyKeys(copy_);
     copy_->setObjectName(QStringLiteral("Copy"));
     grid_->setPopupMenu(popup_);
+}
+
+void FirmsTab::connectSuggestions() {
+    // Made after the box's own filter, so that it sees the box's keys first.
+    suggestions_ = new SuggestionPopup(searchBar_->edit(), queryMain_.connection(),
+                                       [this] { return substrings_->suggestions(); }, this);
+    connect(suggestions_, &SuggestionPopup::firmChosen, this, [this](qint64 id) {
+        guarded([this, id] {
+            if (showFirmInList(id) && grid_->isEnabled())
+                grid_->setFocus(Qt::OtherFocusReason);
+        })();
+    });
+    connect(suggestions_, &SuggestionPopup::rubricChosen, this, &FirmsTab::rubricWanted);
+    connect(suggestions_, &SuggestionPopup::streetChosen, this, &FirmsTab::streetWanted);
+    connect(suggestions_, &SuggestionPopup::failed, this, &FirmsTab::failed);
 }
 
 void FirmsTab::connectControls() {
     connect(searchBar_, &SearchBar::clicked, this, guarded([this] { searchButtonClick(); }));
     searchBar_->edit()->installEventFilter(this);
+    connectSuggestions();
     grid_->installEventFilter(this);
     connect(grid_, &ListGrid::currentRowChanged, &lifetime_, [this](int) { switchOnCardTimer(); });
     // The typing was cut off; a click is the newer intent.

@@ -38,6 +38,7 @@ class ListCardFrame;
 class ListGrid;
 class ListModel;
 class SearchBar;
+class SuggestionPopup;
 class TypeAhead;
 struct TypeAheadState;
 
@@ -148,6 +149,7 @@ public:
     CardTree* infoTree() const { return info_; }
     CardTree* rubricTree() const { return rubrics_; }
     SearchBar* searchBar() const { return searchBar_; }
+    SuggestionPopup* suggestionPopup() const { return suggestions_; }
     QMenu* popupMenu() const { return popup_; }
     QTabWidget* detailPages() const { return pages_; }
     QWidget* mapPage() const { return mapPage_; } // Tab_MAP
@@ -185,6 +187,8 @@ signals:
     void listLoaded();                        // the whole full list has arrived
     void addressDoubleClicked(); // an address node of the card: show the firm on the map
     void failed(const QString& message);      // a statement of one of the tab's handlers failed
+    void rubricWanted(qint64 rubricId);       // a suggestion: the rubric tab with this rubric
+    void streetWanted(qint64 streetId);       // a suggestion: the street's marker on the map
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -200,6 +204,7 @@ private:
     void advancedSearchFailed(const QString& message);
     void buildLayout();
     void connectControls();
+    void connectSuggestions();
     bool gridKeyDown(QKeyEvent* event);
     void gridMouseMove();
     // Enters the state and shapes the search bar, the list, its menu and the card for it;
@@ -262,6 +267,7 @@ private:
 
     ListCardFrame* frame_ = nullptr;
     SearchBar* searchBar_ = nullptr;
+    SuggestionPopup* suggestions_ = nullptr;
     ListGrid* grid_ = nullptr;
     ListModel* model_ = nullptr;
     TypeAhead* typeAhead_ = nullptr;

@@ -3,6 +3,7 @@
 #include "browse/listmodel.h"
 #include "browse/tooltip.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -134,6 +135,20 @@ void ListGrid::keyPressEvent(QKeyEvent* event) {
         QTableView::keyPressEvent(event);
         return;
     }
+    // Ctrl+C copies the card as the pop-up's copy item does; Shift+F10 opens the pop-up as the
+    // Menu key does. Neither reaches the type-ahead.
+    if (event->matches(QKeySequence::Copy)) {
+        if (QAction* copy = popupAction(QKeySequence(QKeySequence::Copy)); copy && popupOpens())
+            copy->trigger();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     if (!event->text().isEmpty()) {
         // Typed characters belong to the type-ahead, never to the view's own search.
         emit charTyped(event->text().at(0));
@@ -219,11 +234,40 @@ void ListGrid::mouseMoveEvent(QMouseEvent* event) {
     QTableView::mouseMoveEvent(event);
 }
 
-void ListGrid::contextMenuEvent(QContextMenuEvent* event) {
+void ListGrid::giveCopyKeys(QAction* copy) {
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut); // the grid's key, not the window's
+}
+
+bool ListGrid::popupOpens() const {
     // A row not read yet has nothing to copy or to bookmark.
-    if (popup_ && popupAllowed_ && rowCount() > 0 && model_->isRead(currentRow()))
-        popup_->popup(event->globalPos());
+    return popup_ && popupAllowed_ && rowCount() > 0 && model_->isRead(currentRow());
+}
+
+QAction* ListGrid::popupAction(const QKeySequence& keys) const {
+    if (popup_)
+        for (QAction* a : popup_->actions())
+            if (a->isEnabled() && a->shortcut() == keys)
+                return a;
+    return nullptr;
+}
+
+void ListGrid::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
+    if (!popupOpens())
+        return;
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        popup_->popup(event->globalPos());
+        return;
+    }
+    // From the keyboard: by the current row, its first item selected, so that Enter acts at once.
+    const QRect cell = cellRect(currentRow());
+    popup_->popup(mapToGlobal(cell.isValid() ? QPoint(cell.left() + 20, cell.bottom()) : rect().center()));
+    for (QAction* a : popup_->actions())
+        if (a->isEnabled() && !a->isSeparator() && a->isVisible()) {
+            popup_->setActiveAction(a);
+            break;
+        }
 }
 
 void ListGrid::focusOutEvent(QFocusEvent* event) {

@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+class QAction;
+class QKeySequence;
 class QMenu;
 
 namespace vg::browse {
@@ -37,6 +39,9 @@ public:
     void setPopupMenu(QMenu* menu) { popup_ = menu; }
     QMenu* popupMenu() const { return popup_; }
     void setPopupAllowed(bool allowed) { popupAllowed_ = allowed; }
+    // The pop-up's copy item takes Ctrl+C: the menu shows the keys, and the grid runs the item
+    // on them while the pop-up may open.
+    static void giveCopyKeys(QAction* copy);
     bool popupAllowed() const { return popupAllowed_; }
 
 signals:
@@ -67,6 +72,9 @@ private:
     void hideKeyColumns();
 
     ListModel* model_ = nullptr;
+    bool popupOpens() const;
+    QAction* popupAction(const QKeySequence& keys) const; // the pop-up's enabled item of those keys
+
     QMenu* popup_ = nullptr;
     bool popupAllowed_ = true;
     bool quiet_ = false;

@@ -1,9 +1,12 @@
 #include "browse/overlay.h"
 
+#include "browse/announce.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QVariant>
 #include <algorithm>
 
 namespace vg::browse {
@@ -26,6 +29,32 @@ protected:
 
 private:
     std::function<void()> place_;
+};
+
+// A label over a list is no part of what a screen reader finds in the list, so while it is
+// shown its text is the list's description, and it is announced when it comes.
+class OverlayReader : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = static_cast<QLabel*>(watched);
+        QWidget* list = label->parentWidget();
+        if (event->type() == QEvent::Show && list) {
+            if (!list->property(kKeptDescription).isValid())
+                list->setProperty(kKeptDescription, list->accessibleDescription());
+            list->setAccessibleDescription(label->text().simplified());
+            announce(label, label->text());
+        } else if (event->type() == QEvent::Hide && list && list->property(kKeptDescription).isValid()) {
+            list->setAccessibleDescription(list->property(kKeptDescription).toString());
+            list->setProperty(kKeptDescription, QVariant());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr const char* kKeptDescription = "vgDescriptionBeforeOverlay";
 };
 
 void placeOverlay(QLabel* label) {
@@ -55,6 +84,7 @@ QLabel* makeOverlayLabel(const QString& objectName, const QString& text, QTableV
         p.setColor(group, QPalette::WindowText, ink);
     label->setPalette(p);
     label->hide();
+    label->installEventFilter(new OverlayReader(label));
     // The header settles its height when the list lays itself out, after the list's resize.
     followLayout(label, {list, list->horizontalHeader()}, [label] { placeOverlay(label); });
     return label;

@@ -1,9 +1,13 @@
 #include "releaser.h"
 
 #include <condition_variable>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace vg::data {
 namespace {
@@ -19,6 +23,13 @@ public:
         wake_.notify_all();
         thread_.join();
     }
+    void trim() {
+        {
+            std::lock_guard lock(mutex_);
+            trim_ = true;
+        }
+        wake_.notify_all();
+    }
     void add(std::shared_ptr<const void> owner) {
         {
             std::lock_guard lock(mutex_);
@@ -31,12 +42,19 @@ private:
     void loop() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+            wake_.wait(lock, [this] { return quit_ || trim_ || !queue_.empty(); });
             while (!queue_.empty()) {
                 std::shared_ptr<const void> owner = std::move(queue_.front());
                 queue_.pop_front();
                 lock.unlock();
                 owner.reset();
+                lock.lock();
+            }
+            if (std::exchange(trim_, false)) {
+                lock.unlock();
+#if defined(__GLIBC__)
+                malloc_trim(0);
+#endif
                 lock.lock();
             }
             if (quit_)
@@ -48,6 +66,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::shared_ptr<const void>> queue_;
     bool quit_ = false;
+    bool trim_ = false;
     std::thread thread_;
 };
 
@@ -58,15 +77,23 @@ struct Holder {
     ~Holder() { alive = false; }
 };
 
+Releaser* releaser() {
+    static Holder holder;
+    return Holder::alive ? &holder.releaser : nullptr;
+}
+
 } // namespace
 
 void releaseLater(std::shared_ptr<const void> owner) {
-    static Holder holder;
-    if (!Holder::alive) {
+    if (Releaser* r = releaser())
+        r->add(std::move(owner));
+    else
         owner.reset();
-        return;
-    }
-    holder.releaser.add(std::move(owner));
+}
+
+void trimFreedMemoryLater() {
+    if (Releaser* r = releaser())
+        r->trim();
 }
 
 } // namespace vg::data

@@ -182,6 +182,7 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
     timer.start();
     const Engine& e = *engine;
     std::unique_ptr<TrigramIndex> index;
+    std::unique_ptr<SuggestionIndex> suggestions;
     bool confirmed = false;
     const char* why = nullptr;
     sqlite3* db = nullptr;
@@ -200,6 +201,15 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
             TrigramIndex::Built built = TrigramIndex::build(e, db, cancel_);
             index = std::move(built.index);
             why = built.why;
+            if (index && !cancel_.load()) {
+                // The search box can do without its suggestions; the quick search keeps its index.
+                try {
+                    suggestions = SuggestionIndex::build(e, db, cancel_);
+                } catch (const DbError& err) {
+                    if (!cancel_.load())
+                        qCWarning(lcIndex).noquote() << "no suggestions:" << err.message();
+                }
+            }
         }
     } catch (const DbError& err) {
         if (!cancel_.load())
@@ -229,13 +239,18 @@ void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
             qCDebug(lcIndex).nospace() << "substring index of " << index->firmCount() << " firms, "
                                        << index->memoryBytes() / 1024 << " KiB, " << timer.elapsed()
                                        << " ms";
+            if (suggestions)
+                qCDebug(lcIndex).nospace() << "suggestions of " << suggestions->wordCount() << " words, "
+                                           << suggestions->memoryBytes() / 1024 << " KiB";
             index_ = std::move(index);
+            suggestions_ = std::move(suggestions);
             indexKey_ = key;
             ready = true;
         } else if (!confirmed) {
             if (why)
                 qCInfo(lcIndex) << "no substring index:" << why;
             index_.reset();
+            suggestions_.reset();
             failedKey_ = key;
         }
     }
@@ -257,6 +272,18 @@ std::shared_ptr<const TrigramIndex> SubstringIndex::currentIndex() {
         return nullptr;
     }
     return index;
+}
+
+std::shared_ptr<const SuggestionIndex> SubstringIndex::suggestions() {
+    if (!currentIndex())
+        return nullptr;
+    std::lock_guard lock(mutex_);
+    return suggestions_;
+}
+
+std::size_t SubstringIndex::suggestionBytes() const {
+    std::lock_guard lock(mutex_);
+    return suggestions_ ? suggestions_->memoryBytes() : 0;
 }
 
 std::optional<SubstringIndex::ListSearch> SubstringIndex::listSearch(const QString& pattern) {

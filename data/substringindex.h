@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "query.h"
+#include "suggestionindex.h"
 #include "trigramindex.h"
 
 #include <QObject>
@@ -60,6 +61,10 @@ public:
     // none, and a check or build is started for the searches to come.
     std::shared_ptr<const TrigramIndex> currentIndex();
 
+    // The suggestions of the search box, built with the index: none while it is not current.
+    std::shared_ptr<const SuggestionIndex> suggestions();
+    std::size_t suggestionBytes() const;
+
     // Run on the builder's thread before it reads (tests hold a build there).
     std::function<void()> beforeBuild;
 
@@ -93,6 +98,7 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<const TrigramIndex> index_;
+    std::shared_ptr<const SuggestionIndex> suggestions_; // of the same file as index_
     FileKey indexKey_;  // the state of the file the index is known to hold
     FileKey failedKey_; // not tried again
     sqlite3* db_ = nullptr; // the builder's handle while it reads

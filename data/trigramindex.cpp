@@ -1,5 +1,7 @@
 #include "trigramindex.h"
 
+#include "handlestatement.h"
+
 #include "cp1251.h"
 #include "dberror.h"
 #include "engine.h"
@@ -40,38 +42,7 @@ template <typename F> void forEachTrigram(const unsigned char* text, std::size_t
     }
 }
 
-struct Statement {
-    const Engine& e;
-    sqlite3* db;
-    sqlite3_stmt* stmt = nullptr;
-    Statement(const Engine& engine, sqlite3* handle, const char* sql) : e(engine), db(handle) {
-        if (e.prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw DbError(fromCp1251(e.errmsg(db)));
-    }
-    ~Statement() {
-        if (stmt)
-            e.finalize(stmt);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    // A row, or false at the end; throws on an error (an interrupt among them).
-    bool step() {
-        const int rc = e.step(stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw DbError(fromCp1251(e.errmsg(db)));
-    }
-    bool isNull(int column) const { return e.column_type(stmt, column) == SQLITE_NULL; }
-    bool isInteger(int column) const { return e.column_type(stmt, column) == SQLITE_INTEGER; }
-    qint64 integer(int column) const { return e.column_int64(stmt, column); }
-    // Bytes as like() receives them (a BLOB's bytes, a number's text).
-    std::pair<const unsigned char*, std::size_t> text(int column) const {
-        const unsigned char* t = e.column_text(stmt, column);
-        return {t, t ? std::size_t(e.column_bytes(stmt, column)) : 0};
-    }
-};
+using Statement = HandleStatement;
 
 struct Unsupported {
     const char* why;

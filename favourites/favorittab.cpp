@@ -127,6 +127,7 @@ void FavoritTab::buildLayout() {
     popup_ = new QMenu(grid_);
     popup_->setObjectName(QStringLiteral("PopupMenu_Favore"));
     copy_ = popup_->addAction(menuIcon(5), QStringLiteral("Копировать в буфер"));
+    vg::browse::ListGrid::giveCopyKeys(copy_);
     copy_->setObjectName(QStringLiteral("Favore_Copy_Favore_To_Buffer"));
     delete_ = popup_->addAction(menuIcon(4), QStringLiteral("Удалить из избранного"));
     delete_->setObjectName(QStringLiteral("Menu_Delete_Favore"));

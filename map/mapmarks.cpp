@@ -58,6 +58,17 @@ void MapPage::fillStreets(const std::vector<vg::data::StreetEntry>& streets) {
     searchButton_->setEnabled(false);
 }
 
+bool MapPage::showStreet(qint64 streetId) {
+    const int index = streetsCombo_->findData(QVariant::fromValue<qint64>(streetId));
+    if (index <= 0)
+        return false;
+    streetsCombo_->setCurrentIndex(index);
+    if (searchButtonImage_ == 1)
+        findStreet(); // the marker of this street is on: searched anew
+    findStreet();
+    return true;
+}
+
 void MapPage::showChosenStreet(int index) {
     if (index == lastStreetIndex_)
         return;

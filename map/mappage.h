@@ -68,6 +68,9 @@ public:
 
     // The map's street box: an empty first item, then the streets of city 1 (item data = ID).
     void fillStreets(const std::vector<vg::data::StreetEntry>& streets);
+    // Chooses the street in the street box and searches it, as its button does. False when
+    // the box has no such street.
+    bool showStreet(qint64 streetId);
 
     void repaintNow(); // repaint at once; drops a building callout
     void releaseFocusFrame(); // the firm list took the focus back

@@ -137,6 +137,8 @@ private slots:
     void everyWindowKeepsTheRules_data();
     void everyWindowKeepsTheRules();
     void changesAreAnnounced();
+    void currentTabIsSelected();
+    void hintsOverAListAreRead();
     void previewButtonsAreInTheTabOrder();
 
 private:
@@ -216,6 +218,55 @@ void TestAccessibility::changesAreAnnounced() {
     QVERIFY(!preview->findNext(QStringLiteral("нет такого текста")));
     auto* state = preview->findChild<QLabel*>(QStringLiteral("Preview_Find_State"));
     QVERIFY(state && state->text().contains(QStringLiteral("Текст не найден")));
+}
+
+void TestAccessibility::currentTabIsSelected() {
+    Start s(f_);
+    QVERIFY(s.ok);
+    for (const char* name : {"Main_Page_Control", "Additional_Panel"}) {
+        auto* tabs = s.window.findChild<QTabWidget*>(QString::fromLatin1(name));
+        QVERIFY(tabs);
+        for (const int current : {1, 0}) {
+            tabs->setCurrentIndex(current);
+            QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+            QVERIFY(bar);
+            QStringList selected, pageTabs;
+            for (int i = 0; i < bar->childCount(); ++i) {
+                QAccessibleInterface* tab = bar->child(i);
+                QVERIFY(tab);
+                QCOMPARE(bar->indexOfChild(tab), i);
+                if (tab->role() != QAccessible::PageTab)
+                    continue;
+                pageTabs << tab->text(QAccessible::Name);
+                if (tab->state().selected)
+                    selected << tab->text(QAccessible::Name);
+            }
+            QCOMPARE(pageTabs.size(), tabs->count());
+            QCOMPARE(selected, QStringList{spoken(tabs->tabText(current))});
+            // The press action of a tab opens it.
+            QAccessibleInterface* other = bar->child(1 - current);
+            other->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(tabs->currentIndex(), 1 - current);
+            tabs->setCurrentIndex(current);
+        }
+    }
+}
+
+void TestAccessibility::hintsOverAListAreRead() {
+    Start s(f_);
+    QVERIFY(s.ok);
+    // The default bookmark is empty: its hint lies over the list, and the list tells it.
+    auto* pages = s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"));
+    pages->setCurrentIndex(4);
+    auto* hint = s.window.findChild<QLabel*>(QStringLiteral("Favore_Label"));
+    auto* list = s.window.findChild<QWidget*>(QStringLiteral("Grid_Favore"));
+    QVERIFY(hint && list);
+    QTRY_VERIFY(hint->isVisible());
+    const QString read = QAccessible::queryAccessibleInterface(list)->text(QAccessible::Description);
+    QVERIFY2(read.contains(QStringLiteral("В данной закладке фирмы осутствуют!")), qPrintable(read));
+    hint->hide();
+    QVERIFY(!QAccessible::queryAccessibleInterface(list)->text(QAccessible::Description).contains(
+        QStringLiteral("осутствуют")));
 }
 
 void TestAccessibility::previewButtonsAreInTheTabOrder() {

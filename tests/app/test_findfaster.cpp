@@ -11,6 +11,7 @@
 #include "browse/searchbar.h"
 #include "map/buildingfirmspanel.h"
 #include "map/mappage.h"
+#include "reports/reportform.h"
 #include "support/fixture.h"
 
 #include <QAccessible>
@@ -77,6 +78,7 @@ private slots:
     void rubricTabBackAndForward();
     void everyControlHasARussianName();
     void historyKeepsFiftySteps();
+    void windowKeysActAsTheirButtons();
 };
 
 void TestFindFaster::historyKeepsFiftySteps() {
@@ -350,6 +352,46 @@ void TestFindFaster::everyControlHasARussianName() {
     const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
     QVERIFY(!headers.isEmpty());
     QVERIFY(headers.first()->text(QAccessible::Name).startsWith(QStringLiteral("Наименование предприятия (")));
+}
+
+void TestFindFaster::windowKeysActAsTheirButtons() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Start s(f);
+    QVERIFY(s.ok);
+    QStringList shown;
+    s.window.reportForm()->execDialog = [&shown](QDialog& d) {
+        shown << d.objectName();
+        return int(QDialog::Rejected);
+    };
+    auto* print = s.window.findChild<QToolButton*>(QStringLiteral("Print_Button"));
+    auto* save = s.window.findChild<QToolButton*>(QStringLiteral("Save_Button"));
+    QVERIFY(print && save);
+    QSignalSpy printed(print, &QToolButton::clicked);
+    QSignalSpy saved(save, &QToolButton::clicked);
+    auto key = [&s](Qt::Key k) {
+        s.window.activateWindow(); // the report's windows may have taken the focus
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        s.firms().grid()->setFocus();
+        QTest::keyClick(s.firms().grid(), k, Qt::ControlModifier);
+    };
+    QVERIFY(print->isEnabled() && save->isEnabled());
+    // A disabled button is not pressed by its keys.
+    print->setEnabled(false);
+    key(Qt::Key_P);
+    QCOMPARE(printed.size(), 0);
+    print->setEnabled(true);
+    key(Qt::Key_S);
+    QTRY_COMPARE(saved.size(), 1);
+    // The toolbar buttons name their keys.
+    QVERIFY(print->accessibleDescription().contains(QStringLiteral("Ctrl+P")));
+    QVERIFY(save->accessibleDescription().contains(QStringLiteral("Ctrl+S")));
+    // Ctrl+Q ends the program.
+    key(Qt::Key_Q);
+    QTRY_VERIFY(!s.window.isVisible());
+    s.window.show();
+    key(Qt::Key_P);
+    QTRY_COMPARE(printed.size(), 1);
 }
 
 int main(int argc, char** argv) {

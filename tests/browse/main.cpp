@@ -10,13 +10,14 @@ QObject* newTestFirmCard();
 QObject* newTestTypeAhead();
 QObject* newTestActivityTab();
 QObject* newTestSubstringSearch();
+QObject* newTestSuggestionPopup();
 
 // One executable for the library; each class is run in turn and every failure counts.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::function<QObject*()> makers[] = {newTestCardText, newTestListGrid, newTestFirmsTab,
                                                 newTestFirmCard, newTestTypeAhead, newTestActivityTab,
-                                                newTestSubstringSearch};
+                                                newTestSubstringSearch, newTestSuggestionPopup};
     int failures = 0;
     for (const auto& make : makers) {
         std::unique_ptr<QObject> test(make());

@@ -74,6 +74,8 @@ private slots:
     void searchFinds_data();
     void searchFinds();
     void searchResultState();
+    void listKeysCopyAndOpenThePopup_data();
+    void listKeysCopyAndOpenThePopup();
     void emptyResultAndEscBack();
     void cancelShowsTheKeptList();
     void searchStoppedOrSuperseded();
@@ -188,6 +190,51 @@ void TestFirmsTab::searchResultState() {
     QVERIFY(f_->tab->model()->hasPage(2)); // icons rebuilt for the full list
     QTRY_COMPARE(built.size(), 3);
     QCOMPARE(built.last().at(0).toLongLong(), 4);
+}
+
+void TestFirmsTab::listKeysCopyAndOpenThePopup_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("popupAllowed");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("menuOpens");
+    QTest::newRow("Ctrl+C copies") << int(Qt::Key_C) << int(Qt::ControlModifier) << true << 1 << false;
+    QTest::newRow("Ctrl+C on an empty result") << int(Qt::Key_C) << int(Qt::ControlModifier) << false << 0 << false;
+    QTest::newRow("Shift+F10 opens the pop-up") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true << 0 << true;
+    QTest::newRow("Shift+F10 on an empty result") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << false << 0 << false;
+    QTest::newRow("F10 alone") << int(Qt::Key_F10) << 0 << true << 0 << false;
+}
+
+void TestFirmsTab::listKeysCopyAndOpenThePopup() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, popupAllowed);
+    QFETCH(int, copies);
+    QFETCH(bool, menuOpens);
+    f_->grid()->setFocus();
+    f_->grid()->setPopupAllowed(popupAllowed);
+    QMenu* popup = f_->tab->popupMenu();
+    auto* copy = popup->findChild<QAction*>(QStringLiteral("Copy"));
+    QVERIFY(copy);
+    QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy)); // the menu shows the keys
+    QSignalSpy copied(f_->tab.get(), &FirmsTab::copyRequested);
+    const QString typed = f_->tab->findChild<QLabel*>(QStringLiteral("Label_First_Keys"))->text();
+    QTest::keyClick(f_->grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(copied.size(), copies);
+    QCOMPARE(popup->isVisible(), menuOpens);
+    if (menuOpens)
+        QCOMPARE(popup->activeAction(), copy); // Enter acts at once
+    popup->hide();
+    // The keys never reach the type-ahead.
+    QCOMPARE(f_->tab->findChild<QLabel*>(QStringLiteral("Label_First_Keys"))->text(), typed);
+    // The Menu key's own pop-up selects its first item too.
+    if (popupAllowed) {
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(f_->grid(), &menuKey);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->activeAction(), copy);
+        popup->hide();
+    }
 }
 
 void TestFirmsTab::emptyResultAndEscBack() {
