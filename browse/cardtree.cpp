@@ -104,6 +104,21 @@ void CardTree::keyPressEvent(QKeyEvent* event) {
     QTreeWidget::keyPressEvent(event);
 }
 
+// The tree view's own versions add only the accessibility events to the item view's.
+void CardTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (hasFocus())
+        QTreeWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
+void CardTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (hasFocus())
+        QTreeWidget::selectionChanged(selected, deselected);
+    else
+        QAbstractItemView::selectionChanged(selected, deselected);
+}
+
 void CardTree::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     const bool swallow = std::exchange(swallowRelease_, false);

@@ -59,6 +59,10 @@ protected:
     // double-click on it (an address shows the firm on the map).
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A card built while the list has the focus moves the trees' current node: a screen reader
+    // is told of it only when the tree itself has the focus.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <map>
 #include <unordered_map>
 
 namespace vg::data {
@@ -17,8 +18,12 @@ namespace {
 // exact word from a longer one.
 constexpr std::uint32_t kMaxFirms = 1u << 25;
 constexpr std::uint32_t kLastPosition = 63;
-constexpr int kPhonePlaces = 12;
-constexpr int kPhoneOrdinalBits = 22;
+// A phone: its number without the code (at most 9 digits, base 11) << 32 | the code's place in
+// the table << 24 | the firm ordinal.
+constexpr int kPhonePlaces = 9;
+constexpr int kPhoneOrdinalBits = 24;
+constexpr std::uint64_t kOrdinalMask = (std::uint64_t(1) << kPhoneOrdinalBits) - 1;
+constexpr std::size_t kMaxPhoneCodes = 256;
 constexpr std::size_t kRubricSlots = 3, kStreetSlots = 2, kPhoneSlots = 5;
 
 bool isWordByte(unsigned char b) {
@@ -128,6 +133,7 @@ public:
                 word = place[word];
         x.nameWords_ = lists(names_, words_.size());
         x.noteWords_ = lists(notes_, words_.size());
+        x.noteFirms_ = lists(noteFirms_, noteOrdinals_.size());
         x.rubricWords_ = lists(rubrics_, words_.size());
         x.streetWords_ = lists(streets_, words_.size());
         x.rubricFirms_ = lists(rubricFirms_, x.rubrics_.size());
@@ -173,12 +179,12 @@ private:
                 return false;
             if (!s.isInteger(0))
                 continue;
-            auto& words = noteWords_[s.integer(0)];
+            const auto note = std::uint32_t(noteOrdinals_.size());
+            noteOrdinals_.emplace_back(s.integer(0), note);
             const auto [text, size] = s.text(1);
-            forEachWord(text, size, [&](std::string_view w, std::uint32_t) { words.push_back(wordId(w)); });
-            std::sort(words.begin(), words.end());
-            words.erase(std::unique(words.begin(), words.end()), words.end());
+            forEachWord(text, size, [&](std::string_view w, std::uint32_t) { notes_.emplace_back(wordId(w), note); });
         }
+        std::sort(noteOrdinals_.begin(), noteOrdinals_.end());
         return true;
     }
 
@@ -186,21 +192,19 @@ private:
         HandleStatement s(e_, db_, "SELECT ID, NAME, NOTE_ID FROM FIRM ORDER BY NAME, ID");
         std::size_t rows = 0;
         while (s.step()) {
-            if (cancelled(rows) || !s.isInteger(0) || x.firmIds_.size() >= kMaxFirms)
+            if (cancelled(rows) || !s.isInteger(0) || s.integer(0) < 0 || s.integer(0) > UINT32_MAX ||
+                x.firmIds_.size() >= kMaxFirms)
                 return false;
             const auto ordinal = std::uint32_t(x.firmIds_.size());
-            x.firmIds_.push_back(s.integer(0));
+            x.firmIds_.push_back(std::uint32_t(s.integer(0)));
             firmOrdinals_.emplace_back(s.integer(0), ordinal);
             const auto [text, size] = s.text(1);
             forEachWord(text, size, [&](std::string_view w, std::uint32_t position) {
                 names_.emplace_back(wordId(w), ordinal << 6 | std::min(position, kLastPosition));
             });
-            if (s.isInteger(2))
-                if (const auto note = noteWords_.find(s.integer(2)); note != noteWords_.end())
-                    for (const std::uint32_t w : note->second)
-                        notes_.emplace_back(w, ordinal);
+            if (const auto note = ordinalOf(noteOrdinals_, s, 2))
+                noteFirms_.emplace_back(*note, ordinal);
         }
-        decltype(noteWords_)().swap(noteWords_);
         std::sort(firmOrdinals_.begin(), firmOrdinals_.end());
         x.firmIds_.shrink_to_fit();
         return true;
@@ -298,6 +302,8 @@ private:
         HandleStatement s(e_, db_, "SELECT ADDRESS.FIRM_ID, Phone.NAME FROM Phone JOIN ADDRESS ON "
                                    "ADDRESS.ID = Phone.ADDRESS_ID");
         std::size_t rows = 0;
+        std::map<std::pair<QString, bool>, std::size_t> codes;
+        x.phoneCodes_.push_back({}); // place 0: none
         while (s.step()) {
             if (cancelled(rows))
                 return false;
@@ -306,14 +312,33 @@ private:
                 continue;
             const auto [text, size] = s.text(1);
             const QString stored = fromCp1251(QByteArrayView(text, qsizetype(size)));
-            const QString whole = SuggestionIndex::phoneDigits(stored);
-            // The number without the city's code in brackets, as it is dialled in the city.
+            // The number as it is dialled in the town, and the town's code in brackets before it;
+            // a number of ten digits without one keeps its first digit as its code.
             const qsizetype bracket = stored.lastIndexOf(u')');
-            const QString local = bracket >= 0 ? SuggestionIndex::phoneDigits(stored.mid(bracket + 1)) : QString();
-            if (whole.size() >= 4)
-                x.phones_.push_back(phoneCode(whole, false) << kPhoneOrdinalBits | *firm);
-            if (local.size() >= 4 && local != whole)
-                x.phones_.push_back(phoneCode(local, false) << kPhoneOrdinalBits | *firm);
+            QString code, local = SuggestionIndex::phoneDigits(stored);
+            bool split = false;
+            if (bracket >= 0) {
+                code = SuggestionIndex::phoneDigits(QStringView(stored).left(bracket + 1));
+                local = SuggestionIndex::phoneDigits(QStringView(stored).mid(bracket + 1));
+            } else if (local.size() == 10) {
+                code = local.left(1);
+                local.remove(0, 1);
+                split = true;
+            }
+            if (local.isEmpty() || local.size() > kPhonePlaces)
+                continue;
+            std::size_t place = 0;
+            if (!code.isEmpty()) {
+                const auto known = codes.find({code, split});
+                if (known != codes.end()) {
+                    place = known->second;
+                } else if (x.phoneCodes_.size() < kMaxPhoneCodes) {
+                    place = x.phoneCodes_.size();
+                    codes.emplace(std::pair{code, split}, place);
+                    x.phoneCodes_.push_back({code, split});
+                }
+            }
+            x.phones_.push_back(phoneCode(local, false) << 32 | std::uint64_t(place) << kPhoneOrdinalBits | *firm);
         }
         std::sort(x.phones_.begin(), x.phones_.end());
         x.phones_.erase(std::unique(x.phones_.begin(), x.phones_.end()), x.phones_.end());
@@ -326,9 +351,9 @@ private:
     const std::atomic<bool>& cancel_;
     std::unordered_map<std::string, std::uint32_t> ids_;
     std::vector<std::string> words_;
-    std::unordered_map<qint64, std::vector<std::uint32_t>> noteWords_;
+    std::vector<std::pair<qint64, std::uint32_t>> noteOrdinals_;
     std::vector<std::pair<qint64, std::uint32_t>> firmOrdinals_;
-    Pairs names_, notes_, rubrics_, streets_, rubricFirms_, streetFirms_;
+    Pairs names_, notes_, rubrics_, streets_, noteFirms_, rubricFirms_, streetFirms_;
 };
 
 std::unique_ptr<SuggestionIndex> SuggestionIndex::build(const Engine& engine, sqlite3* db,
@@ -337,9 +362,9 @@ std::unique_ptr<SuggestionIndex> SuggestionIndex::build(const Engine& engine, sq
 }
 
 std::size_t SuggestionIndex::memoryBytes() const {
-    std::size_t bytes = arena_.capacity() + wordStart_.capacity() * 4 + firmIds_.capacity() * 8 +
+    std::size_t bytes = arena_.capacity() + wordStart_.capacity() * 4 + firmIds_.capacity() * 4 + phoneCodes_.size() * 16 +
                         phones_.capacity() * 8 + streetOnMap_.capacity() / 8;
-    for (const Lists* l : {&nameWords_, &noteWords_, &rubricWords_, &streetWords_, &rubricFirms_, &streetFirms_})
+    for (const Lists* l : {&nameWords_, &noteWords_, &rubricWords_, &streetWords_, &noteFirms_, &rubricFirms_, &streetFirms_})
         bytes += l->memoryBytes();
     for (const auto* named : {&rubrics_, &streets_})
         for (const Named& n : *named)
@@ -480,7 +505,8 @@ void SuggestionIndex::suggestFirms(const std::vector<std::string>& typed,
             const bool exact = word(w) == typed[i] || !word(w).starts_with(typed[i]);
             for (auto v = nameWords_.begin(w); v != nameWords_.end(w); ++v)
                 raw.push_back(*v << 1 | (exact ? 1 : 0));
-            words[i].other.insert(words[i].other.end(), noteWords_.begin(w), noteWords_.end(w));
+            for (auto n = noteWords_.begin(w); n != noteWords_.end(w); ++n)
+                words[i].other.insert(words[i].other.end(), noteFirms_.begin(*n), noteFirms_.end(*n));
             for (auto r = rubricWords_.begin(w); r != rubricWords_.end(w); ++r)
                 words[i].other.insert(words[i].other.end(), rubricFirms_.begin(*r), rubricFirms_.end(*r));
             for (auto s = streetWords_.begin(w); s != streetWords_.end(w); ++s)
@@ -599,20 +625,36 @@ void SuggestionIndex::suggestNamed(const std::vector<std::string>& typed, const 
 }
 
 void SuggestionIndex::suggestPhones(const QString& digits, std::size_t room, std::vector<Suggestion>& out) const {
-    const QStringView typed = QStringView(digits).left(kPhonePlaces);
-    const std::uint64_t lo = phoneCode(typed, false) << kPhoneOrdinalBits;
-    const std::uint64_t hi = phoneCode(typed, true) << kPhoneOrdinalBits | ((std::uint64_t(1) << kPhoneOrdinalBits) - 1);
-    for (auto at = std::lower_bound(phones_.begin(), phones_.end(), lo); at != phones_.end() && *at <= hi; ++at) {
-        const qint64 id = firmIds_[std::size_t(*at & ((std::uint64_t(1) << kPhoneOrdinalBits) - 1))];
-        if (std::any_of(out.begin(), out.end(), [&](const Suggestion& s) { return s.id == id; }))
-            continue;
-        if (out.size() >= room)
-            break;
-        Suggestion s;
-        s.kind = Suggestion::Kind::Phone;
-        s.id = id;
-        s.digits = phoneOf(*at >> kPhoneOrdinalBits);
-        out.push_back(std::move(s));
+    // code: the place of the code the number must have, or -1 for any (the town's own digits).
+    const auto take = [&](QStringView local, int code) {
+        if (local.size() > kPhonePlaces)
+            return;
+        const std::uint64_t lo = phoneCode(local, false) << 32;
+        const std::uint64_t hi = phoneCode(local, true) << 32 | 0xFFFFFFFFu;
+        for (auto at = std::lower_bound(phones_.begin(), phones_.end(), lo); at != phones_.end() && *at <= hi; ++at) {
+            if (out.size() >= room)
+                return;
+            const auto place = std::size_t((*at >> kPhoneOrdinalBits) & 0xFF);
+            if (code >= 0 && place != std::size_t(code))
+                continue;
+            const qint64 id = firmIds_[std::size_t(*at & kOrdinalMask)];
+            if (std::any_of(out.begin(), out.end(), [&](const Suggestion& s) { return s.id == id; }))
+                continue;
+            Suggestion s;
+            s.kind = Suggestion::Kind::Phone;
+            s.id = id;
+            const PhoneCode& c = phoneCodes_[place];
+            s.digits = (c.split ? c.digits : QString()) + phoneOf(*at >> 32);
+            out.push_back(std::move(s));
+        }
+    };
+    take(digits, -1);
+    for (std::size_t place = 1; place < phoneCodes_.size() && out.size() < room; ++place) {
+        const QString& code = phoneCodes_[place].digits;
+        if (digits.size() > code.size() && digits.startsWith(code))
+            take(QStringView(digits).mid(code.size()), int(place));
+        else if (code.startsWith(digits))
+            take(QStringView(), int(place)); // the code typed, or its beginning: its numbers
     }
 }
 

@@ -94,16 +94,22 @@ private:
     std::string arena_;                    // the vocabulary, sorted, back to back
     std::vector<std::uint32_t> wordStart_; // word i: arena_[wordStart_[i] .. wordStart_[i + 1])
     Lists nameWords_;   // word -> (firm ordinal << 6 | word position in the name), ascending
-    Lists noteWords_;   // word -> firm ordinals whose note holds it
+    Lists noteWords_;   // word -> note ordinals
+    Lists noteFirms_;   // note ordinal -> firm ordinals
     Lists rubricWords_; // word -> rubric ordinals
     Lists streetWords_; // word -> street ordinals
     Lists rubricFirms_; // rubric ordinal -> firm ordinals
     Lists streetFirms_; // street ordinal -> firm ordinals
-    std::vector<qint64> firmIds_; // firm ordinal (name order) -> FIRM.ID
+    std::vector<std::uint32_t> firmIds_; // firm ordinal (name order) -> FIRM.ID
     std::vector<Named> rubrics_;  // by name
     std::vector<Named> streets_;  // by name; only the map's (city 1) are suggested
     std::vector<bool> streetOnMap_;
-    std::vector<std::uint64_t> phones_; // (digits, base 11, 12 places) << 22 | firm ordinal
+    struct PhoneCode {
+        QString digits;
+        bool split = false; // the first digit of a number of ten, not a code in brackets
+    };
+    std::vector<PhoneCode> phoneCodes_;  // place 0: none
+    std::vector<std::uint64_t> phones_; // see kPhonePlaces
 };
 
 } // namespace vg::data

@@ -1,5 +1,6 @@
 // The map following the firm of the card and the street marker on request.
 #include "map/mappage.h"
+#include "map/readtext.h"
 
 #include "map/mapicons.h"
 
@@ -47,10 +48,9 @@ void MapPage::updateShowFirmButton() {
         why = QStringLiteral("адреса предприятия не найдены на схеме города");
     showFirmButton_->setEnabled(why.isEmpty());
     showFirmButton_->setToolTip(why.isEmpty() ? showFirmHint : showFirmHint + QStringLiteral(": ") + why);
-    showFirmButton_->setAccessibleName(showFirmHint);
-    showFirmButton_->setAccessibleDescription(why.isEmpty()
-                                                  ? QStringLiteral("Показывает на схеме все найденные адреса предприятия")
-                                                  : QStringLiteral("Недоступно: ") + why);
+    setReadName(showFirmButton_, showFirmHint);
+    setReadDescription(showFirmButton_, why.isEmpty() ? QStringLiteral("Показывает на схеме все найденные адреса предприятия")
+                                                      : QStringLiteral("Недоступно: ") + why);
 }
 
 bool MapPage::showFirmOnMap() {

@@ -1,5 +1,6 @@
 // The map by keyboard, and what a screen reader is told about it.
 #include "map/mappage.h"
+#include "map/readtext.h"
 
 #include "map/buildingfirmspanel.h"
 #include "map/mapruler.h"
@@ -128,12 +129,9 @@ void MapPage::describeView() {
     QString text = QStringLiteral("Масштаб: ") + scaleLength(gis_->zoom(), ScaleBar::maxPixels).text;
     if (callout_)
         text += QStringLiteral(". Дом: ") + callout_->text;
-    firmsPanel_->setAccessibleName(callout_ ? QStringLiteral("Предприятия в здании ") + callout_->text
-                                            : QStringLiteral("Предприятия в этом здании"));
-    // Only a change is announced.
-    const QString name = QStringLiteral("Схема города — ") + text;
-    if (name != gis_->accessibleName())
-        gis_->setAccessibleName(name);
+    setReadName(firmsPanel_, callout_ ? QStringLiteral("Предприятия в здании ") + callout_->text
+                                      : QStringLiteral("Предприятия в этом здании"));
+    setReadName(gis_, QStringLiteral("Схема города — ") + text);
 }
 
 } // namespace vg::map

@@ -1,5 +1,6 @@
 // The firm's flags, the street search and the building callout of the map page.
 #include "map/mappage.h"
+#include "map/readtext.h"
 
 #include "map/mapruler.h"
 
@@ -99,8 +100,8 @@ void MapPage::setSearchButtonImage(int index) {
     searchButtonImage_ = index;
     searchButton_->setIcon(mapIcon(index == 0 ? MapIcon::SearchStreet : MapIcon::CancelSearch));
     // The button is read as it shows: search or cancel.
-    searchButton_->setAccessibleName(index == 0 ? QStringLiteral("Искать улицу на карте")
-                                                : QStringLiteral("Отменить поиск улицы"));
+    setReadName(searchButton_, index == 0 ? QStringLiteral("Искать улицу на карте")
+                                          : QStringLiteral("Отменить поиск улицы"));
 }
 
 void MapPage::findStreet() {
