@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -11,6 +12,10 @@ namespace vg::app {
 
 void setUpApplication(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Вестград 2008"));
+    // The window belongs to its menu entry (Wayland's app id, the task bar's icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vestgrad.Vestgrad"));
+    if (const QIcon icon = QIcon::fromTheme(QStringLiteral("vestgrad")); !icon.isNull())
+        QApplication::setWindowIcon(icon);
     app.setStyle(new HintStyle);
     // The kit's own dialogs (print, page setup, file) speak Russian like the program.
     auto* kitTexts = new QTranslator(&app);

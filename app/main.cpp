@@ -1,9 +1,12 @@
 #include "applicationsetup.h"
 #include "commandline.h"
+#include "launchererror.h"
 #include "mainwindow.h"
 #include "memoryrelease.h"
 #include "pendingupdatetrial.h"
 #include "programlog.h"
+#include "singleinstance.h"
+#include "terminationsignals.h"
 #include "vgapplication.h"
 
 #include <QStringList>
@@ -60,10 +63,19 @@ int main(int argc, char** argv) {
     vg::app::VgApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);
     vg::app::setUpApplication(app);
+    if (vg::app::showLauncherError())
+        return 1;
+    // One window per installation: a second start brings the first to the front and ends.
+    vg::app::SingleInstance instance(QCoreApplication::applicationDirPath());
+    if (!instance.acquire())
+        return 0;
+    vg::app::TerminationSignals ends;
     const std::unique_ptr<vg::app::MainWindow> window =
         vg::app::startMainWindow(QCoreApplication::applicationDirPath());
     if (!window)
         return 1; // the error dialog has been closed: the program ends
+    instance.raiseOnKnock(window.get());
+    ends.closeOnSignal(window.get());
     QObject::connect(window.get(), &vg::app::MainWindow::startAbandoned, &app, [] { QCoreApplication::exit(1); },
                      Qt::QueuedConnection);
     window->show();

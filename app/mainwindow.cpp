@@ -36,6 +36,8 @@
 #include "reports/clipboardcopy.h"
 #include "reports/reportbuttons.h"
 #include "reports/reportform.h"
+#include "update/basedownload.h"
+#include "update/editiondownload.h"
 #include "update/updatecenter.h"
 #include "browse/cardtree.h"
 #include "browse/listgrid.h"
@@ -271,6 +273,7 @@ bool MainWindow::create() {
     splash_ = new Splash;
     splash_->showNow();
     recoverInterruptedSwap(appDir_);
+    update::BaseDownload::removeLeftovers(appDir_);
     const QString missing = firstMissingRequiredFile(appDir_);
     if (!missing.isEmpty()) {
         splash_->setStartFailed();
@@ -290,19 +293,23 @@ bool MainWindow::create() {
 
     // Banner rows with their pictures, then the main banner of this start.
     std::optional<qint64> owedMainMark; // shown, but the busy file took no mark
+    bool directoryReadOnly = false;     // the file takes no mark at all: the run reads only
     try {
         data::Query loadBanner(baseOrt_, QStringLiteral("Query_LoadBanner"));
         const banners::BannerFilesCheck files = banners::checkBannerFiles(loadBanner, appDir_);
         if (!files.missingPicture.isEmpty())
             return fail(QStringLiteral("Нет файла баннера %1").arg(files.missingPicture));
-        if (files.rows <= 45)
-            return fail(QStringLiteral("Баннеров %1, нужно больше 45").arg(files.rows));
+        if (files.rows < banners::kMinBannerRows)
+            return fail(QStringLiteral("Баннеров %1, нужно больше %2").arg(files.rows).arg(banners::kMinBannerRows - 1));
         const banners::MainBannerResult main =
-            banners::loadMainBanner(baseOrt_, toolbar_->mainBanner(), 10);
-        if (main.rows <= 9)
-            return fail(QStringLiteral("Главных баннеров %1, нужно больше 9").arg(main.rows));
-        if (main.chosen && !main.marked)
+            banners::loadMainBanner(baseOrt_, toolbar_->mainBanner(), banners::kMinMainBannerRows);
+        if (main.rows < banners::kMinMainBannerRows)
+            return fail(QStringLiteral("Главных баннеров %1, нужно больше %2")
+                            .arg(main.rows)
+                            .arg(banners::kMinMainBannerRows - 1));
+        if (main.chosen && !main.marked && !main.readOnly)
             owedMainMark = main.id;
+        directoryReadOnly = main.readOnly;
     } catch (const data::DbError& e) {
         return fail(e.message());
     }
@@ -318,6 +325,8 @@ bool MainWindow::create() {
         startBanners();
         if (owedMainMark)
             rotation_->oweMainBannerMark(*owedMainMark);
+        if (directoryReadOnly)
+            rotation_->chooser().setReadOnly();
         favourites_->tab()->showBookmark(0, favourites::defaultBookmarkName());
         setupMap();
         connectTabs();
@@ -526,6 +535,8 @@ void MainWindow::completeFirstShowing() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // A download the user leaves is not finished behind the closed window.
+    updates_->download()->cancel();
     WindowState state(QDir(appDir_).filePath(QStringLiteral("vestgrad.ini")));
     if (const QString err = state.save(*this); !err.isEmpty())
         (dialogs_.warning ? dialogs_.warning : dialogs_.message)(this, err);

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/filelock.h"
 #include "data/filenames.h"
 #include "data/query.h"
 #include "update/databasecheck.h"
@@ -43,26 +44,6 @@ QString inDir(const QString& appDir, const QString& name) { return QDir(appDir).
 QString existingOr(const QString& appDir, const QString& name) {
     const QString found = data::findFileNoCase(appDir, name);
     return found.isEmpty() ? inDir(appDir, name) : found;
-}
-
-// The download's own check (a whole file holding every table the program reads), then the
-// engine's page check: a file damaged after the download is not swapped in either.
-QString validateDatabase(const QString& path, const QString& enginePath) {
-    if (QString why = update::checkDirectoryDatabase(path, enginePath); !why.isEmpty())
-        return why;
-    try {
-        data::Connection c(QStringLiteral("UpdateCheck"));
-        c.setEngineFile(enginePath);
-        c.setDatabaseFile(path);
-        data::Query q(c);
-        q.setSql(QStringLiteral("PRAGMA quick_check"));
-        q.run();
-        if (q.text(u"quick_check", 0) != QLatin1String("ok"))
-            return QStringLiteral("quick_check: %1").arg(q.text(u"quick_check", 0));
-    } catch (const data::DbError& e) {
-        return e.message();
-    }
-    return {};
 }
 
 // A rollback journal can only be hot when it starts with the journal's magic number; one
@@ -155,7 +136,34 @@ PendingUpdateResult applyPendingUpdate(const QString& appDir, const QString& eng
     if (update.isEmpty())
         return result;
 
-    if (const QString why = validateDatabase(update, enginePath); !why.isEmpty()) {
+    // Another program inside the update (writing it, or reading it with a lock): it is tried
+    // again at the next start, its side files left to their owner.
+    if (data::heldByAnotherProcess(update)) {
+        qCWarning(lcUpdateSwap).noquote() << "update deferred: another program holds" << update;
+        result.error = updateDeferredText();
+        return result;
+    }
+    // Nobody holds it, so a journal or WAL beside it is a dead writer's: of an earlier file of
+    // that name (the engine would roll it into this one on the first open) or of this file
+    // (half a write). Neither can be told from the other, so the update is not taken; nothing
+    // opens it.
+    const QString journal = update + QStringLiteral("-journal");
+    if ((QFileInfo::exists(journal) && journalMayBeHot(journal)) || QFileInfo::exists(update + QStringLiteral("-wal"))) {
+        qCWarning(lcUpdateSwap).noquote() << "update rejected: a journal of a writer that died lies beside" << update;
+        removeSideFiles(update);
+        moveAside(appDir, update);
+        result.error = updateFailedText();
+        return result;
+    }
+    removeSideFiles(update);
+    bool busy = false;
+    // The download's own check: a file damaged after the download is not swapped in either.
+    if (const QString why = update::checkDirectoryDatabase(update, enginePath, appDir, &busy); !why.isEmpty()) {
+        if (busy) {
+            qCWarning(lcUpdateSwap).noquote() << "update deferred:" << why;
+            result.error = updateDeferredText();
+            return result;
+        }
         qCWarning(lcUpdateSwap).noquote() << "update rejected:" << why;
         moveAside(appDir, update);
         result.error = updateFailedText();
@@ -166,8 +174,6 @@ PendingUpdateResult applyPendingUpdate(const QString& appDir, const QString& eng
         result.error = updateDeferredText();
         return result;
     }
-    removeSideFiles(update);
-
     // A failing rename loses nothing: the download stays for the next start.
     const QString backup = inDir(appDir, kBackup);
     const bool hadOld = QFileInfo(target).isFile();

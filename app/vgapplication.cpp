@@ -18,6 +18,11 @@ VgApplication::ErrorSink& sink() {
     return s;
 }
 
+QString& lastText() {
+    static QString text;
+    return text;
+}
+
 } // namespace
 
 VgApplication::VgApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -34,7 +39,13 @@ QString VgApplication::errorBoxText(const QString& reason) {
     return text;
 }
 
-void VgApplication::showError(const QString& message, int code) {
+QString VgApplication::readOnlyBoxText() {
+    return QStringLiteral("Избранное нельзя изменить: файл закладок User.dat доступен только для чтения.");
+}
+
+QString VgApplication::lastBoxText() { return lastText(); }
+
+void VgApplication::showError(const QString& message, int code, const QString& boxText) {
     // The engine's own words are English: they go to the log, the box speaks Russian.
     qCWarning(lcHandlers).noquote() << message;
     // One box at a time. The box's own event loop runs other handlers, which often meet the
@@ -45,20 +56,21 @@ void VgApplication::showError(const QString& message, int code) {
         return;
     boxOpen = true;
     const auto closed = qScopeGuard([] { boxOpen = false; });
+    const data::DbError error(message, code);
+    lastText() = boxText.isEmpty() ? errorBoxText(error.reason()) : boxText;
     if (sink()) {
         sink()(message);
         return;
     }
-    const data::DbError error(message, code);
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
-                          errorBoxText(error.reason()));
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), lastText());
 }
 
 bool VgApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const data::DbError& e) {
-        showError(e.message(), e.code());
+        // After the start only the bookmarks are written by a handler.
+        showError(e.message(), e.code(), e.readOnly() ? readOnlyBoxText() : QString());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

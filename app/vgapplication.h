@@ -19,8 +19,13 @@ public:
     // message (the engine's text) goes to the log; the box shows errorBoxText() with the
     // cause in Russian when the engine's result code (or, without one, its message) tells it.
     // While a box is open, further errors go to the log only.
-    static void showError(const QString& message, int code = 0);
+    // boxText, when given, replaces the box's text.
+    static void showError(const QString& message, int code = 0, const QString& boxText = {});
     static QString errorBoxText(const QString& reason = {});
+    // The box of a handler's write refused because the file cannot be written: after the start
+    // only the bookmarks of "User.dat" are written by a handler.
+    static QString readOnlyBoxText();
+    static QString lastBoxText(); // the text of the last box shown or given to the sink
 };
 
 } // namespace vg::app

@@ -1,4 +1,5 @@
 #include "bannerchooser.h"
+#include "bannerlog.h"
 
 #include "banners/bannercounter.h"
 #include "data/dberror.h"
@@ -90,14 +91,31 @@ void BannerChooser::chooseNext(int reportSource) {
     avoid_.clear();
 }
 
+void BannerChooser::setReadOnly() {
+    if (readOnly_)
+        return;
+    readOnly_ = true;
+    owed_.clear();
+    qCInfo(lcBanners) << "the directory database cannot be written: banner shows are not counted in this run";
+}
+
 bool BannerChooser::countShow() {
     if (s_.pendingCounter.isEmpty())
         return true;
+    if (readOnly_) {
+        s_.pendingCounter.clear();
+        return true;
+    }
     const OwedKey key{s_.pendingCounter, s_.pendingName};
     ++owed_[key];
     try {
         writeOwed(key);
     } catch (const data::DbError& e) {
+        if (e.readOnly()) {
+            setReadOnly();
+            s_.pendingCounter.clear();
+            return true;
+        }
         if (!e.busy()) {
             if (--owed_[key] == 0)
                 owed_.remove(key);

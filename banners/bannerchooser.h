@@ -46,8 +46,13 @@ public:
     // A show the file cannot take because another connection holds it (busy or locked) is
     // owed instead: false then, and the turn stands. Owed shows count in every later choice
     // as if written, and go to the file, summed, with the next count that is written. Any
-    // other DbError propagates and the show is not counted.
+    // other DbError propagates and the show is not counted. A file that cannot be written
+    // at all turns counting off (see setReadOnly).
     bool countShow();
+    // The directory cannot be written: turns go on in memory, shows are not counted and
+    // nothing is owed. Said once in the log.
+    void setReadOnly();
+    bool isReadOnly() const { return readOnly_; }
 
     // Writes every owed sum, one banner and counter at a time; a sum written is owed no
     // more. DbError (busy or not) propagates; what was not written stays owed.
@@ -137,6 +142,7 @@ private:
     // Shows not yet in the file. Not part of State: a turn put back keeps what earlier
     // turns owe.
     QMap<OwedKey, qint64> owed_;
+    bool readOnly_ = false;
 };
 
 } // namespace vg::banners

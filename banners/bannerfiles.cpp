@@ -35,4 +35,20 @@ BannerFilesCheck checkBannerFiles(data::Query& query, const QString& appDir) {
     return result;
 }
 
+QString bannerDataFailure(data::Connection& directory, const QString& appDir) {
+    data::Query query(directory, QStringLiteral("Query_CheckBanner"));
+    const BannerFilesCheck files = checkBannerFiles(query, appDir);
+    if (!files.missingPicture.isEmpty())
+        return QStringLiteral("Нет файла баннера %1").arg(files.missingPicture);
+    if (files.rows < kMinBannerRows)
+        return QStringLiteral("Баннеров %1, нужно больше %2").arg(files.rows).arg(kMinBannerRows - 1);
+    query.setSql(QStringLiteral("SELECT count(*) AS N FROM Banners_Main_Tab"));
+    query.run();
+    const qint64 mainRows = query.integer(u"N");
+    query.close();
+    if (mainRows < kMinMainBannerRows)
+        return QStringLiteral("Главных баннеров %1, нужно больше %2").arg(mainRows).arg(kMinMainBannerRows - 1);
+    return {};
+}
+
 } // namespace vg::banners

@@ -78,8 +78,9 @@ MainBannerResult loadMainBanner(data::Connection& directory, QLabel* mainBanner,
         markMainBanner(directory, result.id);
         result.marked = true;
     } catch (const data::DbError& e) {
-        if (!e.busy())
+        if (!e.busy() && !e.readOnly())
             throw;
+        result.readOnly = e.readOnly();
     }
     return result;
 }

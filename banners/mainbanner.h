@@ -21,13 +21,15 @@ struct MainBannerResult {
     bool marked = false; // and marked in the file
     qint64 id = 0;      // its ID
     bool decoded = false; // its picture decoded and is on the label
+    bool readOnly = false; // not marked: the file cannot be written at all
 };
 
 // Chooses, shows and marks the main banner of this start (Query_LoadMainBanner). With fewer
 // rows than requiredRows nothing is shown or marked (the caller reports the installation
 // error). A picture that does not decode leaves the label empty; the row still takes its turn.
 // A file held by another connection (busy or locked) leaves the row shown and unmarked, for
-// the caller to mark later. Any other DbError propagates.
+// the caller to mark later; a file that cannot be written leaves it unmarked for good (the
+// turn is not kept across starts). Any other DbError propagates.
 MainBannerResult loadMainBanner(data::Connection& directory, QLabel* mainBanner,
                                 int requiredRows = 0);
 

@@ -17,6 +17,9 @@ public:
     // Another connection holds the file or the table (SQLITE_BUSY, SQLITE_LOCKED and their
     // extended codes): the same statement may succeed later.
     bool busy() const { return (code_ & 0xff) == 5 || (code_ & 0xff) == 6; }
+    // The file cannot be written (SQLITE_READONLY and its extended codes): read-only media,
+    // an immutable file, a folder without write permission. Reading goes on.
+    bool readOnly() const { return (code_ & 0xff) == 8; }
     // The cause in the user's words, for the common causes (by the code, else by the engine's
     // message); empty for the others.
     QString reason() const;

@@ -64,6 +64,8 @@ EditionDownload::~EditionDownload() {
     }
 }
 
+bool EditionDownload::diskFull() const { return diskFull_ || (legacyUsed_ && legacy_->diskFull()); }
+
 void EditionDownload::setStallTimeout(int seconds) {
     fetch_->setStallTimeout(seconds);
     legacy_->setStallTimeout(seconds);
@@ -77,6 +79,8 @@ void EditionDownload::start(const QUrl& databaseUrl) {
         return;
     running_ = true;
     cancelling_ = false;
+    diskFull_ = false;
+    legacyUsed_ = false;
     databaseUrl_ = databaseUrl;
     manifestUrl_ = databaseUrl.resolved(QUrl(QStringLiteral("manifest.json")));
     stage_ = Stage::Manifest;
@@ -140,6 +144,7 @@ void EditionDownload::onManifest() {
         // A server of the whole file only.
         qCInfo(lcEdition) << "no manifest at" << manifestUrl_.toString() << ":" << why.left(200);
         stage_ = Stage::Whole;
+        legacyUsed_ = true;
         legacy_->start(databaseUrl_);
         return;
     }
@@ -158,6 +163,7 @@ void EditionDownload::chooseFile() {
     const QStorageInfo volume(appDir_);
     if (volume.isValid() && volume.bytesAvailable() >= 0 &&
         volume.bytesAvailable() < manifest_.whole.size + manifest_.unpackedSize + current) {
+        diskFull_ = true;
         finish(QStringLiteral("disk full: %1 bytes free").arg(volume.bytesAvailable()));
         return;
     }
@@ -205,10 +211,10 @@ void EditionDownload::build(bool fromDelta) {
     const PublishedDelta published = fromDelta ? *delta_ : PublishedDelta{};
     auto stop = stop_; // the job reads it after this object may be gone
     auto* result = new QString;
-    worker_ = QThread::create([job, data, delta, whole, m, published, fromDelta, stop, result] {
+    worker_ = QThread::create([job, data, delta, whole, m, published, fromDelta, stop, result, appDir = appDir_] {
         *result = fromDelta ? job.fromDelta(data, delta, published, m) : job.fromWhole(whole, m);
         if (result->isEmpty() && !stop->load())
-            *result = checkDirectoryDatabase(job.candidate, job.enginePath);
+            *result = checkDirectoryDatabase(job.candidate, job.enginePath, appDir);
     });
     connect(worker_, &QThread::finished, this, [this, result, fromDelta] {
         const QString error = *result;
@@ -241,6 +247,9 @@ void EditionDownload::onBuilt(bool fromDelta, const QString& error) {
     }
     const QString target = localPath(BaseDownload::targetName());
     QFile::remove(target);
+    // A journal of an earlier file of that name must never meet this one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
     if (!QFile::rename(candidate, target)) {
         QFile::remove(candidate);
         finish(QStringLiteral("cannot rename the update"));

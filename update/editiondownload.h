@@ -37,6 +37,8 @@ public:
     bool isRunning() const { return running_; }
     void setStallTimeout(int seconds);
     BaseDownload* wholeFileDownload() const { return legacy_; }
+    // The last failure was the disk's (full, or too small for the announced file).
+    bool diskFull() const;
 
 signals:
     void progress(qint64 done, qint64 total); // bytes of the file being fetched
@@ -69,6 +71,8 @@ private:
     Stage stage_ = Stage::Idle;
     bool running_ = false;
     bool cancelling_ = false;
+    bool diskFull_ = false;
+    bool legacyUsed_ = false; // the server has no manifest: the whole file as before
     std::shared_ptr<std::atomic<bool>> stop_;
     QPointer<QThread> worker_;
 };

@@ -167,7 +167,7 @@ void UpdateCenter::downloadBase() {
 void UpdateCenter::onSucceeded() {
     baseDialog_->clearDownloadRequest();
     window_->showComplete();
-    hooks_.message(window_, QStringLiteral("Обновления вступять в силу при следующем запуске программы."));
+    hooks_.message(window_, QStringLiteral("Обновления вступят в силу при следующем запуске программы."));
     window_->hide();
     setBaseButtonEnabled(false); // for the rest of the run
     emit downloadEnded(true);
@@ -177,7 +177,10 @@ void UpdateCenter::onFailed() {
     baseDialog_->clearDownloadRequest();
     window_->hide();
     hooks_.message(window_parent_,
-                   QStringLiteral("Не найден путь к файлу обновления. Попытайтесь произвести загрузку позже."));
+                   download_->diskFull()
+                       ? QStringLiteral("На диске недостаточно места для обновления базы данных. Освободите место "
+                                        "на диске и попытайтесь произвести загрузку позже.")
+                       : QStringLiteral("Не найден путь к файлу обновления. Попытайтесь произвести загрузку позже."));
     setBaseButtonEnabled(true);
     emit downloadEnded(false);
 }

@@ -13,9 +13,11 @@ Q_LOGGING_CATEGORY(lcUpdateRow, "vestgrad.update.settings")
 namespace vg::update {
 namespace {
 
-// Two-digit years of a short system format read as this century, as the system itself does.
+// A two-digit year is read by the toolkit in the 1900s; the directory's dates are of this
+// century, whatever the system's format.
 QDateTime centuryFixed(QDateTime dt, const QString& format) {
-    if (dt.isValid() && !format.contains(QLatin1String("yyyy")) && dt.date().year() < 1950)
+    if (dt.isValid() && !format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) &&
+        dt.date().year() < 2000)
         dt = dt.addYears(100);
     return dt;
 }
@@ -34,9 +36,11 @@ QDateTime parseUpdateDate(const QString& text) {
     if (const QDate d = system.toDate(t, dateFormat); d.isValid())
         return centuryFixed(d.startOfDay(), dateFormat);
 
-    static const char* const formats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy"};
+    static const char* const formats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy", "d.M.yy H:mm:ss",
+                                          "d.M.yy H:mm",      "d.M.yy",        "d/M/yyyy", "d/M/yy"};
     for (const char* f : formats) {
-        if (QDateTime dt = QDateTime::fromString(t, QLatin1String(f)); dt.isValid())
+        const QString format = QLatin1String(f);
+        if (QDateTime dt = centuryFixed(QDateTime::fromString(t, format), format); dt.isValid())
             return dt;
     }
     if (QDateTime dt = QDateTime::fromString(t, Qt::ISODate); dt.isValid())
@@ -66,7 +70,7 @@ UpdateRow readUpdateRow(data::Connection& base, const QString& name) {
         row.remember = q.yesNo(u"Remember");
         row.found = row.from.isValid();
         if (!row.found)
-            qCWarning(lcUpdateRow) << "unreadable date" << set << "in SETTINGS row" << name;
+            qCWarning(lcUpdateRow) << "unreadable date" << set.left(200) << "in SETTINGS row" << name;
     } catch (const data::DbError& e) {
         qCWarning(lcUpdateRow) << "SETTINGS not readable:" << e.message();
     }

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QMainWindow>
@@ -68,6 +69,17 @@ void writeDirectoryDb(const QString& path, const QString& marker) {
     q.setSql(QStringLiteral("INSERT INTO FIRM (ID, NAME) VALUES (1, :N)"));
     q.setParam(QStringLiteral("N"), marker);
     q.run();
+    // Banner data as a start takes it: more than 45 rows with their pictures, more than 9
+    // main banners.
+    const QDir folder = QFileInfo(path).dir();
+    folder.mkpath(QStringLiteral("Banners"));
+    q.setSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 46) "
+                            "INSERT INTO Banners_Tab (BANNER_NAME) SELECT i FROM n; "
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+                            "INSERT INTO Banners_Main_Tab (ID, Last) SELECT i, 'False' FROM n"));
+    q.run();
+    for (int i = 1; i <= 46; ++i)
+        touch(folder.filePath(QStringLiteral("Banners/%1.jpg").arg(i)));
 }
 
 QString markerOf(const QString& path) {

@@ -26,6 +26,8 @@
 #include "update/updaterow.h"
 #include "favourites/bookmarkstore.h"
 #include "support/fixture.h"
+#include "favourites/favourites.h"
+#include "favourites/firmadder.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -36,6 +38,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -127,12 +130,15 @@ QStringList leftovers(const Fixture& f) {
 // again with VG_TEST_WRITER set. It changes many pages, reports "ready" and waits to be killed.
 struct Writer {
     const Fixture& f;
+    QString file;
     QProcess process;
-    explicit Writer(const Fixture& fixture) : f(fixture) {}
+    explicit Writer(const Fixture& fixture, QString name = QStringLiteral("Data.dat"))
+        : f(fixture), file(std::move(name)) {}
     ~Writer() { kill(); }
     bool start() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VG_TEST_WRITER"), f.path());
+        env.insert(QStringLiteral("VG_TEST_WRITER_FILE"), file);
         process.setProcessEnvironment(env);
         process.start(QCoreApplication::applicationFilePath(), {});
         if (!process.waitForStarted(30000))
@@ -157,10 +163,10 @@ private:
     QByteArray out_;
 };
 
-int runWriter(const QString& appDir) {
+int runWriter(const QString& appDir, const QString& file) {
     vg::data::Connection c(QStringLiteral("Writer"));
     c.setEngineFile(appDir + QStringLiteral("/Data.dll"));
-    c.setDatabaseFile(appDir + QStringLiteral("/Data.dat"));
+    c.setDatabaseFile(appDir + u'/' + file);
     vg::data::Query q(c);
     // A tiny cache makes the engine write changed pages into the file before the commit.
     q.setSql(QStringLiteral("PRAGMA cache_size = 2; BEGIN;"
@@ -222,6 +228,10 @@ private slots:
     void failingRenameKeepsBothFiles_data();
     void failingRenameKeepsBothFiles();
     void updateAfterKilledWriter();
+    void staleJournalOfTheUpdateNeverRollsIntoIt();
+    void lockedUpdateWaits();
+    void leftoverPartialDownloadIsRemoved();
+    void readOnlyInstallationStarts();
     void interruptedSwapIsFinished_data();
     void interruptedSwapIsFinished();
     void mainBannerTakesItsTurnAcrossStarts();
@@ -648,7 +658,7 @@ void TestStartup::updateThatCannotStartIsRolledBack() {
     const QString name = firstName(f);
     Trial t(f);
     QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
-    QCOMPARE(t.starts, 2);
+    QCOMPARE(t.starts, 1); // the check before the swap sees what the start would refuse
     QVERIFY(t.errors.isEmpty()); // no error dialog: the old directory simply starts
     QVERIFY(!t.window->baseUpdated());
     t.window->show();
@@ -713,6 +723,131 @@ void TestStartup::updateAfterKilledWriter() {
     QCOMPARE(firstName(f), QStringLiteral("НОВАЯ БАЗА"));
     QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM FIRM WHERE NAME LIKE '%УБИТ%'")), QStringLiteral("0"));
     QCOMPARE(leftovers(f), QStringList());
+}
+
+void TestStartup::staleJournalOfTheUpdateNeverRollsIntoIt() {
+    Fixture f;
+    const QString name = firstName(f);
+    QVERIFY(makeUpdate(f, QStringLiteral("UPDATE FIRM SET NAME = 'РАННЕЕ' WHERE ID = 1")));
+    const QString update = f.file(QStringLiteral("Data_Update.dat"));
+    {
+        // A writer of an earlier file of that name dies inside its write.
+        Writer writer(f, QStringLiteral("Data_Update.dat"));
+        QVERIFY2(writer.start(), qPrintable(writer.output()));
+        writer.kill();
+    }
+    QVERIFY(QFileInfo::exists(update + QStringLiteral("-journal")));
+    // A fresh update, made apart, is put in place; the dead writer's journal stays beside it.
+    const QString fresh = f.file(QStringLiteral("fresh.tmp"));
+    QVERIFY(QFile::copy(f.dataFile(), fresh));
+    runOn(fresh, f, QStringLiteral("UPDATE FIRM SET NAME = 'СВЕЖЕЕ' WHERE ID = 1"));
+    QVERIFY(QFile::remove(update));
+    QVERIFY(QFile::rename(fresh, update));
+    Trial t(f);
+    QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+    QVERIFY(!t.window->baseUpdated());
+    t.window->show();
+    QTRY_COMPARE(t.messages.size(), 1);
+    QCOMPARE(t.messages.join(u'|'), vg::app::updateFailedText());
+    t.window.reset();
+    QCOMPARE(firstName(f), name);
+    QCOMPARE(quickCheck(f.dataFile(), f), QStringLiteral("ok"));
+    QCOMPARE(leftovers(f), QStringList{QStringLiteral("Data_Update.bad")});
+    QCOMPARE(quickCheck(f.file(QStringLiteral("Data_Update.bad")), f), QStringLiteral("ok")); // never replayed
+}
+
+void TestStartup::lockedUpdateWaits() {
+    Fixture f;
+    const QString name = firstName(f);
+    QVERIFY(makeUpdate(f, QStringLiteral("UPDATE FIRM SET NAME = 'НОВАЯ БАЗА' WHERE ID = 1")));
+    const QString update = f.file(QStringLiteral("Data_Update.dat"));
+    Writer writer(f, QStringLiteral("Data_Update.dat"));
+    QVERIFY2(writer.start(), qPrintable(writer.output()));
+    {
+        Trial t(f);
+        QVERIFY2(t.window, qPrintable(t.errors.join(u'\n')));
+        QVERIFY(!t.window->baseUpdated());
+        t.window->show();
+        QTRY_COMPARE(t.messages.size(), 1);
+        QCOMPARE(t.messages.join(u'|'), vg::app::updateDeferredText());
+    }
+    QCOMPARE(firstName(f), name);
+    // Left to its owner as it was: no ".bad", the journal under its own name.
+    QCOMPARE(leftovers(f), (QStringList{QStringLiteral("Data_Update.dat"), QStringLiteral("Data_Update.dat-journal")}));
+    writer.kill();
+}
+
+void TestStartup::leftoverPartialDownloadIsRemoved() {
+    Fixture f;
+    QVERIFY(f.write(QStringLiteral("Data_Update.part"), QByteArray(4096, 'x')));
+    Start s(f);
+    QVERIFY(s.ok);
+    QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("Data_Update.part"))));
+    QVERIFY(!s.window.baseUpdated());
+}
+
+// Files of an installation that cannot be written: immutable where the file system allows it
+// (also for root), else without write permission. Writable again when it goes.
+struct ReadOnlyFiles {
+    QStringList paths;
+    bool immutable = false;
+    bool ok = false;
+    explicit ReadOnlyFiles(QStringList files) : paths(std::move(files)) {
+        immutable = QProcess::execute(QStringLiteral("chattr"), QStringList{QStringLiteral("+i")} + paths) == 0;
+        if (!immutable) {
+            for (const QString& p : paths)
+                QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+        ok = true;
+        for (const QString& p : paths) {
+            QFile probe(p);
+            if (probe.open(QIODevice::ReadWrite)) // root passes permissions by
+                ok = false;
+        }
+    }
+    ~ReadOnlyFiles() {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), QStringList{QStringLiteral("-i")} + paths);
+        for (const QString& p : paths)
+            QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther);
+    }
+};
+
+void TestStartup::readOnlyInstallationStarts() {
+    Fixture f;
+    const QString mark = lastMainBanner(f);
+    const QString counts = f.value(QStringLiteral("SELECT group_concat(COUNTER || '/' || COUNTER1 || '/' || COUNTER2) "
+                                                  "FROM Banners_Tab"));
+    ReadOnlyFiles files({f.dataFile(), f.userFile()});
+    if (!files.ok)
+        QSKIP("the files cannot be made read-only here");
+    QStringList handlerErrors;
+    vg::app::VgApplication::setErrorSink([&](const QString& m) { handlerErrors << m; });
+    {
+        Start s(f);
+        QVERIFY2(s.ok, qPrintable(s.errors.join(u'\n')));
+        QVERIFY(s.errors.isEmpty()); // no dialog
+        QVERIFY(s.window.rotation()->chooser().isReadOnly());
+        QVERIFY(!s.window.rotation()->hasOwedWrites()); // nothing waits to be written
+        s.window.show();
+        auto* firms = s.window.firmsTab();
+        QTRY_COMPARE(firms->lastFirmRow(), 1);
+        s.window.rotation()->timerBanner()->setInterval(50); // a few turns of the firm banner
+        QTest::qWait(300);
+        QVERIFY(!s.window.rotation()->hasOwedWrites());
+        QVERIFY(handlerErrors.isEmpty());
+        // A bookmark change is refused in Russian.
+        QTimer::singleShot(0, &s.window, [&] {
+            s.window.favourites()->adder().addCurrentFirm(0, QStringLiteral("По умолчанию"));
+        });
+        QTRY_COMPARE(handlerErrors.size(), 1);
+        QCOMPARE(vg::app::VgApplication::lastBoxText(), vg::app::VgApplication::readOnlyBoxText());
+    }
+    vg::app::VgApplication::setErrorSink({});
+    QCOMPARE(lastMainBanner(f), mark);
+    QCOMPARE(f.value(QStringLiteral("SELECT group_concat(COUNTER || '/' || COUNTER1 || '/' || COUNTER2) FROM Banners_Tab")),
+             counts);
 }
 
 void TestStartup::interruptedSwapIsFinished_data() {
@@ -956,7 +1091,7 @@ void TestStartup::referencePagesLoadOnce() {
 
 int main(int argc, char** argv) {
     if (const QByteArray dir = qgetenv("VG_TEST_WRITER"); !dir.isEmpty())
-        return runWriter(QString::fromLocal8Bit(dir));
+        return runWriter(QString::fromLocal8Bit(dir), qEnvironmentVariable("VG_TEST_WRITER_FILE"));
     vg::app::VgApplication app(argc, argv);
     TestStartup t;
     return QTest::qExec(&t, argc, argv);

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the Debian package from this build, unpacks it into a temporary root, and starts the
 # launcher under Xvfb as a new user: the main window appears and the user's installation is
-# written; a second start reuses it; a newer package's directory reaches it, bookmarks kept.
+# written; a second start reuses it; a damaged one is repaired; a newer package's directory
+# reaches it, bookmarks kept, and an older one's never replaces a newer directory; a launcher
+# failure reaches the user as a dialog.
 #
 #   test_package.sh SOURCE_DIR BUILD_DIR
 set -eu
@@ -15,6 +17,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 deb=$("$src/scripts/package" --build-dir "$build" --out "$work" | tail -n 1)
 [ -f "$deb" ] || fail "no package written"
 dpkg-deb --field "$deb" Depends | grep -q libsqlite3-0 || fail "the engine is not a dependency"
+dpkg-deb --field "$deb" Depends Recommends | grep -q qt6-translations-l10n || fail "Qt's Russian texts are not declared"
+dpkg-deb --field "$deb" Recommends | grep -q qt6-wayland || fail "the Wayland plugin is not recommended"
 
 root="$work/root"
 dpkg -x "$deb" "$root"
@@ -29,6 +33,7 @@ done
     fail "Data.dll does not link to the system engine"
 desktop-file-validate "$root/usr/share/applications/io.github.vestgrad.Vestgrad.desktop" || fail "desktop entry"
 grep -q '^Name=Вестград 2008$' "$root/usr/share/applications/io.github.vestgrad.Vestgrad.desktop" || fail "menu name"
+grep -q '^StartupWMClass=vestgrad$' "$root/usr/share/applications/io.github.vestgrad.Vestgrad.desktop" || fail "window class"
 appstreamcli validate --no-net --explain "$root/usr/share/metainfo/io.github.vestgrad.Vestgrad.metainfo.xml" >"$work/as.log" 2>&1 ||
     { cat "$work/as.log"; fail "AppStream data"; }
 lintian --fail-on error "$deb" || fail "lintian reports errors"
@@ -79,13 +84,51 @@ start || { cat "$work/run.log" >&2; fail "the main window did not appear on the 
 [ "$(ls -i "$user/Data.dat" | cut -d' ' -f1)" = "$before" ] || fail "the second start replaced Data.dat"
 [ ! -e "$user/Data_Update.dat" ] || fail "the second start offered an update"
 
-# A newer package: its directory is marked, the stamp changes.
-sqlite3 "$root/opt/vestgrad/Data.dat" "UPDATE FIRM SET NAME = 'NEW FIRM OF THE PACKAGE' WHERE ID = (SELECT MIN(ID) FROM FIRM)"
-printf 'next\n%s\n' "$(sha256sum "$root/opt/vestgrad/Data.dat" | cut -d' ' -f1)" >"$root/opt/vestgrad/install.stamp"
+# A damaged installation: the directory, the program and a link gone. The next start mends it.
+rm -f "$user/Data.dat" "$user/vestgrad" "$user/Map"
+start || { cat "$work/run.log" >&2; fail "the main window did not appear in a damaged installation"; }
+[ -f "$user/Data.dat" ] && [ -x "$user/vestgrad" ] && [ -L "$user/Map" ] || fail "the damaged installation was not repaired"
+[ "$(sqlite3 "$user/User.dat" "SELECT NAME FROM Favore_Tab WHERE ID = 77")" = "My firms" ] ||
+    fail "the repair lost the user's bookmarks"
+
+# A newer package: its directory is marked and carries a later date of its own, the stamp changes.
+restamp() { printf '%s\n%s\n' "$1" "$(sha256sum "$root/opt/vestgrad/Data.dat" | cut -d' ' -f1)" >"$root/opt/vestgrad/install.stamp"; }
+sqlite3 "$root/opt/vestgrad/Data.dat" "UPDATE FIRM SET NAME = 'NEW FIRM OF THE PACKAGE' WHERE ID = (SELECT MIN(ID) FROM FIRM);
+    UPDATE SETTINGS SET \"Set\" = '01.01.2100' WHERE NAME = 'Base_Update'"
+restamp next
 start || { cat "$work/run.log" >&2; fail "the main window did not appear after the upgrade"; }
 [ "$(sqlite3 "$user/Data.dat" "SELECT COUNT(*) FROM FIRM WHERE NAME = 'NEW FIRM OF THE PACKAGE'")" = 1 ] ||
     fail "the newer directory did not reach the user's installation"
 [ "$(sqlite3 "$user/User.dat" "SELECT NAME FROM Favore_Tab WHERE ID = 77")" = "My firms" ] ||
     fail "the user's bookmarks were lost in the upgrade"
 grep -q '^Kept=1$' "$user/vestgrad.ini" || fail "the user's settings were lost in the upgrade"
+
+# The user takes a still newer directory through the program; an older package's stays out.
+sqlite3 "$user/Data.dat" "UPDATE SETTINGS SET \"Set\" = '01.01.2102' WHERE NAME = 'Base_Update'"
+sqlite3 "$root/opt/vestgrad/Data.dat" "UPDATE FIRM SET NAME = 'OLDER FIRM OF THE PACKAGE' WHERE ID = (SELECT MIN(ID) FROM FIRM);
+    UPDATE SETTINGS SET \"Set\" = '01.06.2101' WHERE NAME = 'Base_Update'"
+restamp later
+start || { cat "$work/run.log" >&2; fail "the main window did not appear after a downgrade"; }
+[ ! -e "$user/Data_Update.dat" ] || fail "an older package offered its directory"
+[ "$(sqlite3 "$user/Data.dat" "SELECT COUNT(*) FROM FIRM WHERE NAME = 'OLDER FIRM OF THE PACKAGE'")" = 0 ] ||
+    fail "an older package replaced the user's newer directory"
+cmp -s "$root/opt/vestgrad/install.stamp" "$user/.install.stamp" || fail "the downgraded package is not stamped"
+
+# A folder that cannot be made: the launcher's sentence reaches the user as a dialog.
+touch "$work/not-a-folder"
+HOME=$home VESTGRAD_SYSTEM_DIR="$root/opt/vestgrad" LOG="$work/fail.log" LAUNCHER="$root/usr/bin/vestgrad" \
+    XDG_DATA_HOME="$work/not-a-folder/data" xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    unset QT_QPA_PLATFORM
+    "$LAUNCHER" >"$LOG" 2>&1 &
+    pid=$!
+    i=0
+    while [ $i -lt 120 ]; do
+        if xwininfo -root -tree 2>/dev/null | grep -q "\"Вестград 2008\": (\"vestgrad\""; then
+            pkill -P $pid; kill $pid 2>/dev/null; exit 0
+        fi
+        kill -0 $pid 2>/dev/null || exit 3
+        sleep 0.5; i=$((i + 1))
+    done
+    kill $pid; exit 4' || { cat "$work/fail.log" >&2; fail "the launcher's failure showed no dialog"; }
+grep -q 'Не удалось создать папку программы' "$work/fail.log" || fail "the launcher's failure is not said in Russian"
 echo "package test passed"

@@ -11,6 +11,7 @@
 #include "update/updatecenter.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -35,8 +36,31 @@ namespace {
 const QByteArray kPath = "/download/base/vst/Data_Update.dat";
 // Asked first; a server without it is served the whole file.
 const QByteArray kManifestPath = "/download/base/vst/manifest.json";
-const QString kDone = QStringLiteral("Обновления вступять в силу при следующем запуске программы.");
+const QString kDone = QStringLiteral("Обновления вступят в силу при следующем запуске программы.");
 const QString kFailed = QStringLiteral("Не найден путь к файлу обновления. Попытайтесь произвести загрузку позже.");
+const QString kDiskFull = QStringLiteral("На диске недостаточно места для обновления базы данных. Освободите место на "
+                                         "диске и попытайтесь произвести загрузку позже.");
+
+// The installation's directory with one change of the kind a faulty update carries.
+QByteArray damagedDirectory(const Fixture& f, const QString& change) {
+    const QString copy = f.file(QStringLiteral("damaged.tmp"));
+    QFile::remove(copy);
+    if (!QFile::copy(f.dataFile(), copy))
+        return {};
+    {
+        vg::data::Connection c(QStringLiteral("Damaged"));
+        c.setEngineFile(f.engineFile());
+        c.setDatabaseFile(copy);
+        vg::data::Query q(c);
+        q.setSql(change);
+        q.run();
+    }
+    QFile file(copy);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    QFile::remove(copy);
+    return bytes;
+}
 
 // The update center of an installation with its database button, against a real server on
 // 127.0.0.1 that the installation's "vestgrad.ini" names.
@@ -90,6 +114,9 @@ private slots:
     void goodDownload();
     void badDownloads_data();
     void badDownloads();
+    void serverCannotFillTheDisk_data();
+    void serverCannotFillTheDisk();
+    void tooLittleRoomOnTheVolume();
     void cancelInProgressWindow_data();
     void cancelInProgressWindow();
     void httpsDownload();
@@ -122,7 +149,12 @@ void TestDownload::goodDownload() {
     QCOMPARE(r.center->downloadWindow()->windowTitle(), QStringLiteral("Загрузка обновлений"));
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.at(0).at(0).toBool(), true);
-    QCOMPARE(r.server.requests(), (QList<QByteArray>{kManifestPath, kPath}));
+    // The manifest first, then the file; the network layer sends a request again when the
+    // server's close overtakes its reading of the answer (a loaded machine).
+    QVERIFY(r.server.requests().size() >= 2);
+    QCOMPARE(r.server.requests().first(), kManifestPath);
+    for (const QByteArray& request : r.server.requests().mid(1))
+        QCOMPARE(request, kPath);
     QCOMPARE(r.messages, QStringList{kDone});
     QVERIFY(r.updateFileIs(newer));
     QVERIFY(!QFile::exists(f.file(BaseDownload::partName())));
@@ -143,6 +175,8 @@ void TestDownload::badDownloads_data() {
     QTest::newRow("reset mid-stream") << Fault::Reset << "directory";
     QTest::newRow("200 with an HTML page") << Fault::HtmlPage << "directory";
     QTest::newRow("a database without the tables") << Fault::None << "user";
+    QTest::newRow("the directory without FIRM.NAME") << Fault::None << "ALTER TABLE FIRM RENAME COLUMN NAME TO TITLE";
+    QTest::newRow("the directory without banners") << Fault::None << "DELETE FROM Banners_Tab";
     QTest::newRow("empty answer") << Fault::None << "empty";
 }
 
@@ -155,7 +189,8 @@ void TestDownload::badDownloads() {
     QVERIFY(data.open(QIODevice::ReadOnly));
     const QByteArray original = f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")).toUtf8();
     Rig r(f);
-    r.server.serve(kPath, body == u"empty" ? QByteArray() : data.readAll());
+    const bool changed = body.contains(u' ');
+    r.server.serve(kPath, body == u"empty" ? QByteArray() : changed ? damagedDirectory(f, body) : data.readAll());
     r.server.setFault(fault);
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
     r.center->downloadBase();
@@ -167,6 +202,60 @@ void TestDownload::badDownloads() {
     QVERIFY(!r.center->downloadWindow()->isVisible());
     QVERIFY(!r.center->downloadRequested());
     QCOMPARE(f.value(QStringLiteral("SELECT NAME FROM FIRM WHERE ID = 1")).toUtf8(), original);
+}
+
+void TestDownload::serverCannotFillTheDisk_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("10^12 bytes announced") << Fault::Flood;
+    QTest::newRow("no length, no end") << Fault::FloodNoLength;
+}
+
+void TestDownload::serverCannotFillTheDisk() {
+    QFETCH(Fault, fault);
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f);
+    r.center->download()->wholeFileDownload()->setMinimumCap(2 * 1024 * 1024);
+    r.server.serve(kPath, "x");
+    r.server.setFault(fault);
+    QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
+    r.center->DownloadBase();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.at(0).at(0).toBool(), false);
+    QCOMPARE(r.messages, QStringList{kFailed});
+    const qint64 cap = r.center->download()->wholeFileDownload()->cap();
+    QCOMPARE(cap, std::max<qint64>(2 * 1024 * 1024, 4 * QFileInfo(f.dataFile()).size()));
+    // An announced flood is refused before its body; an endless one stops at the cap.
+    QVERIFY(r.center->downloadDone() <= cap);
+    if (fault == Fault::Flood)
+        QCOMPARE(r.center->downloadDone(), qint64(0));
+    QVERIFY(r.noFilesLeft());
+    QVERIFY(r.button->isEnabled());
+}
+
+void TestDownload::tooLittleRoomOnTheVolume() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Rig r(f);
+    const QByteArray newer = vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ"));
+    r.server.serve(kPath, newer);
+    // Room for the update, but not for the update beside the current directory.
+    r.center->download()->wholeFileDownload()->setFreeSpaceFunction([&](const QString&) { return qint64(newer.size()) + 1000; });
+    QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
+    r.center->DownloadBase();
+    QVERIFY(ended.wait(30000));
+    QCOMPARE(ended.at(0).at(0).toBool(), false);
+    QCOMPARE(r.messages, QStringList{kDiskFull});
+    QVERIFY(r.noFilesLeft());
+    QVERIFY(r.button->isEnabled());
+
+    // With room enough the same update is taken.
+    r.messages.clear();
+    r.center->download()->wholeFileDownload()->setFreeSpaceFunction({});
+    r.center->DownloadBase();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
+    QCOMPARE(r.messages, QStringList{kDone});
+    QVERIFY(r.updateFileIs(newer));
 }
 
 void TestDownload::cancelInProgressWindow_data() {

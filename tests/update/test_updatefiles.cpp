@@ -42,6 +42,10 @@ void TestUpdateFiles::dates_data() {
     QTest::newRow("ISO date and time") << "2009-03-10T14:30:00" << QDateTime(d, QTime(14, 30));
     QTest::newRow("ISO with a space") << "2009-03-10 14:30" << QDateTime(d, QTime(14, 30));
     QTest::newRow("spaces around") << "  10.03.2009 " << d.startOfDay();
+    QTest::newRow("two-digit year") << "01.01.00" << QDate(2000, 1, 1).startOfDay();
+    QTest::newRow("two-digit year, slashes") << "1/1/00" << QDate(2000, 1, 1).startOfDay();
+    QTest::newRow("two-digit year 99") << "31.12.99" << QDate(2099, 12, 31).startOfDay();
+    QTest::newRow("two-digit year with time") << "10.03.09 14:30" << QDateTime(d, QTime(14, 30));
     QTest::newRow("empty") << "" << QDateTime();
     QTest::newRow("no date") << "скоро" << QDateTime();
     QTest::newRow("no such day") << "31.02.2009" << QDateTime();
@@ -142,6 +146,19 @@ void TestUpdateFiles::databaseCheck_data() {
     QTest::newRow("empty") << "empty" << false;
     QTest::newRow("a table missing") << "table" << false;
     QTest::newRow("another SQLite database") << "user" << false;
+    QTest::newRow("FIRM without NAME") << "ALTER TABLE FIRM RENAME COLUMN NAME TO TITLE" << false;
+    QTest::newRow("a banner table without COUNTER2") << "ALTER TABLE Banners_Tab RENAME COLUMN COUNTER2 TO C2" << false;
+    QTest::newRow("no banners") << "DELETE FROM Banners_Tab" << false;
+    QTest::newRow("45 banners") << "DELETE FROM Banners_Tab WHERE rowid NOT IN (SELECT rowid FROM Banners_Tab LIMIT 45)"
+                                << false;
+    QTest::newRow("46 banners") << "DELETE FROM Banners_Tab WHERE rowid NOT IN (SELECT rowid FROM Banners_Tab LIMIT 46)"
+                                << true;
+    QTest::newRow("a banner without its picture")
+        << "UPDATE Banners_Tab SET BANNER_NAME = 987654 WHERE rowid = (SELECT min(rowid) FROM Banners_Tab)" << false;
+    QTest::newRow("9 main banners")
+        << "DELETE FROM Banners_Main_Tab WHERE rowid NOT IN (SELECT rowid FROM Banners_Main_Tab LIMIT 9)" << false;
+    QTest::newRow("10 main banners")
+        << "DELETE FROM Banners_Main_Tab WHERE rowid NOT IN (SELECT rowid FROM Banners_Main_Tab LIMIT 10)" << true;
 }
 
 void TestUpdateFiles::databaseCheck() {
@@ -161,15 +178,15 @@ void TestUpdateFiles::databaseCheck() {
         if (damage == u"html")
             file.write("<html><body>Not found</body></html>");
         file.close();
-    } else if (damage == u"table") {
+    } else if (damage == u"table" || damage.contains(u' ')) {
         vg::data::Connection c;
         c.setEngineFile(f.engineFile());
         c.setDatabaseFile(path);
         vg::data::Query q(c);
-        q.setSql(QStringLiteral("DROP TABLE MAP_STREET_NAMES"));
+        q.setSql(damage == u"table" ? QStringLiteral("DROP TABLE MAP_STREET_NAMES") : damage);
         q.run();
     }
-    const QString why = checkDirectoryDatabase(path, f.engineFile());
+    const QString why = checkDirectoryDatabase(path, f.engineFile(), f.path());
     QVERIFY2(why.isEmpty() == accepted, qPrintable(why));
 }
 

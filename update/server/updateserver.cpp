@@ -180,10 +180,29 @@ void UpdateServer::answer(QTcpSocket* socket, const QByteArray& target, const QB
     case Fault::Stall:
         socket->write(head(200, "OK", it->type, body.size()) + body.left(body.size() / 4));
         return; // stays open, sends nothing more
+    case Fault::Flood:
+        socket->write(head(200, "OK", it->type, qint64(1000000) * 1000000));
+        flood(socket);
+        return;
+    case Fault::FloodNoLength:
+        socket->write(head(200, "OK", it->type, -1));
+        flood(socket);
+        return;
     case Fault::NotFound:
         break;
     }
     socket->disconnectFromHost();
+}
+
+// Keeps a little ahead of the client, however long it reads.
+void UpdateServer::flood(QTcpSocket* socket) {
+    const QByteArray block(64 * 1024, 'x');
+    const auto more = [socket, block] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * block.size())
+            socket->write(block);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 } // namespace vg::update

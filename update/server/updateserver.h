@@ -24,6 +24,8 @@ public:
         Reset,       // the whole length announced, half the body sent, the connection reset
         HtmlPage,    // 200 carrying an HTML page in place of the file
         Stall,       // a quarter of the body sent, then nothing more
+        Flood,       // 10^12 bytes announced, and bytes sent until the client goes
+        FloodNoLength, // no length announced, and bytes sent until the client goes
     };
 
     explicit UpdateServer(QObject* parent = nullptr);
@@ -57,6 +59,7 @@ private:
     };
     void onConnection();
     void answer(class QTcpSocket* socket, const QByteArray& target, const QByteArray& headers);
+    void flood(class QTcpSocket* socket);
 
     QHash<QByteArray, Item> items_;
     Fault fault_ = Fault::None;
