@@ -219,7 +219,7 @@ void TestDownload::serverCannotFillTheDisk() {
     r.server.serve(kPath, "x");
     r.server.setFault(fault);
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QVERIFY(ended.wait(60000));
     QCOMPARE(ended.at(0).at(0).toBool(), false);
     QCOMPARE(r.messages, QStringList{kFailed});
@@ -242,7 +242,7 @@ void TestDownload::tooLittleRoomOnTheVolume() {
     // Room for the update, but not for the update beside the current directory.
     r.center->download()->wholeFileDownload()->setFreeSpaceFunction([&](const QString&) { return qint64(newer.size()) + 1000; });
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.at(0).at(0).toBool(), false);
     QCOMPARE(r.messages, QStringList{kDiskFull});
@@ -252,7 +252,7 @@ void TestDownload::tooLittleRoomOnTheVolume() {
     // With room enough the same update is taken.
     r.messages.clear();
     r.center->download()->wholeFileDownload()->setFreeSpaceFunction({});
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
     QCOMPARE(r.messages, QStringList{kDone});
     QVERIFY(r.updateFileIs(newer));
