@@ -150,14 +150,22 @@ private:
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         SuggestionIndex::Lists l;
-        l.offsets.assign(items + 1, 0);
-        l.values.reserve(pairs.size());
-        for (const auto& [item, value] : pairs) {
-            ++l.offsets[item + 1];
-            l.values.push_back(value);
+        l.offsets.reserve(items + 1);
+        std::size_t at = 0;
+        for (std::size_t item = 0; item < items; ++item) {
+            std::uint32_t previous = 0;
+            for (; at < pairs.size() && pairs[at].first == item; ++at) {
+                std::uint32_t delta = pairs[at].second - previous;
+                previous = pairs[at].second;
+                while (delta >= 0x80) {
+                    l.bytes.push_back(std::uint8_t(delta | 0x80));
+                    delta >>= 7;
+                }
+                l.bytes.push_back(std::uint8_t(delta));
+            }
+            l.offsets.push_back(std::uint32_t(l.bytes.size()));
         }
-        for (std::size_t i = 1; i <= items; ++i)
-            l.offsets[i] += l.offsets[i - 1];
+        l.bytes.shrink_to_fit();
         Pairs().swap(pairs);
         return l;
     }
@@ -415,7 +423,7 @@ std::vector<std::uint32_t> SuggestionIndex::nearWords(std::string_view typed, bo
         return near;
     const int bound = typed.size() >= 9 ? 2 : 1;
     for (std::size_t w = 0; w < wordCount(); ++w)
-        if (nameWords_.size(w) && editDistance(typed, word(w), bound, last) <= bound)
+        if (!nameWords_.empty(w) && editDistance(typed, word(w), bound, last) <= bound)
             near.push_back(std::uint32_t(w));
     return near;
 }
@@ -503,14 +511,12 @@ void SuggestionIndex::suggestFirms(const std::vector<std::string>& typed,
         for (const std::uint32_t w : vocab[i]) {
             // A word near the typed one stands for it whole.
             const bool exact = word(w) == typed[i] || !word(w).starts_with(typed[i]);
-            for (auto v = nameWords_.begin(w); v != nameWords_.end(w); ++v)
-                raw.push_back(*v << 1 | (exact ? 1 : 0));
-            for (auto n = noteWords_.begin(w); n != noteWords_.end(w); ++n)
-                words[i].other.insert(words[i].other.end(), noteFirms_.begin(*n), noteFirms_.end(*n));
-            for (auto r = rubricWords_.begin(w); r != rubricWords_.end(w); ++r)
-                words[i].other.insert(words[i].other.end(), rubricFirms_.begin(*r), rubricFirms_.end(*r));
-            for (auto s = streetWords_.begin(w); s != streetWords_.end(w); ++s)
-                words[i].other.insert(words[i].other.end(), streetFirms_.begin(*s), streetFirms_.end(*s));
+            nameWords_.forEach(w, [&](std::uint32_t v) { raw.push_back(v << 1 | (exact ? 1 : 0)); });
+            auto& other = words[i].other;
+            const auto add = [&](std::uint32_t firm) { other.push_back(firm); };
+            noteWords_.forEach(w, [&](std::uint32_t n) { noteFirms_.forEach(n, add); });
+            rubricWords_.forEach(w, [&](std::uint32_t r) { rubricFirms_.forEach(r, add); });
+            streetWords_.forEach(w, [&](std::uint32_t t) { streetFirms_.forEach(t, add); });
         }
         if (vocab[i].size() > 1)
             std::sort(raw.begin(), raw.end());
@@ -588,7 +594,7 @@ void SuggestionIndex::suggestNamed(const std::vector<std::string>& typed, const 
         const auto [lo, hi] = prefixRange(typed[i]);
         std::vector<std::uint32_t> these;
         for (std::size_t w = lo; w < hi; ++w)
-            these.insert(these.end(), wordLists.begin(w), wordLists.end(w));
+            wordLists.forEach(w, [&](std::uint32_t item) { these.push_back(item); });
         std::sort(these.begin(), these.end());
         these.erase(std::unique(these.begin(), these.end()), these.end());
         if (i == 0) {
@@ -604,7 +610,7 @@ void SuggestionIndex::suggestNamed(const std::vector<std::string>& typed, const 
     const bool rubric = kind == Suggestion::Kind::Rubric;
     std::vector<std::uint64_t> ranked;
     for (const std::uint32_t item : items) {
-        if (rubric ? rubricFirms_.size(item) == 0 : !streetOnMap_[item])
+        if (rubric ? rubricFirms_.empty(item) : !streetOnMap_[item])
             continue;
         const auto own = wordsOf(named[item].name);
         const bool begins = !own.empty() && own.front().starts_with(typed.front());
@@ -619,7 +625,7 @@ void SuggestionIndex::suggestNamed(const std::vector<std::string>& typed, const 
         s.id = named[item].id;
         s.text = named[item].name;
         if (rubric)
-            s.firms = int(rubricFirms_.size(item));
+            s.firms = int(rubricFirms_.count(item));
         out.push_back(std::move(s));
     }
 }

@@ -61,14 +61,35 @@ public:
 
 private:
     friend class SuggestionIndexBuilder;
-    // CSR lists: the values of item i are values[offsets[i] .. offsets[i + 1]).
+    // Ascending lists of numbers, item by item, each delta-coded as varints in one buffer.
     struct Lists {
-        std::vector<std::uint32_t> offsets{0};
-        std::vector<std::uint32_t> values;
-        std::size_t size(std::size_t i) const { return offsets[i + 1] - offsets[i]; }
-        const std::uint32_t* begin(std::size_t i) const { return values.data() + offsets[i]; }
-        const std::uint32_t* end(std::size_t i) const { return values.data() + offsets[i + 1]; }
-        std::size_t memoryBytes() const { return (offsets.capacity() + values.capacity()) * 4; }
+        std::vector<std::uint32_t> offsets{0}; // item i: bytes[offsets[i] .. offsets[i + 1])
+        std::vector<std::uint8_t> bytes;
+        bool empty(std::size_t i) const { return offsets[i] == offsets[i + 1]; }
+        template <typename F>
+        void forEach(std::size_t i, F&& f) const {
+            const std::uint8_t* p = bytes.data() + offsets[i];
+            const std::uint8_t* const end = bytes.data() + offsets[i + 1];
+            std::uint32_t value = 0;
+            while (p < end) {
+                std::uint32_t delta = 0;
+                int shift = 0;
+                std::uint8_t b;
+                do {
+                    b = *p++;
+                    delta |= std::uint32_t(b & 0x7F) << shift;
+                    shift += 7;
+                } while (b & 0x80);
+                value += delta;
+                f(value);
+            }
+        }
+        std::size_t count(std::size_t i) const {
+            std::size_t n = 0;
+            forEach(i, [&](std::uint32_t) { ++n; });
+            return n;
+        }
+        std::size_t memoryBytes() const { return offsets.capacity() * 4 + bytes.capacity(); }
     };
     struct Named {
         qint64 id;

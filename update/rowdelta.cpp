@@ -240,8 +240,15 @@ std::optional<RowDelta> decodeRowDelta(const QByteArray& packed, qint64 maxBytes
 
 QByteArray zstdCompress(const QByteArray& bytes, int level) {
     QByteArray out(qsizetype(ZSTD_compressBound(size_t(bytes.size()))), Qt::Uninitialized);
-    const size_t n = ZSTD_compress(out.data(), size_t(out.size()), bytes.constData(),
-                                   size_t(bytes.size()), level);
+    ZSTD_CCtx* ctx = ZSTD_createCCtx();
+    if (!ctx)
+        return {};
+    // The frame carries a checksum of its content: a damaged byte is refused on unpacking,
+    // not read as other rows.
+    ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, level);
+    ZSTD_CCtx_setParameter(ctx, ZSTD_c_checksumFlag, 1);
+    const size_t n = ZSTD_compress2(ctx, out.data(), size_t(out.size()), bytes.constData(), size_t(bytes.size()));
+    ZSTD_freeCCtx(ctx);
     if (ZSTD_isError(n))
         return {};
     out.resize(qsizetype(n));

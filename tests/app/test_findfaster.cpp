@@ -9,6 +9,9 @@
 #include "browse/firmstab.h"
 #include "browse/listgrid.h"
 #include "browse/searchbar.h"
+#include "browse/suggestionpopup.h"
+#include "data/streetlist.h"
+#include "data/substringindex.h"
 #include "map/buildingfirmspanel.h"
 #include "map/mappage.h"
 #include "reports/reportform.h"
@@ -79,7 +82,68 @@ private slots:
     void everyControlHasARussianName();
     void historyKeepsFiftySteps();
     void windowKeysActAsTheirButtons();
+    void suggestionsOpenARubricAndAStreet();
 };
+
+// Types into a box one key event per character, as a keyboard does.
+static void typeInto(QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+    }
+}
+
+// The first entry of the kind is chosen with Down and opened with Enter; its ID, or -1.
+static qint64 openFirstOf(vg::browse::FirmsTab& firms, vg::data::Suggestion::Kind kind) {
+    const auto& entries = firms.suggestionPopup()->entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind != kind)
+            continue;
+        const qint64 id = entries[i].id;
+        for (std::size_t n = 0; n <= i; ++n)
+            QTest::keyClick(firms.searchBar()->edit(), Qt::Key_Down);
+        QTest::keyClick(firms.searchBar()->edit(), Qt::Key_Return);
+        return id;
+    }
+    return -1;
+}
+
+void TestFindFaster::suggestionsOpenARubricAndAStreet() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Start s(f);
+    QVERIFY(s.ok);
+    QTRY_VERIFY_WITH_TIMEOUT(s.firms().substringIndex().suggestions() != nullptr, 30000);
+    QLineEdit* box = s.firms().searchBar()->edit();
+    box->setFocus();
+
+    const QString rubric = f.value(QStringLiteral(
+        "SELECT ACTIVITY.NAME FROM ACTIVITY JOIN ADDRESS_ACTIVITY ON ADDRESS_ACTIVITY.ACTIVITY_ID = ACTIVITY.ID "
+        "ORDER BY ACTIVITY.ID LIMIT 1"));
+    typeInto(box, rubric.left(vg::browse::SearchBar::kMaxText));
+    QVERIFY(s.firms().suggestionPopup()->isShown());
+    const qint64 rubricId = openFirstOf(s.firms(), vg::data::Suggestion::Kind::Rubric);
+    QVERIFY(rubricId > 0);
+    QTRY_VERIFY(s.window.findChild<QWidget*>(QStringLiteral("Activity_Tab"))->isVisible());
+    vg::browse::ListGrid* rubrics = s.window.activityTab()->rubricGrid();
+    QCOMPARE(rubrics->keyAt(rubrics->currentRow()), rubricId);
+    QVERIFY(rubrics->hasFocus());
+
+    s.window.findChild<QTabWidget*>()->setCurrentIndex(0);
+    box->clear();
+    box->setFocus();
+    const QString street = f.value(QStringLiteral(
+        "SELECT STREET.NAME FROM STREET JOIN ADDRESS ON ADDRESS.STREET_ID = STREET.ID "
+        "WHERE ADDRESS.CITY_ID = 1 ORDER BY STREET.ID LIMIT 1"));
+    QVERIFY(!street.isEmpty());
+    typeInto(box, vg::data::removeStreetAbbreviation(street).simplified().left(vg::browse::SearchBar::kMaxText));
+    QVERIFY(s.firms().suggestionPopup()->isShown());
+    const qint64 streetId = openFirstOf(s.firms(), vg::data::Suggestion::Kind::Street);
+    QVERIFY(streetId > 0);
+    QVERIFY(s.firms().isMapPageShown());
+    QVERIFY(!s.map().searchStreetName().isEmpty());
+    QVERIFY(s.map().streetMarkerOn());
+}
 
 void TestFindFaster::historyKeepsFiftySteps() {
     vg::browse::CardHistory h;

@@ -75,6 +75,8 @@ private slots:
     void streetsRunEveryWay();
     void panelBlocksStandAtAngles();
     void avenuesLinedOnBothSides();
+    void lanesFewAndShort();
+    void namesAsACityGivesThem();
     void numbersRiseWithoutGaps();
     void everyStreetNamedAlongItsLength();
     void stationNamedOnTheMap();
@@ -168,6 +170,52 @@ void TestCityMap::avenuesLinedOnBothSides() {
         QVERIFY2(odd > 5 * km && even > 5 * km, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(c.streets[s].name.label).arg(odd).arg(even).arg(km)));
     }
     QVERIFY(avenues >= 3);
+}
+
+void TestCityMap::lanesFewAndShort() {
+    const md::City& c = city();
+    std::vector<int> highest(c.streets.size(), 0);
+    for (const md::Building& b : c.buildings)
+        highest[std::size_t(b.street)] = std::max(highest[std::size_t(b.street)], b.number);
+    int lanes = 0, numbered = 0;
+    for (std::size_t s = 0; s < c.streets.size(); ++s) {
+        const md::StreetName& n = c.streets[s].name;
+        if (n.kind != md::StreetKind::Lane)
+            continue;
+        ++lanes;
+        numbered += n.name.front().isDigit();
+        QVERIFY2(highest[s] <= md::kLaneHouses, qPrintable(n.directory + u' ' + QString::number(highest[s])));
+    }
+    QVERIFY2(lanes > 0 && lanes <= int(c.streets.size()) / 5, qPrintable(QString::number(lanes)));
+    QVERIFY2(numbered <= lanes / 10, qPrintable(QString::number(numbered)));
+}
+
+void TestCityMap::namesAsACityGivesThem() {
+    // A person names one street, never an ул., a б-р and a пр. at once; an adjective two at
+    // most (Садовая ул. and Садовый пер.).
+    const md::City& c = city();
+    std::map<QString, int> persons;
+    std::map<QString, int> kindsOfRoot;
+    int grand = 0;
+    for (const md::MapStreet& s : c.streets) {
+        const md::StreetName& n = s.name;
+        if (n.name.front().isDigit())
+            continue;
+        const bool person = n.kind == md::StreetKind::Street
+                                ? !n.name.endsWith(u"ая") && !n.name.endsWith(u"яя")
+                                : n.label.startsWith(n.type + u' ');
+        if (person)
+            ++persons[n.name];
+        else
+            ++kindsOfRoot[n.name.left(n.name.size() - 2)];
+        if (n.kind == md::StreetKind::Avenue || n.kind == md::StreetKind::Boulevard)
+            ++grand;
+    }
+    for (const auto& [name, streets] : persons)
+        QVERIFY2(streets == 1, qPrintable(name));
+    for (const auto& [root, streets] : kindsOfRoot)
+        QVERIFY2(streets <= 2, qPrintable(root));
+    QVERIFY(grand >= 3);
 }
 
 void TestCityMap::numbersRiseWithoutGaps() {

@@ -175,6 +175,7 @@ private slots:
     void nameTellsTheRubric_data();
     void nameTellsTheRubric();
     void streetNamesNeverRunOut();
+    void streetAdjectivesSpeltAsTheyAre();
     void personsInTheGenitive_data();
     void personsInTheGenitive();
     void brandsInFullNames_data();
@@ -188,6 +189,10 @@ private slots:
     void notesFitTheRubric();
     void streetsSpeltOnce();
     void bodiesOfTheCity();
+    void bodiesStandOnMainStreets();
+    void proportionsOfACity_data();
+    void proportionsOfACity();
+    void chainsAndLinesOfATrade();
     void referencePagesFromTheDirectory();
     void deterministicForASeed();
     void engineKeptAndBadOptionsRefused();
@@ -774,6 +779,25 @@ void TestMakedata::streetNamesNeverRunOut() {
     QCOMPARE(names.size(), 2600);
 }
 
+void TestMakedata::streetAdjectivesSpeltAsTheyAre() {
+    // Forms a rule of endings would make and Russian does not have.
+    const QStringList wrong{"Ключевый", "Костромский", "Тверский", "Прудовый", "Заводский", "Лесный",
+                            "Полевый",  "Луговый",     "Речный",   "Трудовый", "Мостовый",  "Береговый",
+                            "Городский", "Морский",    "Донский",  "Степный",  "Дальный",   "Верхный",
+                            "Нижный",   "Летный",      "Зимный",   "Осенный",  "Дальная",   "Летная",
+                            "Зимное",   "Амурскяя",    "Тихяя",    "Широкее"};
+    md::StreetNamer namer(md::Rng(11), false);
+    QSet<QString> words;
+    for (int k = 0; k < md::kStreetKinds; ++k)
+        for (int i = 0; i < 400; ++i)
+            for (const QString& w : namer.make(md::StreetKind(k)).directory.split(u' '))
+                words.insert(w);
+    for (const QString& w : wrong)
+        QVERIFY2(!words.contains(w), qPrintable(w));
+    for (const char* right : {"Ключевая", "Тверская", "Лесной", "Дальняя", "Амурский"})
+        QVERIFY2(words.contains(QString::fromUtf8(right)), right);
+}
+
 void TestMakedata::personsInTheGenitive_data() {
     QTest::addColumn<QString>("surname");
     QTest::addColumn<QString>("first");
@@ -884,6 +908,9 @@ void TestMakedata::contactsAreWholeAndOwn() {
             // Whole (a domain at the end, never cut at the column's width) and nobody else's:
             // mailboxes at free services and the city administration's are one firm's each.
             QVERIFY2(form->match(name).hasMatch(), qPrintable(name));
+            // Borrowed words in their own spelling, as a firm registers them.
+            for (const char* letters : {"mobayl", "-layn", "siti", "treyd", "servis", "dizayn"})
+                QVERIFY2(!name.contains(QLatin1String(letters)), qPrintable(name));
             QString host = name.section(u'@', -1);
             host.remove(QStringLiteral("http://")).remove(QStringLiteral("www."));
             const QString key = QLatin1String(table) == u"EMAIL" && QStringList{"mail.ru", "yandex.ru", "rambler.ru",
@@ -1085,6 +1112,100 @@ void TestMakedata::bodiesOfTheCity() {
         QCOMPARE(numbers.front(), 1);
         QCOMPARE(numbers.back(), int(numbers.size()));
     }
+}
+
+void TestMakedata::bodiesStandOnMainStreets() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT FIRM.ID AS F, FIRM.NAME AS FIRM_NAME, STREET.NAME AS STREET_NAME, "
+                            "BUILDING_NUMBER, BUILDING_CHAR, ACTIVITY.NAME AS RUBRIC FROM FIRM "
+                            "JOIN ADDRESS ON ADDRESS.FIRM_ID = FIRM.ID JOIN STREET ON STREET.ID = ADDRESS.STREET_ID "
+                            "JOIN ADDRESS_ACTIVITY ON ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID "
+                            "JOIN ACTIVITY ON ACTIVITY.ID = ADDRESS_ACTIVITY.ACTIVITY_ID "
+                            "WHERE ADDRESS.CITY_ID = 1 AND BUILDING_NUMBER > 0"));
+    q.run();
+    QHash<QString, QSet<qint64>> firmsIn; // street, number, letter -> firms
+    QHash<qint64, QString> bodies;        // firm -> its building
+    for (q.first(); !q.eof(); q.next()) {
+        const QString street = q.text(u"STREET_NAME", 100);
+        const QString building = street + u' ' + QString::number(q.integer(u"BUILDING_NUMBER")) + q.text(u"BUILDING_CHAR", 10);
+        firmsIn[building].insert(q.integer(u"F"));
+        const QString rubric = q.text(u"RUBRIC", 80);
+        if (rubric != u"АДМИНИСТРАЦИЯ" && rubric != u"СУДЫ" && rubric != u"ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ" &&
+            rubric != u"БОЛЬНИЦЫ")
+            continue;
+        bodies.insert(q.integer(u"F"), building);
+        // On an avenue, a square or a street, never a lane, a highway or the station.
+        QVERIFY2(!street.endsWith(QStringLiteral(" пер.")) && !street.endsWith(QStringLiteral(" шоссе")) &&
+                     !street.startsWith(QStringLiteral("Привокзальная")),
+                 qPrintable(q.text(u"FIRM_NAME", 100) + QStringLiteral(" — ") + building));
+    }
+    QVERIFY(bodies.size() >= 20);
+    for (auto it = bodies.cbegin(); it != bodies.cend(); ++it)
+        QVERIFY2(firmsIn.value(it.value()).size() == 1, qPrintable(it.value()));
+}
+
+void TestMakedata::proportionsOfACity_data() {
+    // Firms listed under a rubric in the 3,000-firm directory of a city of about 600,000.
+    QTest::addColumn<QString>("rubric");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("most");
+    QTest::newRow("schools") << "ШКОЛЫ" << 60 << 100;
+    QTest::newRow("kindergartens") << "ДЕТСКИЕ САДЫ" << 60 << 100;
+    QTest::newRow("hospitals") << "БОЛЬНИЦЫ" << 5 << 14;
+    QTest::newRow("clinics") << "ПОЛИКЛИНИКИ" << 5 << 12;
+    QTest::newRow("museums") << "МУЗЕИ" << 3 << 10;
+    QTest::newRow("theatres") << "ТЕАТРЫ" << 2 << 8;
+    QTest::newRow("churches") << "РЕЛИГИОЗНЫЕ ОРГАНИЗАЦИИ" << 2 << 8;
+    QTest::newRow("appraisers") << "ОЦЕНКА ИМУЩЕСТВА" << 1 << 8;
+    QTest::newRow("solariums") << "СОЛЯРИИ" << 1 << 8;
+    QTest::newRow("medical equipment") << "МЕДИЦИНСКАЯ ТЕХНИКА" << 2 << 15;
+}
+
+void TestMakedata::proportionsOfACity() {
+    QFETCH(QString, rubric);
+    QFETCH(int, least);
+    QFETCH(int, most);
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT COUNT(DISTINCT ADDRESS.FIRM_ID) AS N FROM ADDRESS "
+                            "JOIN ADDRESS_ACTIVITY ON ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID "
+                            "JOIN ACTIVITY ON ACTIVITY.ID = ADDRESS_ACTIVITY.ACTIVITY_ID WHERE ACTIVITY.NAME = :R"));
+    q.setParam(QStringLiteral("R"), rubric);
+    q.run();
+    const int n = int(q.integer(u"N"));
+    QVERIFY2(n >= least && n <= most, qPrintable(QString::number(n)));
+}
+
+void TestMakedata::chainsAndLinesOfATrade() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    const FirmRubrics all = firmRubrics(f);
+    // Shops of most trades are one or a few, with a line or two.
+    const QSet<QString> small{"КАНЦЕЛЯРСКИЕ ТОВАРЫ", "МЕБЕЛЬ", "ОБУВЬ", "ПИЦЦЕРИИ", "ЦВЕТЫ", "КНИГИ"};
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral("SELECT ADDRESS.FIRM_ID AS F, ADDRESS.ID AS A, COUNT(Phone.NAME) AS N FROM ADDRESS "
+                            "LEFT JOIN Phone ON Phone.ADDRESS_ID = ADDRESS.ID GROUP BY ADDRESS.ID"));
+    q.run();
+    QHash<qint64, int> addressesOf;
+    int checked = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 firm = q.integer(u"F");
+        const QSet<QString> rubrics = all.byFirm.value(firm).value(q.integer(u"A"));
+        if (!(rubrics & small).isEmpty() && (rubrics & small).size() == rubrics.size()) {
+            ++checked;
+            ++addressesOf[firm];
+            QVERIFY2(q.integer(u"N") <= 2, qPrintable(all.names.value(firm)));
+        }
+    }
+    QVERIFY(checked > 20);
+    for (auto it = addressesOf.cbegin(); it != addressesOf.cend(); ++it)
+        QVERIFY2(it.value() <= 3, qPrintable(all.names.value(it.key())));
 }
 
 void TestMakedata::referencePagesFromTheDirectory() {

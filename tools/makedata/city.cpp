@@ -333,6 +333,7 @@ private:
     void layGreens();
     void layThroughRoads();
     void layStation();
+    void settleLanes(const std::vector<int>& order, const std::vector<int>& number);
     void layGrid(int d);
     void layLine(int d, const std::function<Pt(double)>& at, double s0, double s1, StreetKind kind, double hw,
                  bool crossWater, double minLen, double maxLen, unsigned extra = 0, const char* stem = nullptr);
@@ -804,7 +805,7 @@ void Planner::layStation() {
         sq.kind = StreetKind::Square;
         sq.hw = 30;
         sq.frontage = false;
-        sq.stem = "Привокзальн";
+        sq.stem = "Привокзальный";
         const int square = int(streets_.size());
         streets_.push_back(sq);
         stationRoad_.push_back(square);
@@ -831,7 +832,7 @@ void Planner::layStation() {
         link.kind = StreetKind::Street;
         link.hw = 9;
         link.bridges = true;
-        link.stem = "Вокзальн";
+        link.stem = "Вокзальный";
         addStreet(link, kLink);
         return;
     }
@@ -952,7 +953,7 @@ void Planner::layGrid(int d) {
             layLine(0, [&, bank](double x) {
                 return Pt{x, river_.y(x) + bank * (river_.halfWidthAt(x) + 26)};
             }, -1.9 * rc_, 1.9 * rc_, StreetKind::Street, 7, false, 200, 2500, kLink,
-                    bank > 0 ? "Набережн" : nullptr);
+                    bank > 0 ? "Набережный" : nullptr);
         }
     }
     D.vs.clear();
@@ -1241,6 +1242,32 @@ void Planner::build() {
         interior(b);
 }
 
+// A lane is a short street of a few houses, and a fifth of the streets at most: a longer
+// one, or one past that share (taken at random), is a street.
+void Planner::settleLanes(const std::vector<int>& order, const std::vector<int>& number) {
+    std::vector<int> highest(streets_.size(), 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        int& h = highest[std::size_t(cands_[std::size_t(order[k])].street)];
+        h = std::max(h, number[k]);
+    }
+    std::vector<int> lanes;
+    for (std::size_t s = 0; s < streets_.size(); ++s) {
+        if (streets_[s].kind != StreetKind::Lane)
+            continue;
+        if (highest[s] > kLaneHouses)
+            streets_[s].kind = StreetKind::Street;
+        else
+            lanes.push_back(int(s));
+    }
+    const std::size_t allowed = streets_.size() / 5;
+    if (lanes.size() <= allowed)
+        return;
+    Rng pick = rng_.fork(11);
+    pick.shuffle(lanes);
+    for (std::size_t i = 0; i + allowed < lanes.size(); ++i)
+        streets_[std::size_t(lanes[i])].kind = StreetKind::Street;
+}
+
 City Planner::finish(int buildings) {
     City city;
     // Thin out when there is room to spare: the wooden houses and the dachas first, the centre
@@ -1293,6 +1320,8 @@ City Planner::finish(int buildings) {
             }
         }
     }
+
+    settleLanes(order, number);
 
     // Names, and the points that carry them on the map.
     StreetNamer namer(rng_.fork(7), variants_);

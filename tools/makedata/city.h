@@ -31,6 +31,9 @@ struct Building {
     QString numberText() const { return QString::number(number) + letter; } // "12а", "0"
 };
 
+// The highest house number a lane ("пер.") runs to; lanes are a fifth of the streets at most.
+constexpr int kLaneHouses = 40;
+
 // What a district of the city is built of.
 enum class Zone { None, Centre, Panel, Private, Industrial, Dacha };
 

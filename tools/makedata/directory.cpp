@@ -115,10 +115,12 @@ private:
     int anyKind();
     void addresses(Firm& f, bool chain);
     void address(Firm& f, int city, bool chain);
-    void cityAddress(Address& a, const Profile& p);
+    void cityAddress(Address& a, const Profile& p, bool body);
+    int bodyBuilding();
     void townAddress(Address& a, const Profile& p);
     QString phone(int city, bool mobile);
     static bool isPerson(const Firm& f) { return f.name.startsWith(QStringLiteral("ИП ")); }
+    static bool chainTrade(int rubric);
     void rubricsOf(Address& a, const Firm& f);
     void contacts(const Firm& f);
     bool addMail(const Firm& f, const QString& mail);
@@ -136,6 +138,11 @@ private:
     Directory d_;
     std::vector<int> addressable; // buildings with a number
     std::vector<int> everyType;   // a building on each type of street, given out first
+    std::vector<int> grandBuildings; // on the avenues, squares and boulevards, shuffled
+    std::vector<int> mainBuildings;  // on the wide streets, shuffled
+    std::vector<int> plainBuildings; // the rest, off the lanes and the station, shuffled
+    QSet<int> bodyBuildings;         // given to a body of the city: no other firm there
+    QSet<int> takenBuildings;        // with a firm in them
     std::vector<int> kinds;       // rubric indexes firms are drawn from
     std::vector<double> kindWeight; // cumulative, over kinds
     std::vector<int> townStreetIds;
@@ -192,6 +199,21 @@ void Builder::tables() {
             maxNumber[std::size_t(b.street)] = std::max(maxNumber[std::size_t(b.street)], b.number);
         }
     }
+    // The city's bodies and its hospitals stand on the avenues, the squares and the main
+    // streets, each in a building of its own, never in the station; past those, on any street
+    // but a lane.
+    for (int i : addressable) {
+        const MapStreet& s = city_.streets[std::size_t(city_.buildings[std::size_t(i)].street)];
+        const StreetKind k = s.name.kind;
+        if (k == StreetKind::Lane || k == StreetKind::Highway || s.name.name == u"Привокзальная")
+            continue;
+        const bool grand = k == StreetKind::Avenue || k == StreetKind::Square || k == StreetKind::Boulevard;
+        (grand ? grandBuildings : s.halfWidth >= 10 ? mainBuildings : plainBuildings).push_back(i);
+    }
+    Rng order = rng_.fork(3);
+    order.shuffle(grandBuildings);
+    order.shuffle(mainBuildings);
+    order.shuffle(plainBuildings);
     // Firms stand on every type of street, the lanes and squares too, however few their houses.
     QHash<QString, int> typeBuilding;
     for (int i : addressable) {
@@ -220,6 +242,14 @@ void Builder::tables() {
         byName.insert(name, next);
         townStreetIds.push_back(next++);
     }
+}
+
+bool Builder::chainTrade(int rubric) {
+    static const QSet<QString> trades{QStringLiteral("АПТЕКИ"), QStringLiteral("ПРОДУКТЫ ПИТАНИЯ"),
+                                      QStringLiteral("СУПЕРМАРКЕТЫ"), QStringLiteral("ХЛЕБ, КОНДИТЕРСКИЕ ИЗДЕЛИЯ"),
+                                      QStringLiteral("СОТОВАЯ СВЯЗЬ"), QStringLiteral("БАНКИ"),
+                                      QStringLiteral("АВТОЗАПРАВОЧНЫЕ СТАНЦИИ"), QStringLiteral("ОПТИКА")};
+    return trades.contains(names::rubrics()[std::size_t(rubric) - 1].name);
 }
 
 int Builder::anyKind() {
@@ -266,18 +296,41 @@ QString Builder::phone(int cityId, bool mobile) {
     }
 }
 
-void Builder::cityAddress(Address& a, const Profile& p) {
-    int pick = addressable.empty() ? -1 : rng_.pick(addressable);
-    if (!everyType.empty() && !p.homeless) {
-        pick = everyType.back();
-        everyType.pop_back();
+int Builder::bodyBuilding() {
+    for (std::vector<int>* pool : {&grandBuildings, &mainBuildings, &plainBuildings}) {
+        while (!pool->empty()) {
+            const int i = pool->back();
+            pool->pop_back();
+            if (takenBuildings.contains(i))
+                continue;
+            bodyBuildings.insert(i);
+            return i;
+        }
     }
-    if (pick < 0 || (p.homeless && rng_.chance(0.5))) {
+    return -1;
+}
+
+void Builder::cityAddress(Address& a, const Profile& p, bool body) {
+    int pick = body ? bodyBuilding() : -1;
+    if (pick < 0) {
+        pick = addressable.empty() ? -1 : rng_.pick(addressable);
+        // A body's building is its own; a few draws find another.
+        for (int tries = 0; tries < 8 && pick >= 0 && bodyBuildings.contains(pick); ++tries)
+            pick = rng_.pick(addressable);
+        while (!everyType.empty() && !p.homeless && bodyBuildings.contains(everyType.back()))
+            everyType.pop_back();
+        if (!everyType.empty() && !p.homeless) {
+            pick = everyType.back();
+            everyType.pop_back();
+        }
+    }
+    if (pick < 0 || (!body && p.homeless && rng_.chance(0.5))) {
         // Only the street: a market, a farm by the road, a place without a house number.
         a.streetId = mapStreetIds.empty() ? city_.streets.front().id : rng_.pick(mapStreetIds);
         a.number = 0;
         return;
     }
+    takenBuildings.insert(pick);
     const Building& b = city_.buildings[std::size_t(pick)];
     a.streetId = city_.streets[std::size_t(b.street)].id;
     a.number = b.number;
@@ -303,6 +356,10 @@ void Builder::rubricsOf(Address& a, const Firm& f) {
     for (int e = 0; e < extra; ++e) {
         const int id = kind.related.empty() || rng_.chance(0.12) ? kind.parent + 1
                                                                   : rng_.pick(kind.related) + 1;
+        // A trade of a handful of firms (appraisers, solariums) lists only its own.
+        const double share = names::profileOf(id - 1).weight;
+        if (share > 0 && share < 0.25 && id != kind.parent + 1)
+            continue;
         if (std::find(ids.begin(), ids.end(), id) == ids.end())
             ids.push_back(id);
     }
@@ -319,11 +376,14 @@ void Builder::address(Firm& f, int cityId, bool chain) {
     a.firmId = f.id;
     a.cityId = cityId;
     if (cityId == 1)
-        cityAddress(a, p);
+        cityAddress(a, p, officialMail.contains(f.id) || p.key == u"hospital");
     else
         townAddress(a, p);
     // Offices are numbered in the city's office blocks; a town's house has a few rooms.
-    if (p.office && a.number > 0 && rng_.chance(0.45))
+    // No office blocks in the lanes' wooden houses.
+    const bool lane = cityId == 1 && a.streetId <= int(city_.streets.size()) &&
+                      city_.streets[std::size_t(a.streetId) - 1].name.kind == StreetKind::Lane;
+    if (p.office && a.number > 0 && !lane && rng_.chance(0.45))
         a.office = QString::number(cityId == 1 && rng_.chance(0.4) ? rng_.range(1, 9) * 100 + rng_.range(1, 30)
                                                                     : rng_.range(1, cityId == 1 ? 60 : 20));
     if (!p.addressNotes.isEmpty() && rng_.chance(0.12)) {
@@ -336,8 +396,11 @@ void Builder::address(Firm& f, int cityId, bool chain) {
 
     a.firstPhone = int(d_.phones.size());
     const double x = rng_.uniform();
+    // A large firm has a switchboard of lines; a small one answers one or two.
+    const bool large = p.publicBody || p.jointStock || p.reach == Reach::Network || chainTrade(f.rubric);
     int phones = chain ? 1 : p.reach == Reach::Single ? (x < 0.3 ? 1 : x < 0.75 ? 2 : 3)
-                                                      : x < 0.5 ? 1 : x < 0.8 ? 2 : x < 0.95 ? 3 : 4;
+                 : large ? (x < 0.5 ? 1 : x < 0.8 ? 2 : x < 0.95 ? 3 : 4)
+                         : (x < 0.6 ? 1 : 2);
     // A person in business or a farmer answers one or two lines.
     if (person || p.key == u"farm")
         phones = std::min(phones, 2);
@@ -370,7 +433,12 @@ void Builder::addresses(Firm& f, bool chain) {
     const int towns = int(d_.cities.size());
     int count = 1;
     const double x = rng_.uniform();
-    switch (isPerson(f) ? Reach::Single : p.reach) {
+    // Shops of most trades are one or a few; the chains are pharmacies, groceries, phone
+    // shops, filling stations.
+    Reach reach = isPerson(f) ? Reach::Single : p.reach;
+    if (reach == Reach::Chain && !chainTrade(f.rubric))
+        reach = Reach::Local;
+    switch (reach) {
     case Reach::Single:
         // A person in business keeps a shop or two, in one place.
         if (isPerson(f) && x < 0.15)
@@ -405,6 +473,36 @@ void Builder::addresses(Firm& f, bool chain) {
 }
 
 // The firm's own word in Latin letters, short enough for an address ("amur-stroy").
+// A brand in Latin letters as its firm would register it: the borrowed words in their own
+// spelling ("МОБАЙЛ" -> "mobile", "АВТОЛАЙН" -> "avtoline"), the rest transliterated.
+static QString domainWords(const QString& brand) {
+    static const char* const borrowed[][2] = {
+        {"МОБАЙЛ", "mobile"},   {"ЛАЙН", "line"},     {"СИТИ", "city"},       {"ТРЕЙД", "trade"},
+        {"СЕРВИС", "service"},  {"ГРУПП", "group"},   {"ДИЗАЙН", "design"},   {"ТЕЛЕКОМ", "telecom"},
+        {"МАРКЕТ", "market"},   {"ПЛЮС", "plus"},     {"ЦЕНТР", "center"},    {"СТАЙЛ", "style"},
+        {"ТРЕВЕЛ", "travel"},   {"ЛЮКС", "lux"},      {"ТЕХ", "tech"},        {"ФУД", "food"},
+        {"ИНВЕСТ", "invest"},   {"ЭКСПРЕСС", "express"}, {"МАСТЕР", "master"}, {"ХАУС", "house"},
+        {"ШОП", "shop"},        {"МОТОРС", "motors"}, {"ДЕНТАЛ", "dental"},   {"ТАЙМ", "time"},
+        {"СОФТ", "soft"},       {"ЭКСПО", "expo"},    {"ПРИНТ", "print"},     {"МЕДИА", "media"}};
+    QString out;
+    for (const QStringView w : nameWords(brand)) {
+        QString word = names::transliterate(w.toString());
+        for (const auto& b : borrowed) {
+            const QString ru = QString::fromUtf8(b[0]);
+            if (w.endsWith(ru)) {
+                word = names::transliterate(w.chopped(ru.size()).toString()) + QLatin1String(b[1]);
+                break;
+            }
+        }
+        if (word.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += u'-';
+        out += word;
+    }
+    return out;
+}
+
 QString Builder::domainStem(const Firm& f) const {
     // A numbered body goes by its short name and number: "school12", "ds7", "gkb2".
     if (const QStringView number = bodyNumber(f.brand); !number.isEmpty()) {
@@ -416,7 +514,7 @@ QString Builder::domainStem(const Firm& f) const {
             if (f.brand.contains(QString::fromUtf8(s[0])))
                 return QString::fromLatin1(s[1]) + number.toString();
     }
-    QString stem = names::transliterate(f.brand);
+    QString stem = domainWords(f.brand);
     if (stem.size() > 18) {
         // A long name goes by its initials, as "ДАЛЬНЕВОСТОЧНАЯ СТРОИТЕЛЬНАЯ КОМПАНИЯ" -> "dsk".
         QString acronym;
@@ -650,7 +748,9 @@ Directory Builder::build() {
     int wanted = std::min(3, std::max(1, o_.firms / 50));
     for (std::size_t i = 10; i < d_.addresses.size() && wanted > 0; i += 37) {
         Address& a = d_.addresses[i];
-        if (a.cityId != 1 || a.number == 0 || a.firmId == d_.chainFirmId)
+        // A body's or a hospital's house is one the map knows.
+        if (a.cityId != 1 || a.number == 0 || a.firmId == d_.chainFirmId || officialMail.contains(a.firmId) ||
+            profile(d_.firms[std::size_t(a.firmId) - 1]).key == u"hospital")
             continue;
         a.number = maxNumber[std::size_t(a.streetId) - 1] + 101;
         a.letter.clear();

@@ -2,6 +2,7 @@
 
 #include "rng.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -24,7 +25,7 @@ class StreetNamer {
 public:
     // `variants`: some streets spelt "ул. Садовая" or "шос.", as other directories write them.
     StreetNamer(Rng rng, bool variants) : rng_(rng), variants_(variants) {}
-    // `stem`: an adjective stem to try first ("Вокзальн" for the station's square).
+    // `stem`: a masculine adjective to try first ("Вокзальный" for the station's square).
     StreetName make(StreetKind kind, const char* stem = nullptr);
 
 private:
@@ -32,6 +33,8 @@ private:
     Rng rng_;
     bool variants_;
     QSet<QString> keys_;
+    QHash<QString, int> roots_; // adjectives given out, in the masculine: streets of each
+    QSet<QString> genitives_; // persons and the like given out: each names one street
     int serial_ = 1;
 };
 
