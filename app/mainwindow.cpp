@@ -273,7 +273,7 @@ bool MainWindow::create() {
     splash_ = new Splash;
     splash_->showNow();
     recoverInterruptedSwap(appDir_);
-    update::BaseDownload::removeLeftovers(appDir_);
+    update::EditionDownload::removeLeftovers(appDir_);
     const QString missing = firstMissingRequiredFile(appDir_);
     if (!missing.isEmpty()) {
         splash_->setStartFailed();

@@ -6,7 +6,7 @@ namespace vg::app {
 
 QString firstMissingRequiredFile(const QString& appDir) {
     for (const char* name : {"Data.dat", "User.Dat", "Data.dll"}) {
-        const QString n = QString::fromLatin1(name);
+        QString n = QString::fromLatin1(name);
         if (data::findFileNoCase(appDir, n).isEmpty())
             return n;
     }

@@ -55,7 +55,7 @@ void BannerList::countShows(const QString& column, qint64 banner, qint64 shows) 
         run(countShowsSql(table(), column, banner, shows));
     } catch (const data::DbError& e) {
         // The file holds the shows; the next read brings them.
-        qCWarning(lcBanners).noquote() << "banner copy not counted: " + e.message();
+        qCWarning(lcBanners).noquote() << "banner copy not counted:" << e.message();
     }
 }
 

@@ -146,7 +146,7 @@ QUrl linkTarget(const QString& link) {
         if (ch.category() == QChar::Other_Control)
             return {};
     }
-    const QUrl url(text, QUrl::TolerantMode);
+    QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid())
         return {};
     const QString scheme = url.scheme().toLower();

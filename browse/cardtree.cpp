@@ -104,19 +104,20 @@ void CardTree::keyPressEvent(QKeyEvent* event) {
     QTreeWidget::keyPressEvent(event);
 }
 
-// The tree view's own versions add only the accessibility events to the item view's.
+// The tree view's own versions add only the accessibility events to the item view's: without
+// the focus they are skipped on purpose.
 void CardTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     if (hasFocus())
         QTreeWidget::currentChanged(current, previous);
     else
-        QAbstractItemView::currentChanged(current, previous);
+        QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void CardTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     if (hasFocus())
         QTreeWidget::selectionChanged(selected, deselected);
     else
-        QAbstractItemView::selectionChanged(selected, deselected);
+        QAbstractItemView::selectionChanged(selected, deselected); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void CardTree::mouseReleaseEvent(QMouseEvent* event) {

@@ -107,9 +107,7 @@ bool ListCardFrame::emptyCardOnNavigation(const QKeyEvent* event, const ListGrid
     if (!isNavigationKey(event->key()))
         return false;
     const int row = list.currentRow();
-    if (typeAhead.navigationReset())
-        clearCard();
-    else if (info_->topLevelItemCount() > 0 && row != 1 && row != list.rowCount())
+    if (typeAhead.navigationReset() || (info_->topLevelItemCount() > 0 && row != 1 && row != list.rowCount()))
         clearCard();
     return true;
 }

@@ -54,7 +54,7 @@ QString SuggestionTexts::storedPhone(qint64 firmId, const QString& digits) {
     phones_.setParam(QStringLiteral("ID"), firmId);
     phones_.run();
     for (phones_.first(); !phones_.eof(); phones_.next()) {
-        const QString stored = phones_.text(u"NAME", 0);
+        QString stored = phones_.text(u"NAME", 0);
         const qsizetype bracket = stored.lastIndexOf(u')');
         if (vg::data::SuggestionIndex::phoneDigits(stored) == digits ||
             (bracket >= 0 && vg::data::SuggestionIndex::phoneDigits(QStringView(stored).mid(bracket + 1)) == digits))

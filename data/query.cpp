@@ -123,12 +123,11 @@ void Query::bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& state
     }
 }
 
-void Query::fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns) {
+void Query::fetch(const Engine& e, sqlite3_stmt* stmt) {
     const int ncol = e.column_count(stmt);
     std::unique_ptr<Values> building;
     if (ncol > 0) {
         // A later SELECT of a batch replaces what an earlier one returned.
-        hasColumns = true;
         columns_.clear();
         building = std::make_unique<Values>(std::size_t(ncol));
         rows_ = 0;
@@ -184,7 +183,6 @@ void Query::run() {
     const QByteArray text = toCp1251(sql_);
     const char* tail = text.constData();
     const char* end = tail + text.size();
-    bool hasColumns = false;
     changes_ = 0;
     try {
         while (tail < end) {
@@ -197,7 +195,7 @@ void Query::run() {
             if (!st.stmt) // only blanks or a comment were left
                 break;
             bindParams(e, st.stmt, sql_);
-            fetch(e, st.stmt, hasColumns);
+            fetch(e, st.stmt);
             changes_ = e.changes(db);
         }
     } catch (...) {
@@ -357,7 +355,7 @@ QDateTime Query::dateTime(QStringView field) const {
                                           "d.M.yyyy",           "yyyy-MM-dd HH:mm:ss",
                                           "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
     for (const char* f : formats) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
         if (dt.isValid())
             return dt;
     }

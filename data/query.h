@@ -122,7 +122,7 @@ private:
     Value value(int row, int column) const { return (*values_)[std::size_t(column)].at(std::size_t(row - 1)); }
     Value current(QStringView field) const;
     void bindParams(const Engine& e, sqlite3_stmt* stmt, const QString& statementText) const;
-    void fetch(const Engine& e, sqlite3_stmt* stmt, bool& hasColumns);
+    void fetch(const Engine& e, sqlite3_stmt* stmt);
 
     Connection* connection_;
     QString name_;

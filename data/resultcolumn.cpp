@@ -1,6 +1,7 @@
 #include "resultcolumn.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -57,7 +58,8 @@ bool sameValue(const Value& a, const Value& b) {
     case SQLITE_INTEGER:
         return a.integer == b.integer;
     case SQLITE_FLOAT:
-        return std::memcmp(&a.real, &b.real, sizeof a.real) == 0; // -0.0 and NaN kept as read
+        // bit for bit: -0.0 and NaN kept as read
+        return std::bit_cast<quint64>(a.real) == std::bit_cast<quint64>(b.real);
     case SQLITE_TEXT:
     case SQLITE_BLOB:
         return a.bytes.size() == b.bytes.size() &&

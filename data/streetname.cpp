@@ -38,7 +38,7 @@ StreetParts normaliseStreet(const QString& text, StreetUse use) {
 
 QString mapHouseNumber(const QString& number, const QString& letter) {
     constexpr int houseWidth = 7;
-    const QString n = number.left(houseWidth);
+    QString n = number.left(houseWidth);
     if (letter.isEmpty())
         return n;
     return (n + u' ' + letter.trimmed().toLower()).left(houseWidth);

@@ -174,8 +174,8 @@ sqlite3* openImmutable(const Engine& e, const QString& path) {
 
 } // namespace
 
-void SubstringIndex::run(FileKey key, std::shared_ptr<const Engine> engine,
-                         std::shared_ptr<const TrigramIndex> known) {
+void SubstringIndex::run(const FileKey& key, const std::shared_ptr<const Engine>& engine,
+                         const std::shared_ptr<const TrigramIndex>& known) {
     if (beforeBuild)
         beforeBuild();
     QElapsedTimer timer;

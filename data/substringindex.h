@@ -87,7 +87,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void stopBuild();
     // Confirms `known` by its fingerprint when given, else (or when it differs) builds anew.
-    void run(FileKey key, std::shared_ptr<const Engine> engine, std::shared_ptr<const TrigramIndex> known);
+    void run(const FileKey& key, const std::shared_ptr<const Engine>& engine,
+             const std::shared_ptr<const TrigramIndex>& known);
 
     Connection& base_;
     QTimer watch_;

@@ -9,18 +9,19 @@
 #include <QPixmap>
 
 #include <future>
+#include <utility>
 
 namespace vg::map {
 
 namespace {
 
-QColor rgb(unsigned v) { return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+QColor rgb(QRgb v) { return QColor(v); } // the alpha byte is ignored: opaque
 
 std::vector<BaseLayer> makeBaseLayers() {
     std::vector<BaseLayer> out;
     auto add = [&](const char* name, LayerFormat format, LayerStyle s, QStringList fields = {}) {
         out.push_back({QString::fromLatin1(name), QStringLiteral("Map/%1.dat").arg(QLatin1String(name)),
-                       format, s, fields, false});
+                       format, s, std::move(fields), false});
     };
     {
         LayerStyle s;

@@ -95,7 +95,7 @@ int GisViewer::addLayer(std::unique_ptr<VectorLayer> layer) {
     if (!layer)
         throw std::invalid_argument("null layer");
     if (this->layer(layer->name()))
-        throw std::invalid_argument(("duplicate layer name " + layer->name()).toStdString());
+        throw std::invalid_argument("duplicate layer name " + layer->name().toStdString());
     layers_.push_back(std::move(layer));
     extent_.reset();
     ++ownRevision_;

@@ -3,6 +3,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <limits>
 
 namespace vg::map {
 
@@ -16,7 +17,8 @@ bool separated(const QPolygonF& a, const QPolygonF& b) {
         for (int i = 0; i < 4; ++i) {
             const QPointF e = (*poly)[(i + 1) % 4] - (*poly)[i];
             const QPointF axis(-e.y(), e.x());
-            double a0 = INFINITY, a1 = -INFINITY, b0 = INFINITY, b1 = -INFINITY;
+            constexpr double inf = std::numeric_limits<double>::infinity();
+            double a0 = inf, a1 = -inf, b0 = inf, b1 = -inf;
             for (const QPointF& p : a) {
                 const double d = p.x() * axis.x() + p.y() * axis.y();
                 a0 = std::min(a0, d);

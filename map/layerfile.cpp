@@ -47,7 +47,7 @@ public:
     QByteArray add(const QString& fileName, QByteArray bytes) {
         blobs_.push_back(std::move(bytes));
         QByteArray& b = blobs_.back();
-        const QByteArray path = dir_ + '/' + fileName.toUtf8();
+        QByteArray path = dir_ + '/' + fileName.toUtf8();
         // GDAL does not own the buffer: it lives in blobs_ until the files are removed.
         VSILFILE* f = VSIFileFromMemBuffer(path.constData(), reinterpret_cast<GByte*>(b.data()),
                                            vsi_l_offset(b.size()), FALSE);
@@ -323,6 +323,7 @@ ChosenFields chooseFields(OGRLayerH layer, const QStringList& fields, const QStr
             ignoredNames.push_back(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i)));
     ignoredNames.push_back("OGR_STYLE");
     std::vector<const char*> ignored;
+    ignored.reserve(ignoredNames.size() + 1);
     for (const QByteArray& n : ignoredNames)
         ignored.push_back(n.constData());
     ignored.push_back(nullptr);

@@ -33,14 +33,22 @@ copy_into() {
 
 field() { sed -n "$2p" "$1" 2>/dev/null; }
 
-# The directory's own date, the day from which its maker offers the next one, as YYYYMMDD
-# (empty when it cannot be read). A newer directory carries a later date.
-edition() {
-    [ -f "$1" ] || return 0
-    sqlite3 -readonly "$1" "SELECT \"Set\" FROM SETTINGS WHERE NAME = 'Base_Update'" 2>/dev/null |
+# One SETTINGS date of a directory as YYYYMMDD (empty when it cannot be read).
+settings_date() {
+    sqlite3 -readonly "$1" "SELECT \"Set\" FROM SETTINGS WHERE NAME = '$2'" 2>/dev/null |
         sed -n -e 's/^\([0-9]\{1,2\}\)\.\([0-9]\{1,2\}\)\.\([0-9]\{4\}\).*/\3 \2 \1/p' \
             -e 's/^\([0-9]\{4\}\)-\([0-9]\{2\}\)-\([0-9]\{2\}\).*/\1 \2 \3/p' |
         { read -r y m d && printf '%04d%02d%02d\n' "$y" "${m#0}" "${d#0}"; } || true
+}
+
+# How new a directory is, as one number: its edition's date (SETTINGS "Base_Edition"), then the
+# day from which its maker offers the next one ("Base_Update"); empty when neither is readable.
+edition() {
+    [ -f "$1" ] || return 0
+    own=$(settings_date "$1" Base_Edition)
+    offer=$(settings_date "$1" Base_Update)
+    [ -n "$own$offer" ] || return 0
+    printf '%s%s\n' "${own:-00000000}" "${offer:-00000000}"
 }
 
 # The package's directory is offered only when it is newer than what the user has or waits

@@ -5,6 +5,8 @@
 #include "reports/reportlayout.h"
 #include "reports/titleblock.h"
 
+#include <cmath>
+
 namespace vg::reports {
 namespace {
 
@@ -44,7 +46,7 @@ constexpr const char* kBorder = "\\brdrs\\brdrw10\\brdrcf3 ";
 } // namespace
 
 QByteArray rtfBytes(const ReportContent& content) {
-    const int margin = int(content.marginMm * 1440 / 25.4 + 0.5);
+    const int margin = int(std::lround(content.marginMm * 1440 / 25.4));
     const QByteArray m = QByteArray::number(margin);
     QByteArray out =
         "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n"

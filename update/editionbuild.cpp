@@ -8,9 +8,13 @@
 #include "data/dberror.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QFileInfo>
 #include <zstd.h>
+
+Q_LOGGING_CATEGORY(lcEditionBuild, "vestgrad.update.build")
 
 namespace vg::update {
 namespace {
@@ -74,8 +78,11 @@ QString EditionBuild::fromDelta(const QString& directory, const QString& deltaFi
         return fail(why);
     if (stopped(stop))
         return fail(QStringLiteral("stopped"));
+    QElapsedTimer t;
+    t.start();
     if (why = copyDatabase(directory, candidate, enginePath); !why.isEmpty())
         return fail(why);
+    const qint64 copied = t.restart();
     try {
         data::Connection c(QStringLiteral("UpdateDelta"));
         c.setEngineFile(enginePath);
@@ -85,8 +92,11 @@ QString EditionBuild::fromDelta(const QString& directory, const QString& deltaFi
     } catch (const data::DbError& e) {
         return fail(e.message());
     }
+    const qint64 applied = t.restart();
     if (why = checkContent(m); !why.isEmpty())
         return fail(why);
+    qCInfo(lcEditionBuild) << "copied in" << copied << "ms, delta applied in" << applied << "ms, content checked in"
+                           << t.elapsed() << "ms";
     return {};
 }
 

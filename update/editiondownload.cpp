@@ -53,6 +53,18 @@ EditionDownload::EditionDownload(QString appDir, QString enginePath, QObject* pa
     connect(legacy_, &BaseDownload::cancelled, this, [this] { finish(QStringLiteral("cancelled")); });
 }
 
+void EditionDownload::removeLeftovers(const QString& appDir) {
+    BaseDownload::removeLeftovers(appDir);
+    for (const QString& name : {deltaName(), wholeName()}) {
+        const QString path = QDir(appDir).filePath(name);
+        const bool held = QFile::exists(path) || QFile::exists(FileFetch::recordPath(path));
+        if (held && !FileFetch::isResumable(path)) {
+            qCInfo(lcEdition) << "removing a download no record can resume:" << path;
+            FileFetch::discard(path);
+        }
+    }
+}
+
 EditionDownload::~EditionDownload() {
     if (stop_)
         stop_->store(true);
@@ -169,6 +181,9 @@ void EditionDownload::chooseFile() {
     }
     const QString edition = userEdition(dataFile(), enginePath_);
     delta_ = manifest_.deltaFrom(edition);
+    // A delta is fetched up to its published size: one announced beyond the cap is a lie.
+    if (delta_ && delta_->size > cap)
+        delta_ = nullptr;
     qCInfo(lcEdition) << "edition" << manifest_.edition << "published; ours" << edition
                       << (delta_ ? "- a delta is offered" : "- the whole file");
     if (!delta_) {

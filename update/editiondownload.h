@@ -30,6 +30,9 @@ public:
 
     static QString deltaName() { return QStringLiteral("Data_Update.delta"); }
     static QString wholeName() { return QStringLiteral("Data_Update.zst"); }
+    // At start: the partial whole-file download goes, and so does a fetched file that no valid
+    // record says can be resumed; one that can stays for the next "Загрузить".
+    static void removeLeftovers(const QString& appDir);
 
     // databaseUrl: the address of "Data_Update.dat"; the manifest is beside it.
     void start(const QUrl& databaseUrl);

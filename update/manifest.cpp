@@ -81,7 +81,7 @@ std::optional<Manifest> readManifest(const QByteArray& json, QString* why) {
         return say(QStringLiteral("the manifest's edition or whole file is not readable"));
     m.unpackedSize = qint64(unpacked);
     const QJsonArray deltas = root.value(QStringLiteral("deltas")).toArray();
-    for (const QJsonValue& v : deltas) {
+    for (const QJsonValue v : deltas) {
         PublishedDelta d;
         d.fromEdition = v.toObject().value(QStringLiteral("from_edition")).toString().left(15);
         // A damaged entry is left out; the whole file still serves.

@@ -1,6 +1,7 @@
 #include "rowdelta.h"
 
 #include <QtEndian>
+#include <bit>
 #include <cstring>
 #include <zstd.h>
 
@@ -109,7 +110,7 @@ public:
         char type = 0;
         if (!raw(&type, 1))
             return v;
-        v.type = type;
+        v.type = static_cast<unsigned char>(type);
         switch (type) {
         case 1:
             v.integer = signedNumber();
@@ -153,7 +154,7 @@ bool StoredValue::operator==(const StoredValue& o) const {
     case 1:
         return integer == o.integer;
     case 2:
-        return std::memcmp(&real, &o.real, sizeof real) == 0;
+        return std::bit_cast<quint64>(real) == std::bit_cast<quint64>(o.real);
     case 3:
     case 4:
         return bytes == o.bytes;

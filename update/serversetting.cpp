@@ -10,7 +10,7 @@ namespace vg::update {
 
 ServerSetting ServerSetting::fromIni(const QString& iniPath) {
     QSettings s(iniPath, QSettings::IniFormat);
-    const ServerSetting setting = fromText(s.value(QStringLiteral("Update/Server")).toString());
+    ServerSetting setting = fromText(s.value(QStringLiteral("Update/Server")).toString());
     if (!setting.isValid())
         qCInfo(lcServerSetting) << "no usable update server in" << iniPath << "[Update] Server";
     return setting;

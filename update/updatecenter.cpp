@@ -29,7 +29,7 @@ const QString kBase = QStringLiteral("Base_Update");
 
 } // namespace
 
-UpdateCenter::UpdateCenter(data::Connection& base, QString appDir, QString iniPath, QWidget* window)
+UpdateCenter::UpdateCenter(data::Connection& base, QString appDir, const QString& iniPath, QWidget* window)
     : QObject(window), base_(base), appDir_(std::move(appDir)), window_parent_(window),
       server_(ServerSetting::fromIni(iniPath)), baseDialog_(new BaseDialog(window)),
       prgDialog_(new PrgDialog(window)), successDialog_(new SuccessDialog(window)),

@@ -36,7 +36,7 @@ public:
     };
 
     // window: the main window the dialogs centre on; iniPath: "vestgrad.ini".
-    UpdateCenter(data::Connection& base, QString appDir, QString iniPath, QWidget* window);
+    UpdateCenter(data::Connection& base, QString appDir, const QString& iniPath, QWidget* window);
     ~UpdateCenter() override;
 
     void setHooks(Hooks hooks);

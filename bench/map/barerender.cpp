@@ -46,12 +46,12 @@ public:
             return;
         origin_ = QPointF(x0, y0);
         side_ = std::max({x1 - x0, y1 - y0, 1.0}) / n;
-        cells_.assign(std::size_t(n * n), {});
+        cells_.assign(std::size_t(n) * std::size_t(n), {});
         for (std::size_t i = 0; i < bounds.size(); ++i) {
             const auto [cx0, cy0, cx1, cy1] = cellRange(bounds[i]);
             for (int y = cy0; y <= cy1; ++y)
                 for (int x = cx0; x <= cx1; ++x)
-                    cells_[std::size_t(y * n + x)].push_back(int(i));
+                    cells_[std::size_t(y) * std::size_t(n) + std::size_t(x)].push_back(int(i));
         }
     }
     // Shapes listed in the cells the rectangle meets, each once (stamp), not yet sorted.
@@ -61,7 +61,7 @@ public:
         const auto [cx0, cy0, cx1, cy1] = cellRange(r);
         for (int y = cy0; y <= cy1; ++y)
             for (int x = cx0; x <= cx1; ++x)
-                for (int i : cells_[std::size_t(y * n + x)])
+                for (int i : cells_[std::size_t(y) * std::size_t(n) + std::size_t(x)])
                     f(i);
     }
 

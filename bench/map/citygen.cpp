@@ -104,9 +104,11 @@ int writeBenchCity(const QString& root, int blocks) {
     }
     {
         Writer w(dir, QStringLiteral("Forest"), true, wkbPolygon, {});
-        for (int i = 0; i < 60; ++i)
-            w.add(rect(size * (i % 10) / 10 + 50, size - 900 + (i / 10) * 140, size * (i % 10) / 10 + 600,
-                       size - 800 + (i / 10) * 140));
+        for (int i = 0; i < 60; ++i) {
+            const int row = i / 10; // six rows of ten woods
+            w.add(rect(size * (i % 10) / 10 + 50, size - 900 + row * 140, size * (i % 10) / 10 + 600,
+                       size - 800 + row * 140));
+        }
     }
     {
         Writer w(dir, QStringLiteral("Yellow_mask"), true, wkbPolygon, {});
@@ -143,7 +145,8 @@ int writeBenchCity(const QString& root, int blocks) {
             for (int by = 0; by < blocks; ++by)
                 for (int k = 0; k < 16; ++k) {
                     const double x = x0 + bx * (block + street) + (k % 4) * 25 + 3;
-                    const double y = y0 + by * (block + street) + (k / 4) * 25 + 3;
+                    const int row = k / 4; // four rows of four houses
+                    const double y = y0 + by * (block + street) + row * 25 + 3;
                     w.add(rect(x, y, x + 19, y + 19),
                           {QString::number(by * 8 + k + 1) + (k == 5 ? QStringLiteral("А") : QString()),
                            QStringLiteral("ул."), streetName(by, false)});

@@ -39,6 +39,7 @@ inline Figures figuresOf(const std::vector<double>& v) {
 
 template <typename F> Figures measure(int runs, F f) {
     std::vector<double> all;
+    all.reserve(std::size_t(std::max(runs, 0)));
     for (int i = 0; i < runs; ++i)
         all.push_back(f());
     return figuresOf(all);
@@ -111,7 +112,7 @@ inline QString installationFor(const QStringList& args, const QTemporaryDir& wor
         firms = args[2].toInt();
     else if (args.size() >= 2)
         return args[1];
-    const QString source = work.filePath(QStringLiteral("install"));
+    QString source = work.filePath(QStringLiteral("install"));
     vg::makedata::Options o;
     o.firms = firms;
     o.pictures = false;

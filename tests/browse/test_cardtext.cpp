@@ -269,7 +269,7 @@ void TestCardText::htmlPageStaysInsideHtml() {
 void TestCardText::searchTextKeepsCapitalsOf1251() {
     SearchTextValidator v;
     QString text = QStringLiteral("ооо «ромашка» 'n' 50% ★ ﬁ€");
-    int pos = text.size();
+    int pos = int(text.size());
     QCOMPARE(v.validate(text, pos), QValidator::Acceptable);
     // ★ is not in the code page; € is; "ﬁ" capitalises to two letters and is dropped.
     QCOMPARE(text, QStringLiteral("ООО «РОМАШКА» 'N' 50%  €"));

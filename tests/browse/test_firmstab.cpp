@@ -684,6 +684,8 @@ void TestFirmsTab::readFailingPastTheFirstScreen() {
     // card, built meanwhile on a slow machine, reads as usual.
     f_ = std::make_unique<FirmsTabFixture>();
     QVERIFY(f_->open(addLongList));
+    // The list's own reading holds the file until it ends; on a slow machine it is still on.
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->tab->listLoading(), 30000);
     f_->dir.exec(QStringLiteral("ALTER TABLE FIRM RENAME TO FIRM_ROWS"));
     f_->dir.exec(QStringLiteral("CREATE VIEW FIRM AS SELECT ID, NAME, CASE WHEN NAME > 'Г' THEN "
                                 "abs(-9223372036854775807 - 1) ELSE HTML_BOOL END AS HTML_BOOL, HTML_PATH, PRIVATE_ID, "

@@ -23,7 +23,7 @@ using namespace vg::data;
 namespace {
 
 QString makeEmptyDb(const QTemporaryDir& dir, const QString& name = QStringLiteral("t.dat")) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile f(path);
     f.open(QIODevice::WriteOnly); // an empty file is an empty SQLite database
     return path;

@@ -101,7 +101,7 @@ void TestCityMap::districtsOfEveryKind() {
         area[c.buildingZones[i]].push_back(a * b);
     }
     auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
     const auto& panel = longSide[Zone::Panel];
@@ -327,7 +327,7 @@ void TestCityMap::largerDirectoryAddsDistricts() {
                                                      c.buildings[j].centre.y - c.buildings[i].centre.y));
             d.push_back(best);
         }
-        std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
+        std::nth_element(d.begin(), d.begin() + std::ptrdiff_t(d.size() / 2), d.end());
         return d[d.size() / 2];
     };
     const double a = spacing(small), b = spacing(large);

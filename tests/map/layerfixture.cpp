@@ -35,7 +35,7 @@ void writeLayer(const QString& dir, const QString& name, FixtureFormat format, c
     GDALDatasetH ds = GDALCreate(driver, main.toUtf8().constData(), 0, 0, 0, GDT_Unknown, dsOptions);
     CSLDestroy(dsOptions);
     check(ds, "cannot create");
-    char** layerOptions = CSLSetNameValue(nullptr, "ENCODING", shp ? "CP1251" : "CP1251");
+    char** layerOptions = CSLSetNameValue(nullptr, "ENCODING", "CP1251");
     OGRLayerH layer = GDALDatasetCreateLayer(ds, name.toUtf8().constData(), nullptr, wkbUnknown, layerOptions);
     CSLDestroy(layerOptions);
     check(layer, "cannot create layer");
@@ -108,8 +108,9 @@ void writeCity(const QString& root, double w) {
                  {QStringLiteral("Ленина")}}});
     writeLayer(dir, QStringLiteral("Street_Names"), shp, {QStringLiteral("Tab_label"), QStringLiteral("ROTATION")},
                {{QStringLiteral("POINT(%1 %2)").arg(n(cx), n(cy + 100)), {QStringLiteral("Ленина"), QStringLiteral("0")}}});
-    std::vector<FixtureFeature> houses;
     const QStringList numbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("5А")};
+    std::vector<FixtureFeature> houses;
+    houses.reserve(std::size_t(numbers.size()));
     for (int i = 0; i < numbers.size(); ++i)
         houses.push_back({squareWkt(cx + 40 * i, cy + 30, 20),
                           {numbers[i], QStringLiteral("ул."), QStringLiteral("ленина")}});
@@ -121,7 +122,7 @@ void writeCity(const QString& root, double w) {
 }
 
 QString writeDirectoryDatabase(const QString& dir) {
-    const QString path = dir + QStringLiteral("/Data.dat");
+    QString path = dir + QStringLiteral("/Data.dat");
     QFile f(path);
     check(f.open(QIODevice::WriteOnly), "cannot create database");
     f.close();

@@ -210,6 +210,6 @@ private:
     BuildingFirmsPanel* panel_ = nullptr;
 };
 
-std::unique_ptr<QObject> makeBuildingFirmsTest() { return std::make_unique<TestBuildingFirms>(); }
+QObject* newTestBuildingFirms() { return new TestBuildingFirms; }
 
 #include "test_buildingfirms.moc"

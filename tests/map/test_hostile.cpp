@@ -211,6 +211,6 @@ private:
     std::unique_ptr<GisViewer> gis_; // the hostile layers, read once
 };
 
-std::unique_ptr<QObject> makeHostileShapesTest() { return std::make_unique<TestHostileShapes>(); }
+QObject* newTestHostileShapes() { return new TestHostileShapes; }
 
 #include "test_hostile.moc"

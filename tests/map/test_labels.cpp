@@ -234,6 +234,6 @@ private slots:
     }
 };
 
-std::unique_ptr<QObject> makeLabelTest() { return std::make_unique<TestLabels>(); }
+QObject* newTestLabels() { return new TestLabels; }
 
 #include "test_labels.moc"

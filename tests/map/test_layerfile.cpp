@@ -141,6 +141,7 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(bool, mif);
         std::vector<FixtureFeature> features;
+        features.reserve(50);
         for (int i = 0; i < 50; ++i)
             features.push_back({squareWkt(i * 30, 0, 20), {QString::number(i), {}, {}}});
         writeLayer(dir().path(), QStringLiteral("L"), mif ? FixtureFormat::Mif : FixtureFormat::Shapefile, houseFields,
@@ -170,6 +171,6 @@ private:
     QTemporaryDir& dir() { return *tmp_; }
 };
 
-std::unique_ptr<QObject> makeLayerFileTest() { return std::make_unique<TestLayerFile>(); }
+QObject* newTestLayerFile() { return new TestLayerFile; }
 
 #include "test_layerfile.moc"

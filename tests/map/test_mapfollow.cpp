@@ -176,6 +176,6 @@ private:
     QToolButton* button_ = nullptr;
 };
 
-std::unique_ptr<QObject> makeMapFollowTest() { return std::make_unique<TestMapFollow>(); }
+QObject* newTestMapFollow() { return new TestMapFollow; }
 
 #include "test_mapfollow.moc"

@@ -184,6 +184,6 @@ private:
     QToolButton* button_ = nullptr;
 };
 
-std::unique_ptr<QObject> makeMapMeasureTest() { return std::make_unique<TestMapMeasure>(); }
+QObject* newTestMapMeasure() { return new TestMapMeasure; }
 
 #include "test_mapmeasure.moc"

@@ -351,6 +351,7 @@ private slots:
         QStringList fields{QStringLiteral("Number"), QStringLiteral("TypeStreet"), QStringLiteral("NameStreet")};
         fields.replace(fields.indexOf(missing), QStringLiteral("Renamed"));
         std::vector<FixtureFeature> houses;
+        houses.reserve(4);
         for (int i = 0; i < 4; ++i)
             houses.push_back({squareWkt(cityWidth / 2 + 40 * i, 0.3 * cityWidth + 30, 20),
                               {QStringList{"1", "2", "0", "5А"}[i], QStringLiteral("ул."), QStringLiteral("ленина")}});
@@ -645,6 +646,6 @@ private:
     GisViewer* gis_ = nullptr;
 };
 
-std::unique_ptr<QObject> makeMapPageTest() { return std::make_unique<TestMapPage>(); }
+QObject* newTestMapPage() { return new TestMapPage; }
 
 #include "test_mappage.moc"

@@ -392,6 +392,6 @@ private:
     std::unique_ptr<GisViewer> gis_;
 };
 
-std::unique_ptr<QObject> makeViewerTest() { return std::make_unique<TestViewer>(); }
+QObject* newTestViewer() { return new TestViewer; }
 
 #include "test_viewer.moc"

@@ -114,6 +114,14 @@ start || { cat "$work/run.log" >&2; fail "the main window did not appear after a
     fail "an older package replaced the user's newer directory"
 cmp -s "$root/opt/vestgrad/install.stamp" "$user/.install.stamp" || fail "the downgraded package is not stamped"
 
+# An older edition stays out whatever its offer date says.
+sqlite3 "$user/Data.dat" "UPDATE SETTINGS SET \"Set\" = '01.03.2008' WHERE NAME = 'Base_Edition'"
+sqlite3 "$root/opt/vestgrad/Data.dat" "UPDATE SETTINGS SET \"Set\" = '01.02.2008' WHERE NAME = 'Base_Edition';
+    UPDATE SETTINGS SET \"Set\" = '01.01.2200' WHERE NAME = 'Base_Update'"
+restamp older-edition
+start || { cat "$work/run.log" >&2; fail "the main window did not appear after an older edition"; }
+[ ! -e "$user/Data_Update.dat" ] || fail "a package of an older edition offered its directory"
+
 # A folder that cannot be made: the launcher's sentence reaches the user as a dialog.
 touch "$work/not-a-folder"
 HOME=$home VESTGRAD_SYSTEM_DIR="$root/opt/vestgrad" LOG="$work/fail.log" LAUNCHER="$root/usr/bin/vestgrad" \

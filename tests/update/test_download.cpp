@@ -56,7 +56,7 @@ QByteArray damagedDirectory(const Fixture& f, const QString& change) {
         q.run();
     }
     QFile file(copy);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     file.close();
     QFile::remove(copy);
     return bytes;

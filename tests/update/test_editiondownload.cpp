@@ -12,6 +12,7 @@
 #include "data/connection.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -167,10 +168,12 @@ private slots:
     void deltaMissingTheHashGivesWayToTheWholeFile();
     void deltaOfWrongLengthGivesWayToTheWholeFile();
     void unknownEditionTakesTheWholeFile();
+    void deltaAnnouncedHugeIsNotFetched();
     void cutDownloadResumesWithTheMissingBytes();
     void replacedFileStartsAgainAndIsNeverSpliced();
     void wholeFileHeldAlreadyIsCheckedNotFetched();
     void nginxResumesAndRestartsAsTheProjectServer();
+    void startKeepsOnlyWhatCanBeResumed();
 };
 
 void TestEditionDownload::deltaFromTheUsersEdition() {
@@ -240,6 +243,31 @@ void TestEditionDownload::unknownEditionTakesTheWholeFile() {
     server.serveFolder(kFolder, out.path());
     EditionDownload d(user.path(), user.engineFile());
     QCOMPARE(download(d, server.address()), QStringLiteral("ok"));
+    QCOMPARE(server.requests().size(), 2);
+    QVERIFY(server.requests()[1].endsWith(".zst"));
+    QCOMPARE(hashOf(user.file(QStringLiteral("Data_Update.dat"))), hashOf(two.dataFile()));
+}
+
+void TestEditionDownload::deltaAnnouncedHugeIsNotFetched() {
+    Fixture user(edition(1)), one(edition(1)), two(edition(2));
+    QVERIFY(user.isValid() && two.isValid());
+    QTemporaryDir out;
+    publishTo(out.path(), two, {one.dataFile()});
+    QFile manifest(QDir(out.path()).filePath(QStringLiteral("manifest.json")));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(manifest.readAll()).object();
+    manifest.close();
+    QJsonArray deltas = root.value(QStringLiteral("deltas")).toArray();
+    QJsonObject d = deltas[0].toObject();
+    d.insert(QStringLiteral("size"), 1e12); // a server that would fill the disk
+    deltas[0] = d;
+    root.insert(QStringLiteral("deltas"), deltas);
+    UpdateServer server;
+    QVERIFY(server.listenLocal());
+    server.serveFolder(kFolder, out.path());
+    server.serve(kFolder + "/manifest.json", QJsonDocument(root).toJson(), "application/json");
+    EditionDownload d2(user.path(), user.engineFile());
+    QCOMPARE(download(d2, server.address()), QStringLiteral("ok"));
     QCOMPARE(server.requests().size(), 2);
     QVERIFY(server.requests()[1].endsWith(".zst"));
     QCOMPARE(hashOf(user.file(QStringLiteral("Data_Update.dat"))), hashOf(two.dataFile()));
@@ -374,6 +402,30 @@ void TestEditionDownload::nginxResumesAndRestartsAsTheProjectServer() {
     QCOMPARE(download(d, replaced.address()), QStringLiteral("ok"));
     QVERIFY2(replaced.log().value(1).contains(QStringLiteral(" 200 \"bytes=")), qPrintable(replaced.log().join(u'\n')));
     QCOMPARE(hashOf(user.file(QStringLiteral("Data_Update.dat"))), hashOf(twoFixed.dataFile()));
+}
+
+void TestEditionDownload::startKeepsOnlyWhatCanBeResumed() {
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(d.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(QStringLiteral("Data_Update.part"), "partial");
+    write(EditionDownload::wholeName(), "held bytes");
+    write(update::FileFetch::recordPath(EditionDownload::wholeName()),
+          R"({"url":"http://127.0.0.1:1/download/base/vst/Data-1.dat.zst","etag":"\"abc\""})");
+    write(EditionDownload::deltaName(), "no record says what this is");
+    write(QStringLiteral("other.resume"), "{}");
+    EditionDownload::removeLeftovers(dir.path());
+    QVERIFY(!d.exists(QStringLiteral("Data_Update.part")));
+    QVERIFY(d.exists(EditionDownload::wholeName()));
+    QVERIFY(!d.exists(EditionDownload::deltaName()));
+    // A record whose file is gone goes too.
+    QFile::remove(d.filePath(EditionDownload::wholeName()));
+    EditionDownload::removeLeftovers(dir.path());
+    QVERIFY(!d.exists(update::FileFetch::recordPath(EditionDownload::wholeName())));
 }
 
 QTEST_GUILESS_MAIN(TestEditionDownload)

@@ -38,7 +38,7 @@ QByteArray newerDatabase(const Fixture& f, const QString& newName) {
     QFile file(copy);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     file.close();
     QFile::remove(copy);
     return bytes;

@@ -18,7 +18,7 @@ void planBanners(Rng rng, Directory& d, int rows) {
         const Address& a = d.addresses[std::size_t(f.firstAddress)];
         firstAddresses.push_back(f.firstAddress);
         for (int r = 0; r < a.rubricCount; ++r)
-            byRubric[d.addressRubrics[std::size_t(a.firstRubric + r)].activityId].push_back(
+            byRubric[d.addressRubrics[std::size_t(a.firstRubric) + std::size_t(r)].activityId].push_back(
                 f.firstAddress);
     }
     if (firstAddresses.empty())
@@ -80,7 +80,7 @@ void planBanners(Rng rng, Directory& d, int rows) {
             const Address& a = d.addresses[std::size_t(previous)];
             const int shown = d.banners.back().activityId;
             for (int r = 0; r < a.rubricCount; ++r) {
-                const int act = d.addressRubrics[std::size_t(a.firstRubric + r)].activityId;
+                const int act = d.addressRubrics[std::size_t(a.firstRubric) + std::size_t(r)].activityId;
                 if (act != levelTwo && (!activity || (activity == shown && act != shown)))
                     activity = act;
             }
@@ -117,7 +117,7 @@ void planBanners(Rng rng, Directory& d, int rows) {
         if (ordinal % 5 == 1 && int(d.banners.size()) < rows) {
             const Address& a = d.addresses[std::size_t(address)];
             for (int r = 0; r < a.rubricCount; ++r) {
-                const int other = d.addressRubrics[std::size_t(a.firstRubric + r)].activityId;
+                const int other = d.addressRubrics[std::size_t(a.firstRubric) + std::size_t(r)].activityId;
                 if (other != activity && other != levelTwo) {
                     add(address, other, rng.range(1, 4));
                     break;
@@ -130,7 +130,7 @@ void planBanners(Rng rng, Directory& d, int rows) {
     for (const BannerRow& b : d.banners) {
         const Address& a = d.addressById(b.addressId);
         for (int r = 0; r < a.rubricCount; ++r) {
-            AddressRubric& ar = d.addressRubrics[std::size_t(a.firstRubric + r)];
+            AddressRubric& ar = d.addressRubrics[std::size_t(a.firstRubric) + std::size_t(r)];
             if (ar.activityId == b.activityId)
                 ar.banner = true;
         }

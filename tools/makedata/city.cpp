@@ -1492,7 +1492,10 @@ City Planner::finish(int buildings) {
         for (std::size_t i = 0; i < edges.size(); ++i)
             out.push_back({edges[i].from, int(i)});
         std::sort(out.begin(), out.end());
-        auto vertex = [&](int v) { return Pt{-e + (v % w) * cell, -e + (v / w) * cell}; };
+        auto vertex = [&](int v) {
+            const int row = v / w;
+            return Pt{-e + (v % w) * cell, -e + row * cell};
+        };
         city.mask.assign(std::size_t(pieces), {});
         for (std::size_t i = 0; i < edges.size(); ++i) {
             if (edges[i].used)

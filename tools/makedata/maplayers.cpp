@@ -64,7 +64,7 @@ class LayerFile {
 public:
     LayerFile(const char* driverName, const QString& path, const char* layerName,
               OGRwkbGeometryType type, std::initializer_list<FieldSpec> fields,
-              const QStringList& datasetOptions, QStringList layerOptions)
+              const QStringList& datasetOptions, const QStringList& layerOptions)
         : path_(path) {
         GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName);
         if (!driver)

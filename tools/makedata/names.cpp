@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace vg::makedata::names {
@@ -257,7 +258,8 @@ Person person(quint64 a, quint64 b, quint64 c, bool female) {
     if (female) {
         if (p.surname.endsWith(u"ий"))
             p.surname = p.surname.chopped(2) + QStringLiteral("ая");
-        else if (QStringList{"ов", "ев", "ёв", "ин", "ын"}.contains(p.surname.right(2)))
+        else if (const QStringView end = QStringView(p.surname).right(2);
+                 end == u"ов" || end == u"ев" || end == u"ёв" || end == u"ин" || end == u"ын")
             p.surname += u'а';
     }
     p.firstName = female ? women[qsizetype(b % quint64(women.size()))]
@@ -376,23 +378,21 @@ QString sentenceCase(const QString& text) {
                                             "Байкал", "Приамурье", "Приморье", "Сахалин", "Камчатка",
                                             "Охотск", "Зея", "Бурея", "Ангара", "Енисей", "Россия"});
     QString out = text.toLower();
+    const auto properAt = [&out](qsizetype i) {
+        return std::any_of(proper.begin(), proper.end(), [&](const QString& p) {
+            return out.mid(i, p.size()).compare(p, Qt::CaseInsensitive) == 0;
+        });
+    };
     bool start = true;   // the first letter of the text or of a hyphenated part
     bool wordStart = true;
     for (qsizetype i = 0; i < out.size(); ++i) {
         QChar& ch = out[i];
         if (ch.isLetter()) {
-            if (start)
+            // a surname: "Братья Калинины"
+            const bool surname = wordStart && i >= 7 &&
+                                 out.mid(i - 7, 7).compare(QStringLiteral("братья "), Qt::CaseInsensitive) == 0;
+            if (start || surname || (wordStart && properAt(i)))
                 ch = ch.toUpper();
-            else if (wordStart && i >= 7 && out.mid(i - 7, 7).compare(QStringLiteral("братья "), Qt::CaseInsensitive) == 0) {
-                ch = ch.toUpper(); // a surname: "Братья Калинины"
-            } else if (wordStart) {
-                for (const QString& p : proper) {
-                    if (out.mid(i, p.size()).compare(p, Qt::CaseInsensitive) == 0) {
-                        ch = ch.toUpper();
-                        break;
-                    }
-                }
-            }
             start = wordStart = false;
         } else {
             wordStart = !ch.isDigit();

@@ -78,7 +78,7 @@ QList<Entry> firmsOf(const Directory& d, const QString& rubric, int limit, bool 
         const Phone* best = &d.phones[std::size_t(a.firstPhone)];
         qsizetype rank = desks.size() + (remarkOf(*best).isEmpty() ? 0 : 1);
         for (int k = 0; k < a.phoneCount; ++k) {
-            const Phone& p = d.phones[std::size_t(a.firstPhone + k)];
+            const Phone& p = d.phones[std::size_t(a.firstPhone) + std::size_t(k)];
             const QString r = remarkOf(p);
             const qsizetype at = r.isEmpty() ? desks.size() : desks.contains(r) ? desks.indexOf(r) : desks.size() + 1;
             if (at < rank) {
@@ -122,7 +122,7 @@ QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
     QStringList rubrics;
     const Address& first = d.addresses[std::size_t(f.firstAddress)];
     for (int r = 0; r < first.rubricCount; ++r)
-        rubrics << d.rubric(d.addressRubrics[std::size_t(first.firstRubric + r)].activityId).name.toLower();
+        rubrics << d.rubric(d.addressRubrics[std::size_t(first.firstRubric) + std::size_t(r)].activityId).name.toLower();
     QString about = kind.about;
     about.replace(QStringLiteral("{rubric}"), rubrics.join(QStringLiteral(", ")))
         .replace(QStringLiteral("{year}"), QString::number(founded));
@@ -136,10 +136,10 @@ QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
     body += QStringLiteral("<h3>Адреса и телефоны</h3>\n<table border=\"0\" cellpadding=\"3\">\n");
     const int shown = std::min(f.addressCount, 12);
     for (int k = 0; k < shown; ++k) {
-        const Address& a = d.addresses[std::size_t(f.firstAddress + k)];
+        const Address& a = d.addresses[std::size_t(f.firstAddress) + std::size_t(k)];
         QStringList phones;
         for (int p = 0; p < a.phoneCount; ++p)
-            phones << d.phones[std::size_t(a.firstPhone + p)].name;
+            phones << d.phones[std::size_t(a.firstPhone) + std::size_t(p)].name;
         body += QStringLiteral("<tr><td>%1</td><td><b>%2</b></td></tr>\n")
                     .arg(esc(d.addressLine(a)), esc(phones.join(QStringLiteral(", "))));
     }

@@ -35,7 +35,7 @@ QColor tone(quint64 look, int shift, int saturation, int value) {
 }
 
 // The largest font up to `size` pixels in which `text` fits `width`, never below `least`.
-QFont fitted(QString family, int size, int width, const QString& text, bool bold, int least = 12) {
+QFont fitted(const QString& family, int size, int width, const QString& text, bool bold, int least = 12) {
     QFont f(family);
     f.setBold(bold);
     for (; size > least; --size) {

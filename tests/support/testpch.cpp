@@ -1,0 +1,2 @@
+// Owns the tests' precompiled header; never run.
+int main() { return 0; }
