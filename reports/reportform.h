@@ -51,7 +51,7 @@ public:
     void printReport();
     void saveReport();
 
-    // Runs a builder in the open progress window (FormActivate's choice).
+    // Runs a builder in the open progress window.
     void runBuilder(Builder builder);
 
     ShowReportForm* progressWindow() const { return progress_; }
