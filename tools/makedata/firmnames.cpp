@@ -474,7 +474,7 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     }
     // A root that suits the trade and is nobody's yet; in a directory of millions, any that
     // suits.
-    const QString root =
+    QString root =
         way == KindWord || way == Phrase || way == StemTail || way == Company || way == Joined ? QString()
         : crowded                                                                         ? roots_.fitting(rng, rubric)
                                                                                           : roots_.free(rng, rubric);
@@ -547,7 +547,7 @@ QString FirmNamer::rootless(Rng& rng, int rubric, bool legal) {
     };
     // Another of the trade's firms by one of its roots, as a chain is called.
     const auto chained = [&] {
-        const QString root = roots_.taken(rng, rubric);
+        QString root = roots_.taken(rng, rubric);
         if (root.isEmpty())
             return root;
         return root + u'-' + (!k.trail.isEmpty() && rng.chance(0.4) ? any(rng, k.trail) : suffix(rng, false));
@@ -559,7 +559,7 @@ QString FirmNamer::rootless(Rng& rng, int rubric, bool legal) {
         if (homely && x < 0.15)
             return firstName();
         if (x < 0.5) {
-            if (const QString name = chained(); !name.isEmpty())
+            if (QString name = chained(); !name.isEmpty())
                 return name;
         }
         if (!k.trail.isEmpty() && (x < 0.85 || k.lead.isEmpty()))
@@ -570,7 +570,7 @@ QString FirmNamer::rootless(Rng& rng, int rubric, bool legal) {
             return names::phrase(rng.next(), rng.next());
     }
     if (x < 0.5) {
-        if (const QString name = chained(); !name.isEmpty())
+        if (QString name = chained(); !name.isEmpty())
             return name;
     }
     if (homely && rng.chance(0.3))
