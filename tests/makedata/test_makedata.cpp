@@ -176,6 +176,7 @@ private slots:
     void nameTellsTheRubric_data();
     void nameTellsTheRubric();
     void streetNamesNeverRunOut();
+    void streetsNumberedOnlyPastTheNames();
     void streetAdjectivesSpeltAsTheyAre();
     void personsInTheGenitive_data();
     void personsInTheGenitive();
@@ -198,6 +199,7 @@ private slots:
     void proportionsOfACity();
     void chainsAndLinesOfATrade();
     void referencePagesFromTheDirectory();
+    void firmPagesSayWhereAndHow();
     void deterministicForASeed();
     void engineKeptAndBadOptionsRefused();
     void fixtureCopiesAreIndependent();
@@ -793,6 +795,20 @@ void TestMakedata::streetNamesNeverRunOut() {
     QCOMPARE(names.size(), 2600);
 }
 
+void TestMakedata::streetsNumberedOnlyPastTheNames() {
+    // The streets of the sample city of 14,000 houses: its names suffice for all of them.
+    const std::pair<md::StreetKind, int> city[] = {{md::StreetKind::Street, 560}, {md::StreetKind::Lane, 150},
+                                                   {md::StreetKind::Avenue, 10},  {md::StreetKind::Boulevard, 8},
+                                                   {md::StreetKind::Highway, 6},  {md::StreetKind::Square, 9}};
+    md::StreetNamer namer(md::Rng(5), false);
+    QStringList numbered;
+    for (const auto& [kind, count] : city)
+        for (int i = 0; i < count; ++i)
+            if (const QString name = namer.make(kind).directory; name.front().isDigit())
+                numbered << name;
+    QVERIFY2(numbered.isEmpty(), qPrintable(numbered.join(u", ")));
+}
+
 void TestMakedata::streetAdjectivesSpeltAsTheyAre() {
     // Forms a rule of endings would make and Russian does not have.
     const QStringList wrong{"Ключевый", "Костромский", "Тверский", "Прудовый", "Заводский", "Лесный",
@@ -994,10 +1010,16 @@ void TestMakedata::contactsAreWholeAndOwn() {
             // mailboxes at free services and the city administration's are one firm's each.
             QVERIFY2(form->match(name).hasMatch(), qPrintable(name));
             // Borrowed words in their own spelling, as a firm registers them.
-            for (const char* letters : {"mobayl", "-layn", "siti", "treyd", "servis", "dizayn"})
+            for (const char* letters : {"mobayl", "-layn", "siti", "treyd", "servis", "dizayn", "ekspert", "konsalt",
+                                        "lyuks", "yy.", "yy-", "priamure"})
                 QVERIFY2(!name.contains(QLatin1String(letters)), qPrintable(name));
             QString host = name.section(u'@', -1);
             host.remove(QStringLiteral("http://")).remove(QStringLiteral("www."));
+            // A name of two words takes no region's mark besides: no "kompas-mobile-vg.ru".
+            const QString label = host.section(u'.', 0, 0);
+            if (label.endsWith(QStringLiteral("-vg")) || label.endsWith(QStringLiteral("-dv")) ||
+                label.startsWith(QStringLiteral("vg-")))
+                QVERIFY2(label.count(u'-') == 1, qPrintable(name));
             const QString key = QLatin1String(table) == u"EMAIL" && QStringList{"mail.ru", "yandex.ru", "rambler.ru",
                                                                                  "list.ru", "inbox.ru",
                                                                                  "admvestgrad.ru"}.contains(host)
@@ -1224,7 +1246,7 @@ void TestMakedata::bodiesStandOnMainStreets() {
         bodies.insert(q.integer(u"F"), building);
         // On an avenue, a square or a street, never a lane, a highway or the station.
         QVERIFY2(!street.endsWith(QStringLiteral(" пер.")) && !street.endsWith(QStringLiteral(" шоссе")) &&
-                     !street.startsWith(QStringLiteral("Привокзальная")),
+                     !street.startsWith(QStringLiteral("Привокзальная")) && !street.front().isDigit(),
                  qPrintable(q.text(u"FIRM_NAME", 100) + QStringLiteral(" — ") + building));
     }
     QVERIFY(bodies.size() >= 20);
@@ -1330,6 +1352,44 @@ void TestMakedata::referencePagesFromTheDirectory() {
     QFile state(f.file(QStringLiteral("Html/Slujbi/Gosorgany.html")));
     QVERIFY(state.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(state.readAll()).contains(admin));
+    // The services page lists firms as the town calls them, in one kind of quotes.
+    QFile services(f.file(QStringLiteral("Html/Slujbi/Spravka.html")));
+    QVERIFY(services.open(QIODevice::ReadOnly));
+    const QString listed = QString::fromUtf8(services.readAll());
+    for (const char* never : {"&quot;", "Общество с ограниченной", "акционерное общество", "Муниципальное учреждение"})
+        QVERIFY2(!listed.contains(QString::fromUtf8(never)), never);
+    QVERIFY(listed.contains(QRegularExpression(QStringLiteral("ТАКСИ «[^»]+»"))));
+    QVERIFY(listed.contains(QRegularExpression(QStringLiteral("АПТЕ[^<]* «[^»]+»"))));
+}
+
+void TestMakedata::firmPagesSayWhereAndHow() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral(
+        "SELECT HTML_PATH, (SELECT COUNT(*) FROM ADDRESS WHERE FIRM_ID = FIRM.ID) AS N, "
+        "(SELECT STREET.NAME FROM ADDRESS JOIN STREET ON STREET.ID = ADDRESS.STREET_ID WHERE FIRM_ID = FIRM.ID "
+        " ORDER BY ADDRESS.ID LIMIT 1) AS STREET_NAME, "
+        "(SELECT Phone.NAME FROM ADDRESS JOIN Phone ON Phone.ADDRESS_ID = ADDRESS.ID WHERE FIRM_ID = FIRM.ID "
+        " ORDER BY ADDRESS.ID, Phone.rowid LIMIT 1) AS PHONE FROM FIRM WHERE HTML_PATH IS NOT NULL AND HTML_PATH <> ''"));
+    q.run();
+    QVERIFY(q.rowCount() >= 20);
+    int single = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        QFile file(f.file(QStringLiteral("Html/") + q.text(u"HTML_PATH", 50)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        // The way to the firm and its phone, not only the town; the firm's name in «».
+        QVERIFY2(text.contains(QStringLiteral("Телефон для справок: ") + q.text(u"PHONE", 50)), qPrintable(file.fileName()));
+        QVERIFY2(!text.contains(QStringLiteral("&quot;")), qPrintable(file.fileName()));
+        if (q.integer(u"N") == 1) {
+            ++single;
+            QVERIFY2(text.contains(QStringLiteral("по адресу: ") + q.text(u"STREET_NAME", 100).toHtmlEscaped()),
+                     qPrintable(file.fileName()));
+        }
+    }
+    QVERIFY(single > 0);
 }
 
 void TestMakedata::deterministicForASeed() {

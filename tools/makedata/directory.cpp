@@ -208,7 +208,9 @@ void Builder::tables() {
     for (int i : addressable) {
         const MapStreet& s = city_.streets[std::size_t(city_.buildings[std::size_t(i)].street)];
         const StreetKind k = s.name.kind;
-        if (k == StreetKind::Lane || k == StreetKind::Highway || s.name.name == u"Привокзальная")
+        // Nor on a numbered street ("2-я Садовая"): the city's bodies stand on named ones.
+        if (k == StreetKind::Lane || k == StreetKind::Highway || s.name.name == u"Привокзальная" ||
+            s.name.name.front().isDigit())
             continue;
         const bool grand = k == StreetKind::Avenue || k == StreetKind::Square || k == StreetKind::Boulevard;
         (grand ? grandBuildings : s.halfWidth >= 10 ? mainBuildings : plainBuildings).push_back(i);
@@ -515,7 +517,10 @@ static QString domainWords(const QString& brand) {
         {"ТРЕВЕЛ", "travel"},   {"ЛЮКС", "lux"},      {"ТЕХ", "tech"},        {"ФУД", "food"},
         {"ИНВЕСТ", "invest"},   {"ЭКСПРЕСС", "express"}, {"МАСТЕР", "master"}, {"ХАУС", "house"},
         {"ШОП", "shop"},        {"МОТОРС", "motors"}, {"ДЕНТАЛ", "dental"},   {"ТАЙМ", "time"},
-        {"СОФТ", "soft"},       {"ЭКСПО", "expo"},    {"ПРИНТ", "print"},     {"МЕДИА", "media"}};
+        {"СОФТ", "soft"},       {"ЭКСПО", "expo"},    {"ПРИНТ", "print"},     {"МЕДИА", "media"},
+        {"ЭКСПЕРТ", "expert"},  {"ЭКСПОРТ", "export"}, {"ИМПОРТ", "import"},  {"КОНСАЛТ", "consult"},
+        {"СИСТЕМ", "system"},   {"ЛИЗИНГ", "leasing"}, {"ОФИС", "office"},    {"ЛОГИСТИК", "logistic"},
+        {"МЕНЕДЖМЕНТ", "management"}, {"ДЕВЕЛОПМЕНТ", "development"}};
     QString out;
     for (const QStringView w : nameWords(brand)) {
         QString word = names::transliterate(w.toString());
@@ -597,6 +602,11 @@ void Builder::contacts(const Firm& f) {
                                QStringLiteral("vg-") + stem + QStringLiteral(".ru"), stem + QStringLiteral("-dv.ru")};
         if (marked)
             candidates = {stem + QStringLiteral(".ru"), stem + QStringLiteral("27.ru")};
+        // A name of two words is the firm's own as it stands: "kompas-mobile.ru", never
+        // "kompas-mobile-vg.ru".
+        else if (stem.contains(u'-'))
+            candidates = {stem + QStringLiteral(".ru"), QString(stem).remove(u'-') + QStringLiteral(".ru"),
+                          QString(stem).remove(u'-') + QStringLiteral("27.ru")};
         for (const QString& candidate : std::as_const(candidates)) {
             if (!sitesUsed.contains(candidate) && candidate.size() <= 38) {
                 site = candidate;

@@ -292,18 +292,33 @@ QString transliterate(const QString& text) {
     static const char* const table[] = {
         "a", "b", "v", "g", "d", "e", "zh", "z", "i", "y", "k", "l", "m", "n", "o", "p",
         "r", "s", "t", "u", "f", "h", "ts", "ch", "sh", "sch", "", "y", "", "e", "yu", "ya"};
+    const QString lower = text.toLower();
     QString out;
     out.reserve(text.size() * 2);
-    for (QChar ch : text.toLower()) {
-        const char16_t c = ch.unicode();
-        if (c >= u'а' && c <= u'я')
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const char16_t c = lower[i].unicode();
+        const char16_t next = i + 1 < lower.size() ? lower[i + 1].unicode() : u' ';
+        if (c == u'ь' || c == u'ъ') {
+            // "ПРИАМУРЬЕ" -> "priamurye", "ВОРОБЬЁВ" -> "vorobyev"; "ья" is "ya" already
+            if (next == u'е' || next == u'ё' || next == u'и')
+                out += u'y';
+        } else if (c == u'ы' && next == u'й') {
+            out += u'y'; // "НОВЫЙ" -> "novy", not "novyy"
+            ++i;
+        } else if (c == u'к' && next == u'с' && (i + 2 >= lower.size() || QStringView(u"аеёиоуыэюя -").contains(lower[i + 2])) &&
+                   !QStringView(lower).left(i + 1).endsWith(u"восток")) {
+            // "ЛЮКС" -> "lux", "АКСИОМА" -> "axioma", as firms spell them; not "ВОСТОК-САНТЕХ"
+            out += u'x';
+            ++i;
+        } else if (c >= u'а' && c <= u'я') {
             out += QLatin1String(table[c - u'а']);
-        else if (c == u'ё')
+        } else if (c == u'ё') {
             out += u'e';
-        else if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
-            out += ch;
-        else if ((c == u' ' || c == u'-') && !out.isEmpty() && !out.endsWith(u'-'))
+        } else if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+            out += QChar(c);
+        } else if ((c == u' ' || c == u'-') && !out.isEmpty() && !out.endsWith(u'-')) {
             out += u'-';
+        }
     }
     while (out.endsWith(u'-'))
         out.chop(1);
