@@ -203,8 +203,8 @@ std::vector<NearbyRubric> groupByRubric(vg::data::Connection& base, const Nearby
     for (std::size_t from = 0; from < firms.size(); from += chunkSize) {
         const std::vector<qint64> chunk(firms.begin() + std::ptrdiff_t(from),
                                         firms.begin() + std::ptrdiff_t(std::min(firms.size(), from + chunkSize)));
-        for (NamedFirm& f : firmNames(base, chunk))
-            firmNamesById.insert(f.id, std::move(f.name));
+        for (const NamedFirm& f : firmNames(base, chunk))
+            firmNamesById.insert(f.id, f.name);
     }
 
     std::vector<NearbyRubric> out;

@@ -19,6 +19,7 @@
 #include "support/fixture.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
