@@ -271,7 +271,8 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->text(1), distanceText(first.firms.front().distance, 1));
 
         // Flags at the listed buildings, the current one larger; Enter opens the firm's card
-        // and centres its flag.
+        // and centres its flag. The nearest firm may stand beyond the building's view.
+        gis->setView(gis->zoom(), panel->places()->buildings[std::size_t(first.firms.front().building)].centre);
         gis->grab();
         QVERIFY(page_->paintedMarks().nearbyChosen);
         list->setFocus(Qt::TabFocusReason);
