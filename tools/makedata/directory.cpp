@@ -504,21 +504,22 @@ static QString domainWords(const QString& brand) {
 }
 
 QString Builder::domainStem(const Firm& f) const {
+    const QString brand = f.brand; // the views below point into it
     // A numbered body goes by its short name and number: "school12", "ds7", "gkb2".
-    if (const QStringView number = bodyNumber(f.brand); !number.isEmpty()) {
+    if (const QStringView number = bodyNumber(brand); !number.isEmpty()) {
         static const char* const shorts[][2] = {
             {"ДЕТСКИЙ САД", "ds"}, {"ШКОЛА", "school"}, {"ГИМНАЗИЯ", "gymnasium"}, {"ЛИЦЕЙ", "lyceum"},
             {"КЛИНИЧЕСКАЯ БОЛЬНИЦА", "gkb"}, {"БОЛЬНИЦА", "gb"}, {"ДЕТСКАЯ ПОЛИКЛИНИКА", "dgp"},
             {"ПОЛИКЛИНИКА", "gp"}, {"ЖЭУ", "zheu"}, {"УЧИЛИЩЕ", "pu"}};
         for (const auto& s : shorts)
-            if (f.brand.contains(QString::fromUtf8(s[0])))
+            if (brand.contains(QString::fromUtf8(s[0])))
                 return QString::fromLatin1(s[1]) + number.toString();
     }
-    QString stem = domainWords(f.brand);
+    QString stem = domainWords(brand);
     if (stem.size() > 18) {
         // A long name goes by its initials, as "ДАЛЬНЕВОСТОЧНАЯ СТРОИТЕЛЬНАЯ КОМПАНИЯ" -> "dsk".
         QString acronym;
-        for (const QStringView w : nameWords(f.brand))
+        for (const QStringView w : nameWords(brand))
             acronym += names::transliterate(w.left(1).toString());
         stem = acronym.size() >= 2 ? acronym : QString();
     }
