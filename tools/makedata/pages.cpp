@@ -120,7 +120,7 @@ QList<Entry> firmsOf(const Directory& d, const QString& rubric, int limit, bool 
         QString where = d.addressLine(a);
         if (where.startsWith(d.cities.front() + QStringLiteral(", ")))
             where = where.mid(d.cities.front().size() + 2);
-        const QString name = naming == Naming::Official && !f.fullName.isEmpty() ? f.fullName : publicName(d, f);
+        const QString name = naming == Naming::Official && !f.fullName.isEmpty() ? f.fullName.toString() : publicName(d, f);
         out.push_back({name, ph.name, withAddress ? where : remark});
         if (out.size() >= limit)
             break;
@@ -159,7 +159,7 @@ QString whereAndHow(const Directory& d, const Firm& f) {
                 text += QStringLiteral(", офис ") + first.office;
         }
         text += u'.';
-        if (const QString note = first.note.trimmed(); !note.isEmpty())
+        if (const QString note = first.note.toString().trimmed(); !note.isEmpty())
             text += u' ' + note.left(1).toUpper() + note.mid(1) + (note.back().isPunct() ? QString() : QStringLiteral("."));
     } else {
         QStringList towns;
