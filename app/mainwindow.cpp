@@ -407,7 +407,8 @@ void MainWindow::connectTabs() {
     connect(firms_, &browse::FirmsTab::searchError, this, showError);
     connect(firms_, &browse::FirmsTab::failed, this, showError);
     connect(activity_, &browse::ActivityTab::failed, this, showError);
-    connect(favourites_->tab(), &favourites::FavoritTab::failed, this, showError);
+    connect(favourites_->tab(), &favourites::FavoritTab::failed, this, &VgApplication::showHandlerError);
+    connect(favourites_, &favourites::Favourites::failed, this, &VgApplication::showHandlerError);
     connect(firms_, &browse::FirmsTab::searchCancelled, this, [&chooser] {
         if (chooser.searchRubricBanners())
             chooser.clearFirmsPriority();

@@ -26,8 +26,9 @@
 #include "update/updaterow.h"
 #include "favourites/bookmarkstore.h"
 #include "support/fixture.h"
+#include "favourites/favorittab.h"
 #include "favourites/favourites.h"
-#include "favourites/firmadder.h"
+#include "favourites/bookmarkmenus.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -819,6 +820,9 @@ void TestStartup::readOnlyInstallationStarts() {
     const QString mark = lastMainBanner(f);
     const QString counts = f.value(QStringLiteral("SELECT group_concat(COUNTER || '/' || COUNTER1 || '/' || COUNTER2) "
                                                   "FROM Banners_Tab"));
+    const QString bookmarked = f.value(QStringLiteral("SELECT ID FROM FIRM ORDER BY NAME LIMIT 1 OFFSET 1"));
+    f.exec(QStringLiteral("INSERT INTO Favore_Firms (FIRM_ID, FAVORE_ID) VALUES (%1, 0)").arg(bookmarked),
+           Fixture::Db::User);
     ReadOnlyFiles files({f.dataFile(), f.userFile()});
     if (!files.ok)
         QSKIP("the files cannot be made read-only here");
@@ -838,12 +842,20 @@ void TestStartup::readOnlyInstallationStarts() {
         QVERIFY(!s.window.rotation()->hasOwedWrites());
         QVERIFY(handlerErrors.isEmpty());
         // A bookmark change is refused in Russian.
-        QTimer::singleShot(0, &s.window, [&] {
-            s.window.favourites()->adder().addCurrentFirm(0, QStringLiteral("По умолчанию"));
-        });
-        QTRY_COMPARE(handlerErrors.size(), 1);
+        s.window.favourites()->menus().subMenu(vg::favourites::AddOperation::SelectedFirm)
+            ->findChild<QAction*>(QStringLiteral("N0"))->trigger();
+        QCOMPARE(handlerErrors.size(), 1);
         QCOMPARE(vg::app::VgApplication::lastBoxText(), vg::app::VgApplication::readOnlyBoxText());
+        // So is a removal in the favourites tab, and the firm stays listed.
+        s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"))->setCurrentIndex(4);
+        vg::favourites::FavoritTab* fav = s.window.favourites()->tab();
+        QTRY_COMPARE(fav->lastFavoreFirmRow(), 1);
+        QTest::keyClick(fav->grid(), Qt::Key_Delete);
+        QCOMPARE(handlerErrors.size(), 2);
+        QCOMPARE(vg::app::VgApplication::lastBoxText(), vg::app::VgApplication::readOnlyBoxText());
+        QCOMPARE(fav->grid()->rowCount(), 1);
     }
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM Favore_Firms"), Fixture::Db::User), QStringLiteral("1"));
     vg::app::VgApplication::setErrorSink({});
     QCOMPARE(lastMainBanner(f), mark);
     QCOMPARE(f.value(QStringLiteral("SELECT group_concat(COUNTER || '/' || COUNTER1 || '/' || COUNTER2) FROM Banners_Tab")),
