@@ -193,7 +193,7 @@ void TestFindFaster::addressDoubleClickFitsTheMapToTheFirm() {
             several = row;
     }
     QVERIFY(one);
-    auto* pages = s.firms().detailPages();
+    auto* pages = s.firms().findChild<QTabWidget*>(QStringLiteral("Additional_Panel"));
     for (const int row : {one, several}) {
         if (!row)
             continue;
@@ -254,7 +254,7 @@ void TestFindFaster::buildingFirmsOpenInTheFirmList() {
     QCOMPARE(s.firms().grid()->rowCount(), 1);
     QVERIFY(s.firms().grid()->keyAt(1) != firm);
 
-    s.firms().detailPages()->setCurrentWidget(s.firms().mapPage());
+    s.firms().showMapPage();
     vg::map::GisViewer* gis = s.map().viewer();
     QTRY_VERIFY(gis->isVisible());
     QTest::qWait(50);

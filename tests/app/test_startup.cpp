@@ -419,13 +419,15 @@ void TestStartup::normalStart() {
     QVERIFY(s.errors.isEmpty());
     QVERIFY(!s.window.baseUpdated());
     QSignalSpy cards(s.window.firmsTab(), &vg::browse::FirmsTab::cardBuilt);
-    for (QTimer* t : {s.window.timerFirm(), s.window.timerActivity()})
+    auto* timerFirm = s.window.findChild<QTimer*>(QStringLiteral("Timer_Firm"));
+    auto* timerActivity = s.window.findChild<QTimer*>(QStringLiteral("Timer_Activity"));
+    for (QTimer* t : {timerFirm, timerActivity})
         QVERIFY(t && t->isActive());
     // The first banner fades in at once; its timer runs again when the fade has ended.
     QVERIFY(s.window.timerBanner());
     QTRY_VERIFY(s.window.timerBanner()->isActive());
-    QCOMPARE(s.window.timerFirm()->interval(), 100);
-    QCOMPARE(s.window.timerActivity()->interval(), 200);
+    QCOMPARE(timerFirm->interval(), 100);
+    QCOMPARE(timerActivity->interval(), 200);
     QCOMPARE(s.window.timerBanner()->interval(), 11000);
     QCOMPARE(s.window.windowTitle(), QStringLiteral("Вестград 2008"));
     // The map layers and the street list come by themselves while the window shows.
@@ -546,13 +548,13 @@ void TestStartup::brokenMapLayer() {
         QSignalSpy abandoned(&s.window, &MainWindow::startAbandoned);
         s.window.show();
         if (mapWanted)
-            s.window.firmsTab()->detailPages()->setCurrentWidget(s.window.firmsTab()->mapPage());
+            s.window.firmsTab()->showMapPage();
         QTRY_COMPARE(s.errors.size(), 1);
         QCOMPARE(s.errors[0], expected);
         QCOMPARE(abandoned.count(), 1);
         QVERIFY(s.window.startFailed());
         QVERIFY(!s.window.isVisible());
-        QVERIFY(!s.window.timerFirm()->isActive());
+        QVERIFY(!s.window.findChild<QTimer*>(QStringLiteral("Timer_Firm"))->isActive());
         QCOMPARE(s.window.mapPage()->viewer()->layerCount(), 0);
         QTest::qWait(300);
         QCOMPARE(s.errors.size(), 1);
@@ -602,7 +604,7 @@ void TestStartup::requestsBeforeTheDeferredStart() {
     Start shown(f);
     QVERIFY(shown.ok);
     shown.window.show();
-    shown.window.firmsTab()->detailPages()->setCurrentWidget(shown.window.firmsTab()->mapPage());
+    shown.window.firmsTab()->showMapPage();
     QCOMPARE(shown.window.mapPage()->viewer()->layerCount(), 8);
     QVERIFY(s.errors.isEmpty() && m.errors.isEmpty() && shown.errors.isEmpty());
 }
