@@ -308,7 +308,7 @@ void TestFindFaster::cardAddressShowsWhatIsNear() {
     QTest::keyClick(info, Qt::Key_F10, Qt::ShiftModifier);
     QTRY_VERIFY(info->addressMenu()->isVisible());
     QTest::keyClick(info->addressMenu(), Qt::Key_Return);
-    QCOMPARE(s.firms().detailPages()->currentWidget(), s.firms().mapPage());
+    QVERIFY(s.firms().isMapPageShown());
     vg::map::NearbyPanel* panel = s.map().nearbyPanel();
     QTRY_VERIFY(panel->isVisible());
     s.map().finishNearbySearch();
@@ -334,7 +334,7 @@ void TestFindFaster::cardAddressShowsWhatIsNear() {
     list->setCurrentItem(list->topLevelItem(otherRow));
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_COMPARE(currentFirm(s), other);
-    QCOMPARE(s.firms().detailPages()->currentWidget(), s.firms().mapPage());
+    QVERIFY(s.firms().isMapPageShown());
     QVERIFY(panel->isVisible());
 }
 
