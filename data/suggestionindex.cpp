@@ -179,6 +179,21 @@ private:
 
     bool cancelled(std::size_t& rows) const { return (++rows & 4095) == 0 && cancel_.load(); }
 
+    // The ordinal of the row whose ID is in the column, from (ID, ordinal) pairs by ID.
+    static std::optional<std::uint32_t> ordinalOf(const std::vector<std::pair<qint64, std::uint32_t>>& ordinals,
+                                                  const HandleStatement& s, int column) {
+        if (!s.isInteger(column))
+            return std::nullopt;
+        const qint64 id = s.integer(column);
+        const auto at = std::lower_bound(ordinals.begin(), ordinals.end(), std::pair{id, 0u});
+        if (at == ordinals.end() || at->first != id)
+            return std::nullopt;
+        return at->second;
+    }
+    std::optional<std::uint32_t> firmOrdinal(const HandleStatement& s, int column) const {
+        return ordinalOf(firmOrdinals_, s, column);
+    }
+
     bool readNotes() {
         HandleStatement s(e_, db_, "SELECT ID, NAME FROM NOTE");
         std::size_t rows = 0;
@@ -218,16 +233,6 @@ private:
         return true;
     }
 
-    std::optional<std::uint32_t> firmOrdinal(const HandleStatement& s, int column) const {
-        if (!s.isInteger(column))
-            return std::nullopt;
-        const qint64 id = s.integer(column);
-        const auto at = std::lower_bound(firmOrdinals_.begin(), firmOrdinals_.end(), std::pair{id, 0u});
-        if (at == firmOrdinals_.end() || at->first != id)
-            return std::nullopt;
-        return at->second;
-    }
-
     // Named rows by name with their words under kind; id -> ordinal in `ordinals`.
     bool readNamed(const char* sql, std::vector<SuggestionIndex::Named>& named, Pairs& kind,
                    std::vector<std::pair<qint64, std::uint32_t>>& ordinals, bool street) {
@@ -251,17 +256,6 @@ private:
         }
         std::sort(ordinals.begin(), ordinals.end());
         return true;
-    }
-
-    static std::optional<std::uint32_t> ordinalOf(const std::vector<std::pair<qint64, std::uint32_t>>& ordinals,
-                                                  const HandleStatement& s, int column) {
-        if (!s.isInteger(column))
-            return std::nullopt;
-        const qint64 id = s.integer(column);
-        const auto at = std::lower_bound(ordinals.begin(), ordinals.end(), std::pair{id, 0u});
-        if (at == ordinals.end() || at->first != id)
-            return std::nullopt;
-        return at->second;
     }
 
     bool readRubrics(SuggestionIndex& x) {
