@@ -252,7 +252,7 @@ private slots:
         gate.setOpen(true);
         QTRY_VERIFY_WITH_TIMEOUT(index.suggestions() != nullptr, 30000);
         QVERIFY(shown(index.suggestions()->suggest(QStringLiteral("ВТОРАЯ"))).contains(QStringLiteral("f98")));
-        QCOMPARE(suggestionsReady.count(), 2);
+        QTRY_COMPARE(suggestionsReady.count(), 2);
     }
 
 private:
