@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -49,6 +50,7 @@ private slots:
     void linksOpenOnlyMailAndWeb();
     void keysActAsClicks_data();
     void keysActAsClicks();
+    void addressPopupAsksForWhatIsNear();
     void cardToolTipsArePlainTextForCutTexts();
     void extraPage();
     void bannerHandOff();
@@ -101,7 +103,7 @@ void TestFirmCard::nodes() {
     QFETCH(int, row);
     f_->cardOf(row);
     QTEST(shape(f_->tab->infoTree()), "info");
-    QTEST(shape(f_->tab->rubricTree()), "rubrics");
+    QTEST(shape(f_->rubrics()), "rubrics");
     CardTree* info = f_->tab->infoTree();
     if (info->topLevelItemCount() > 0) {
         QCOMPARE(info->currentItem(), info->topLevelItem(0));
@@ -142,7 +144,7 @@ void TestFirmCard::eightyMapEntriesAtMost() {
 void TestFirmCard::rubricsFollowTheSelectedAddress() {
     f_->cardOf(2);
     CardTree* info = f_->tab->infoTree();
-    CardTree* rubrics = f_->tab->rubricTree();
+    CardTree* rubrics = f_->rubrics();
     info->setCurrentItem(nodeWithText(info, QStringLiteral("Заречный, Тихий пер., 3")));
     QCOMPARE(shape(rubrics), (QStringList{"4 автосервис", "4 банки"}));
     const QTreeWidgetItem* shown = rubrics->topLevelItem(0);
@@ -241,6 +243,31 @@ void TestFirmCard::keysActAsClicks() {
     QCOMPARE(info->currentItem()->text(0), node); // the key moved nothing
 }
 
+void TestFirmCard::addressPopupAsksForWhatIsNear() {
+    CardTree* info = f_->tab->infoTree();
+    f_->cardOf(2);
+    QMenu* menu = info->addressMenu();
+    QSignalSpy wanted(info, &CardTree::nearbyWanted);
+    info->setFocus();
+    // Shift+F10 on an address: the pop-up with its item active, Enter chooses it.
+    QTreeWidgetItem* address = nodeWithText(info, QStringLiteral("Вестград, ул. Ленина, 12А-5  (вход со двора)"));
+    info->setCurrentItem(address);
+    QTest::keyClick(info, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->activeAction()->text(), QStringLiteral("Что рядом с этим адресом"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(wanted.size(), 1);
+    QCOMPARE(wanted.at(0).at(0).toLongLong(), CardTree::dataOf(address));
+    QVERIFY(CardTree::dataOf(address) > 0);
+    // A right click on a phone opens no such pop-up.
+    QTreeWidgetItem* phone = nodeWithText(info, QStringLiteral("(4212) 00-00-01"));
+    const QPoint at = info->visualItemRect(phone).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, info->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(info->viewport(), &click);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(wanted.size(), 1);
+}
+
 void TestFirmCard::cardToolTipsArePlainTextForCutTexts() {
     CardTree tree;
     tree.resize(250, 200);
@@ -264,7 +291,7 @@ void TestFirmCard::cardToolTipsArePlainTextForCutTexts() {
 }
 
 void TestFirmCard::extraPage() {
-    QTabWidget* pages = f_->tab->detailPages();
+    QTabWidget* pages = f_->pages();
     auto* browser = f_->tab->findChild<QTextBrowser*>(QStringLiteral("Web_Browser"));
     auto* noHtml = f_->tab->findChild<QLabel*>(QStringLiteral("No_HTML"));
     QVERIFY(browser->isHidden());
@@ -322,7 +349,7 @@ void TestFirmCard::bannerHandOff() {
 
 void TestFirmCard::timerCoalescesRowChanges() {
     QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
-    QTimer& timer = f_->tab->cardTimer();
+    QTimer& timer = *f_->cardTimer();
     f_->tab->switchOnCardTimer();
     const int id = timer.timerId();
     f_->tab->switchOnCardTimer(); // on already: not restarted
@@ -345,8 +372,8 @@ void TestFirmCard::navigationKeysEmptyTheCard() {
     QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
     QTest::keyClick(f_->grid(), Qt::Key_Down);
     QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
-    QCOMPARE(f_->tab->rubricTree()->topLevelItemCount(), 0);
-    QVERIFY(f_->tab->cardTimer().isActive());
+    QCOMPARE(f_->rubrics()->topLevelItemCount(), 0);
+    QVERIFY(f_->cardTimer()->isActive());
     QTRY_COMPARE(f_->tab->lastFirmRow(), 3);
     // On the first row the card stays.
     f_->cardOf(1);
