@@ -283,6 +283,142 @@ struct Block {
     }
 };
 
+// Cells of built-up ground on a square grid about the centre.
+struct GroundGrid {
+    GroundGrid(double extent, double cellSize)
+        : cell(cellSize), e(extent), n(int(2 * extent / cellSize) + 1), m(std::size_t(n) * std::size_t(n), 0) {}
+    char& at(int x, int y) { return m[std::size_t(y) * std::size_t(n) + std::size_t(x)]; }
+    char at(int x, int y) const { return m[std::size_t(y) * std::size_t(n) + std::size_t(x)]; }
+    bool on(int x, int y) const { return x >= 0 && y >= 0 && x < n && y < n && at(x, y); }
+    Pt centre(int x, int y) const { return {-e + (x + 0.5) * cell, -e + (y + 0.5) * cell}; }
+    double cell, e;
+    int n;
+    std::vector<char> m;
+};
+
+// Each piece of ground (cells joined by a side) gets a number; -1 off the ground.
+std::vector<int> numberPieces(const GroundGrid& g, int& pieces) {
+    const int n = g.n;
+    std::vector<int> piece(g.m.size(), -1);
+    pieces = 0;
+    std::vector<int> stack;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (!g.at(x, y) || piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] >= 0)
+                continue;
+            stack.push_back(y * n + x);
+            piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] = pieces;
+            while (!stack.empty()) {
+                const int c = stack.back();
+                stack.pop_back();
+                const int cx = c % n, cy = c / n;
+                const int next[4][2] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
+                for (auto [nx, ny] : next) {
+                    if (!g.on(nx, ny))
+                        continue;
+                    int& l = piece[std::size_t(ny) * std::size_t(n) + std::size_t(nx)];
+                    if (l < 0) {
+                        l = pieces;
+                        stack.push_back(ny * n + nx);
+                    }
+                }
+            }
+            ++pieces;
+        }
+    return piece;
+}
+
+// A traced loop of grid vertices as a ring of its corners, each corner cut at 45 degrees, so
+// that a staircase of cells becomes a slope.
+Ring cornersCut(const std::vector<Pt>& loop, double cell) {
+    Ring ring;
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Pt a = loop[(k + loop.size() - 1) % loop.size()], b = loop[k], c = loop[(k + 1) % loop.size()];
+        if (std::abs(cross(b - a, c - b)) > 1e-6)
+            ring.push_back(b);
+    }
+    Ring cut;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        const Pt a = ring[(k + ring.size() - 1) % ring.size()], b = ring[k], c = ring[(k + 1) % ring.size()];
+        cut.push_back(b + unit(a - b) * std::min(cell / 2, norm(a - b) / 2));
+        cut.push_back(b + unit(c - b) * std::min(cell / 2, norm(c - b) / 2));
+    }
+    return ring.size() >= 4 ? cut : Ring{};
+}
+
+// Each piece of ground as one polygon: its outline and its holes, traced along the cells'
+// edges with the piece on the left; the outline first.
+std::vector<std::vector<Ring>> outlineGround(const GroundGrid& g) {
+    const int n = g.n;
+    int pieces = 0;
+    const std::vector<int> piece = numberPieces(g, pieces);
+    struct Edge {
+        int from, to, piece;
+        bool used = false;
+    };
+    std::vector<Edge> edges;
+    const int w = n + 1; // vertices per row
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (!g.at(x, y))
+                continue;
+            const int l = piece[std::size_t(y) * std::size_t(n) + std::size_t(x)];
+            if (!g.on(x, y - 1))
+                edges.push_back({y * w + x, y * w + x + 1, l});
+            if (!g.on(x + 1, y))
+                edges.push_back({y * w + x + 1, (y + 1) * w + x + 1, l});
+            if (!g.on(x, y + 1))
+                edges.push_back({(y + 1) * w + x + 1, (y + 1) * w + x, l});
+            if (!g.on(x - 1, y))
+                edges.push_back({(y + 1) * w + x, y * w + x, l});
+        }
+    std::vector<std::pair<int, int>> out; // (vertex, edge), sorted by vertex
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        out.push_back({edges[i].from, int(i)});
+    std::sort(out.begin(), out.end());
+    auto vertex = [&](int v) { return Pt{-g.e + (v % w) * g.cell, -g.e + (v / w) * g.cell}; };
+    std::vector<std::vector<Ring>> mask(static_cast<std::size_t>(pieces));
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (edges[i].used)
+            continue;
+        std::vector<Pt> loop;
+        int cur = int(i);
+        while (!edges[std::size_t(cur)].used) {
+            Edge& ed = edges[std::size_t(cur)];
+            ed.used = true;
+            loop.push_back(vertex(ed.from));
+            // Where two pieces meet at a corner, keep to the piece's own cell: turn left.
+            const int dx = ed.to % w - ed.from % w, dy = ed.to / w - ed.from / w;
+            int pick = -1;
+            for (auto it = std::lower_bound(out.begin(), out.end(), std::make_pair(ed.to, -1));
+                 it != out.end() && it->first == ed.to; ++it) {
+                const Edge& o = edges[std::size_t(it->second)];
+                if (o.used)
+                    continue;
+                const int ox = o.to % w - o.from % w, oy = o.to / w - o.from / w;
+                if (pick < 0 || dx * oy - dy * ox > 0)
+                    pick = it->second;
+            }
+            if (pick < 0)
+                break;
+            cur = pick;
+        }
+        Ring cut = cornersCut(loop, g.cell);
+        if (!cut.empty())
+            mask[std::size_t(edges[i].piece)].push_back(std::move(cut));
+    }
+    auto area = [](const Ring& r) {
+        double a = 0;
+        for (std::size_t k = 0; k < r.size(); ++k)
+            a += cross(r[k], r[(k + 1) % r.size()]);
+        return a / 2;
+    };
+    for (std::vector<Ring>& rings : mask)
+        std::stable_sort(rings.begin(), rings.end(), [&](const Ring& a, const Ring& b) { return area(a) > area(b); });
+    mask.erase(std::remove_if(mask.begin(), mask.end(), [](const std::vector<Ring>& r) { return r.empty(); }), mask.end());
+    return mask;
+}
+
 class Planner {
 public:
     Planner(Rng rng, double radius, bool variants)
@@ -293,6 +429,10 @@ public:
     City finish(int buildings);
 
 private:
+    struct Numbers {
+        std::vector<int> number;     // of each house kept, 0 for none
+        std::vector<QString> letter; // "а" after a number taken from the house in front
+    };
     // Rings are ellipses drawn out along the river, their radius wavering; the outer edge
     // wavers most.
     double ringRadius(int b, double theta) const {
@@ -344,6 +484,15 @@ private:
     bool tryHouse(int street, int side, double t, Pt c, Pt dir, double w, double d, Zone z, bool yard);
     bool tryLoose(Pt c, Pt dir, double w, double d, Zone z, bool yard);
     void interior(const Block& b);
+
+    std::vector<int> chooseHouses(int buildings);
+    Numbers numberHouses(const std::vector<int>& order);
+    void nameStreets(City& city);
+    void placeLabels(const PStreet& p, MapStreet& m) const;
+    void placeHouses(City& city, const std::vector<int>& order, const Numbers& numbers);
+    GroundGrid groundOf(const City& city) const;
+    void layRoadAreas(City& city) const;
+    void layBridges(City& city) const;
 
     Rng rng_;
     bool variants_;
@@ -1268,36 +1417,39 @@ void Planner::settleLanes(const std::vector<int>& order, const std::vector<int>&
         streets_[std::size_t(lanes[i])].kind = StreetKind::Street;
 }
 
-City Planner::finish(int buildings) {
-    City city;
-    // Thin out when there is room to spare: the wooden houses and the dachas first, the centre
-    // and the panel blocks stay whole.
+// Thin out when there is room to spare: the wooden houses and the dachas first, the centre
+// and the panel blocks stay whole. The indices of the candidates kept, ascending.
+std::vector<int> Planner::chooseHouses(int buildings) {
     std::vector<int> order(cands_.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    if (int(cands_.size()) > buildings) {
-        std::vector<double> score(cands_.size());
-        for (std::size_t i = 0; i < cands_.size(); ++i) {
-            const Zone z = cands_[i].zone;
-            const bool loose = (z == Zone::Private || z == Zone::Dacha || z == Zone::None) && !cands_[i].main;
-            score[i] = cands_[i].keep ? -1 : rng_.uniform() + (loose ? 0.7 : 0);
-        }
-        std::nth_element(order.begin(), order.begin() + buildings, order.end(),
-                         [&](int a, int b) { return score[std::size_t(a)] < score[std::size_t(b)] || (score[std::size_t(a)] == score[std::size_t(b)] && a < b); });
-        order.resize(std::size_t(buildings));
-        std::sort(order.begin(), order.end());
+    if (int(cands_.size()) <= buildings)
+        return order;
+    std::vector<double> score(cands_.size());
+    for (std::size_t i = 0; i < cands_.size(); ++i) {
+        const Zone z = cands_[i].zone;
+        const bool loose = (z == Zone::Private || z == Zone::Dacha || z == Zone::None) && !cands_[i].main;
+        score[i] = cands_[i].keep ? -1 : rng_.uniform() + (loose ? 0.7 : 0);
     }
+    std::nth_element(order.begin(), order.begin() + buildings, order.end(),
+                     [&](int a, int b) { return score[std::size_t(a)] < score[std::size_t(b)] || (score[std::size_t(a)] == score[std::size_t(b)] && a < b); });
+    order.resize(std::size_t(buildings));
+    std::sort(order.begin(), order.end());
+    return order;
+}
 
-    // House numbers: odd on the left, even on the right, rising along the street; a house in
-    // the yard now and then takes the number of the one in front with a letter, a few sheds
-    // none at all.
+// House numbers: odd on the left, even on the right, rising along the street; a house in
+// the yard now and then takes the number of the one in front with a letter, a few sheds
+// none at all.
+Planner::Numbers Planner::numberHouses(const std::vector<int>& order) {
     std::vector<std::vector<int>> sides(streets_.size() * 2);
     for (std::size_t k = 0; k < order.size(); ++k) {
         const Candidate& c = cands_[std::size_t(order[k])];
         sides[std::size_t(c.street) * 2 + (c.side > 0 ? 0 : 1)].push_back(int(k));
     }
-    std::vector<int> number(order.size(), 0);
-    std::vector<QString> letter(order.size());
+    Numbers out;
+    out.number.assign(order.size(), 0);
+    out.letter.resize(order.size());
     for (std::size_t g = 0; g < sides.size(); ++g) {
         std::vector<int>& ks = sides[g];
         std::stable_sort(ks.begin(), ks.end(), [&](int a, int b) {
@@ -1310,20 +1462,57 @@ City Planner::finish(int buildings) {
             if (!c.keep && r < 0.015) {
                 continue; // number 0
             } else if (last > 0 && letters < 3 && (c.yard ? r < 0.35 : r < 0.04)) {
-                number[std::size_t(k)] = last;
-                letter[std::size_t(k)] = QString(QChar(u"абв"[letters++]));
+                out.number[std::size_t(k)] = last;
+                out.letter[std::size_t(k)] = QString(QChar(u"абв"[letters++]));
             } else {
-                number[std::size_t(k)] = next;
+                out.number[std::size_t(k)] = next;
                 last = next;
                 next += 2;
                 letters = 0;
             }
         }
     }
+    return out;
+}
 
-    settleLanes(order, number);
+// The points that carry a street's name on the map: one every 170 m (210 m on the avenues),
+// and oftener where the street turns, so that the text follows it; never on a bridge.
+void Planner::placeLabels(const PStreet& p, MapStreet& m) const {
+    const double length = lengthOf(p.line);
+    const double step = p.kind == StreetKind::Avenue || p.kind == StreetKind::Highway ? 210 : 170;
+    std::vector<double> at;
+    if (length < 230) {
+        at.push_back(length / 2);
+    } else {
+        double lastS = -1e9;
+        Pt lastDir{0, 0};
+        for (double x = 90; x < length - 50; x += 10) {
+            const Pt dir = along(p.line, x).second;
+            if (x - lastS >= step || (x - lastS >= 40 && std::abs(cross(dir, lastDir)) > 0.42)) {
+                at.push_back(x);
+                lastS = x;
+                lastDir = dir;
+            }
+        }
+    }
+    for (double x : at) {
+        for (double shift : {0.0, 20.0, -20.0, 40.0, -40.0}) {
+            const auto [pt, dir] = along(p.line, std::clamp(x + shift, 0.0, length));
+            if (!wet(pt)) {
+                m.labels.push_back(pt);
+                m.labelDirs.push_back(dir);
+                break;
+            }
+        }
+    }
+    if (m.labels.empty()) {
+        const auto [pt, dir] = along(p.line, length / 2);
+        m.labels.push_back(pt);
+        m.labelDirs.push_back(dir);
+    }
+}
 
-    // Names, and the points that carry them on the map.
+void Planner::nameStreets(City& city) {
     StreetNamer namer(rng_.fork(7), variants_);
     for (std::size_t s = 0; s < streets_.size(); ++s) {
         const PStreet& p = streets_[s];
@@ -1332,49 +1521,18 @@ City Planner::finish(int buildings) {
         m.name = namer.make(p.kind, p.stem);
         m.line = p.line;
         m.halfWidth = p.hw;
-        const double length = lengthOf(p.line);
         if (int(s) == hubStreet_) {
             m.labels = {{0, 0}};
             m.labelDirs = {{1, 0}};
         } else {
-            // A name every 170 m (210 m on the avenues), and oftener where the street turns,
-            // so that the text follows it; never on a bridge.
-            const double step = p.kind == StreetKind::Avenue || p.kind == StreetKind::Highway ? 210 : 170;
-            std::vector<double> at;
-            if (length < 230) {
-                at.push_back(length / 2);
-            } else {
-                double lastS = -1e9;
-                Pt lastDir{0, 0};
-                for (double x = 90; x < length - 50; x += 10) {
-                    const Pt dir = along(p.line, x).second;
-                    if (x - lastS >= step || (x - lastS >= 40 && std::abs(cross(dir, lastDir)) > 0.42)) {
-                        at.push_back(x);
-                        lastS = x;
-                        lastDir = dir;
-                    }
-                }
-            }
-            for (double x : at) {
-                for (double shift : {0.0, 20.0, -20.0, 40.0, -40.0}) {
-                    const auto [pt, dir] = along(p.line, std::clamp(x + shift, 0.0, length));
-                    if (!wet(pt)) {
-                        m.labels.push_back(pt);
-                        m.labelDirs.push_back(dir);
-                        break;
-                    }
-                }
-            }
-            if (m.labels.empty()) {
-                const auto [pt, dir] = along(p.line, length / 2);
-                m.labels.push_back(pt);
-                m.labelDirs.push_back(dir);
-            }
+            placeLabels(p, m);
         }
         m.searchPoint = m.labels[m.labels.size() / 2];
         city.streets.push_back(std::move(m));
     }
+}
 
+void Planner::placeHouses(City& city, const std::vector<int>& order, const Numbers& numbers) {
     city.buildings.reserve(order.size());
     city.buildingZones.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -1383,179 +1541,68 @@ City Planner::finish(int buildings) {
         b.street = c.street;
         b.ring = std::move(c.ring);
         b.centre = c.centre;
-        b.number = number[k];
-        b.letter = letter[k];
+        b.number = numbers.number[k];
+        b.letter = numbers.letter[k];
         if (b.number > 0)
             ++city.streets[std::size_t(b.street)].buildings;
         city.buildings.push_back(std::move(b));
         city.buildingZones.push_back(c.zone);
     }
+}
 
-    // The yellow mask: the districts' ground about their houses, on a grid of 20 m, off the
-    // water, the parks and the railway; rows of cells merged into rectangles.
-    {
-        const double cell = 20, e = far_;
-        const int n = int(2 * e / cell) + 1;
-        std::vector<char> m(std::size_t(n) * std::size_t(n), 0);
-        auto at = [&](int x, int y) -> char& { return m[std::size_t(y) * std::size_t(n) + std::size_t(x)]; };
-        for (std::size_t i = 0; i < city.buildings.size(); ++i) {
-            // Cells: about 60 m round a house, the whole yard of a block of flats or a works.
-            const Building& b = city.buildings[i];
-            const Zone z = city.buildingZones[i];
-            const int reach = z == Zone::Panel || z == Zone::Industrial ? 5 : 3;
-            const int cx = int((b.centre.x + e) / cell), cy = int((b.centre.y + e) / cell);
-            for (int y = std::max(0, cy - reach); y <= std::min(n - 1, cy + reach); ++y)
-                for (int x = std::max(0, cx - reach); x <= std::min(n - 1, cx + reach); ++x)
-                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= reach * reach + 1)
-                        at(x, y) = 1;
-        }
-        // A block of flats or a works is ground up to its streets.
-        for (const Block& b : blocks_) {
-            const Pt v = perp(b.u);
-            double reach = 0;
-            for (Pt k : b.q)
-                reach = std::max(reach, norm(k - b.c));
-            const int x0 = std::max(0, int((b.c.x - reach + e) / cell)), x1 = std::min(n - 1, int((b.c.x + reach + e) / cell));
-            const int y0 = std::max(0, int((b.c.y - reach + e) / cell)), y1 = std::min(n - 1, int((b.c.y + reach + e) / cell));
-            bool used = false;
-            for (int y = y0; y <= y1 && !used; ++y)
-                for (int x = x0; x <= x1 && !used; ++x) {
-                    const Pt q = Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell} - b.c;
-                    used = at(x, y) && std::abs(dot(q, b.u)) < b.hu * 0.6 && std::abs(dot(q, v)) < b.hv * 0.6;
-                }
-            if (!used)
-                continue;
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) {
-                    if (b.holds(Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell}, districts_[std::size_t(b.district)].hw + 4))
-                        at(x, y) = 1;
-                }
-        }
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x)
-                if (at(x, y)) {
-                    const Pt q{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell};
-                    // The wide streets part the blocks, as on a printed plan.
-                    if (where(q).district < 0 || occ_.hits(q, q, 4, kWater | kGreen | kRail) || occ_.hits(q, q, 3, kMajor))
-                        at(x, y) = 0;
-                }
-        // Each piece of ground (cells joined by a side) is one polygon: its outline and its
-        // holes, traced along the cells' edges with the piece on the left.
-        std::vector<int> piece(m.size(), -1);
-        int pieces = 0;
-        std::vector<int> stack;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                if (!at(x, y) || piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] >= 0)
-                    continue;
-                stack.push_back(y * n + x);
-                piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] = pieces;
-                while (!stack.empty()) {
-                    const int c = stack.back();
-                    stack.pop_back();
-                    const int cx = c % n, cy = c / n;
-                    const int next[4][2] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
-                    for (auto [nx, ny] : next) {
-                        if (nx < 0 || ny < 0 || nx >= n || ny >= n || !at(nx, ny))
-                            continue;
-                        int& l = piece[std::size_t(ny) * std::size_t(n) + std::size_t(nx)];
-                        if (l < 0) {
-                            l = pieces;
-                            stack.push_back(ny * n + nx);
-                        }
-                    }
-                }
-                ++pieces;
-            }
-        struct Edge {
-            int from, to, piece;
-            bool used = false;
-        };
-        std::vector<Edge> edges;
-        const int w = n + 1; // vertices per row
-        std::vector<std::pair<int, int>> out; // (vertex, edge), sorted by vertex
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                if (!at(x, y))
-                    continue;
-                const int l = piece[std::size_t(y) * std::size_t(n) + std::size_t(x)];
-                auto open = [&](int nx, int ny) { return nx < 0 || ny < 0 || nx >= n || ny >= n || !at(nx, ny); };
-                if (open(x, y - 1))
-                    edges.push_back({y * w + x, y * w + x + 1, l});
-                if (open(x + 1, y))
-                    edges.push_back({y * w + x + 1, (y + 1) * w + x + 1, l});
-                if (open(x, y + 1))
-                    edges.push_back({(y + 1) * w + x + 1, (y + 1) * w + x, l});
-                if (open(x - 1, y))
-                    edges.push_back({(y + 1) * w + x, y * w + x, l});
-            }
-        for (std::size_t i = 0; i < edges.size(); ++i)
-            out.push_back({edges[i].from, int(i)});
-        std::sort(out.begin(), out.end());
-        auto vertex = [&](int v) {
-            const int row = v / w;
-            return Pt{-e + (v % w) * cell, -e + row * cell};
-        };
-        city.mask.assign(std::size_t(pieces), {});
-        for (std::size_t i = 0; i < edges.size(); ++i) {
-            if (edges[i].used)
-                continue;
-            std::vector<int> loop;
-            int cur = int(i);
-            while (!edges[std::size_t(cur)].used) {
-                Edge& ed = edges[std::size_t(cur)];
-                ed.used = true;
-                loop.push_back(ed.from);
-                // Where two pieces meet at a corner, keep to the piece's own cell: turn left.
-                const int dx = ed.to % w - ed.from % w, dy = ed.to / w - ed.from / w;
-                int pick = -1;
-                for (auto it = std::lower_bound(out.begin(), out.end(), std::make_pair(ed.to, -1));
-                     it != out.end() && it->first == ed.to; ++it) {
-                    const Edge& o = edges[std::size_t(it->second)];
-                    if (o.used)
-                        continue;
-                    const int ox = o.to % w - o.from % w, oy = o.to / w - o.from / w;
-                    if (pick < 0 || dx * oy - dy * ox > 0)
-                        pick = it->second;
-                }
-                if (pick < 0)
-                    break;
-                cur = pick;
-            }
-            // Corners only.
-            Ring ring;
-            for (std::size_t k = 0; k < loop.size(); ++k) {
-                const Pt a = vertex(loop[(k + loop.size() - 1) % loop.size()]), b = vertex(loop[k]),
-                         c = vertex(loop[(k + 1) % loop.size()]);
-                if (std::abs(cross(b - a, c - b)) > 1e-6)
-                    ring.push_back(b);
-            }
-            // Corners cut at 45 degrees: a staircase of cells becomes a slope.
-            Ring cut;
-            for (std::size_t k = 0; k < ring.size(); ++k) {
-                const Pt a = ring[(k + ring.size() - 1) % ring.size()], b = ring[k], c = ring[(k + 1) % ring.size()];
-                cut.push_back(b + unit(a - b) * std::min(cell / 2, norm(a - b) / 2));
-                cut.push_back(b + unit(c - b) * std::min(cell / 2, norm(c - b) / 2));
-            }
-            if (ring.size() >= 4)
-                city.mask[std::size_t(edges[i].piece)].push_back(std::move(cut));
-        }
-        // The outline first.
-        for (std::vector<Ring>& rings : city.mask) {
-            auto area = [](const Ring& r) {
-                double a = 0;
-                for (std::size_t k = 0; k < r.size(); ++k)
-                    a += cross(r[k], r[(k + 1) % r.size()]);
-                return a / 2;
-            };
-            std::stable_sort(rings.begin(), rings.end(), [&](const Ring& a, const Ring& b) { return area(a) > area(b); });
-        }
-        city.mask.erase(std::remove_if(city.mask.begin(), city.mask.end(), [](const std::vector<Ring>& r) { return r.empty(); }),
-                        city.mask.end());
+// The yellow mask: the districts' ground about their houses, on a grid of 20 m, off the
+// water, the parks and the railway.
+GroundGrid Planner::groundOf(const City& city) const {
+    GroundGrid g(far_, 20);
+    const double cell = g.cell, e = g.e;
+    const int n = g.n;
+    for (std::size_t i = 0; i < city.buildings.size(); ++i) {
+        // Cells: about 60 m round a house, the whole yard of a block of flats or a works.
+        const Building& b = city.buildings[i];
+        const Zone z = city.buildingZones[i];
+        const int reach = z == Zone::Panel || z == Zone::Industrial ? 5 : 3;
+        const int cx = int((b.centre.x + e) / cell), cy = int((b.centre.y + e) / cell);
+        for (int y = std::max(0, cy - reach); y <= std::min(n - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(n - 1, cx + reach); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= reach * reach + 1)
+                    g.at(x, y) = 1;
     }
+    // A block of flats or a works is ground up to its streets.
+    for (const Block& b : blocks_) {
+        const Pt v = perp(b.u);
+        double reach = 0;
+        for (Pt k : b.q)
+            reach = std::max(reach, norm(k - b.c));
+        const int x0 = std::max(0, int((b.c.x - reach + e) / cell)), x1 = std::min(n - 1, int((b.c.x + reach + e) / cell));
+        const int y0 = std::max(0, int((b.c.y - reach + e) / cell)), y1 = std::min(n - 1, int((b.c.y + reach + e) / cell));
+        bool used = false;
+        for (int y = y0; y <= y1 && !used; ++y)
+            for (int x = x0; x <= x1 && !used; ++x) {
+                const Pt q = g.centre(x, y) - b.c;
+                used = g.at(x, y) && std::abs(dot(q, b.u)) < b.hu * 0.6 && std::abs(dot(q, v)) < b.hv * 0.6;
+            }
+        if (!used)
+            continue;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                if (b.holds(g.centre(x, y), districts_[std::size_t(b.district)].hw + 4))
+                    g.at(x, y) = 1;
+            }
+    }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (g.at(x, y)) {
+                const Pt q = g.centre(x, y);
+                // The wide streets part the blocks, as on a printed plan.
+                if (where(q).district < 0 || occ_.hits(q, q, 4, kWater | kGreen | kRail) || occ_.hits(q, q, 3, kMajor))
+                    g.at(x, y) = 0;
+            }
+    return g;
+}
 
-    // Road areas: each street's widened axis, the round square, the station's square, the
-    // driveways in the yards.
+// Road areas: each street's widened axis, the round square, the station's square, the
+// driveways in the yards.
+void Planner::layRoadAreas(City& city) const {
     for (std::size_t s = 0; s < streets_.size(); ++s) {
         const PStreet& p = streets_[s];
         if (int(s) == hubStreet_) {
@@ -1568,8 +1615,10 @@ City Planner::finish(int buildings) {
         }
     }
     city.roads.insert(city.roads.end(), extraRoads_.begin(), extraRoads_.end());
+}
 
-    // Bridges wherever a road or the railway passes over the water.
+// Bridges wherever a road or the railway passes over the water.
+void Planner::layBridges(City& city) const {
     auto bridges = [&](const Line& l, double hw) {
         const double length = lengthOf(l);
         constexpr double step = 4;
@@ -1587,7 +1636,18 @@ City Planner::finish(int buildings) {
         if (p.bridges)
             bridges(p.line, p.hw);
     bridges(railways_.front(), 7);
+}
 
+City Planner::finish(int buildings) {
+    City city;
+    const std::vector<int> order = chooseHouses(buildings);
+    const Numbers numbers = numberHouses(order);
+    settleLanes(order, numbers.number);
+    nameStreets(city);
+    placeHouses(city, order, numbers);
+    city.mask = outlineGround(groundOf(city));
+    layRoadAreas(city);
+    layBridges(city);
     city.water = std::move(water_);
     city.forests = std::move(forests_);
     city.railways = railways_;
