@@ -334,14 +334,14 @@ void Builder::cityAddress(Address& a, const Profile& p, bool body) {
     const Building& b = city_.buildings[std::size_t(pick)];
     a.streetId = city_.streets[std::size_t(b.street)].id;
     a.number = b.number;
-    a.letter = b.letter.toUpper();
+    a.letter = b.letter; // as the map and the town write it: "33а"
 }
 
 void Builder::townAddress(Address& a, const Profile& p) {
     a.streetId = rng_.pick(townStreetIds);
     a.number = p.homeless && rng_.chance(0.3) ? 0 : rng_.range(1, 90);
     if (a.number > 0 && rng_.chance(0.05))
-        a.letter = QString(QChar(u"АБВ"[rng_.range(0, 2)]));
+        a.letter = QString(QChar(u"абв"[rng_.range(0, 2)]));
 }
 
 void Builder::rubricsOf(Address& a, const Firm& f) {

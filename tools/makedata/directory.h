@@ -30,7 +30,7 @@ struct Address {
     qint64 firmId = 0;
     int streetId = 0;
     int number = 0;
-    QString letter; // BUILDING_CHAR, capital letters
+    QString letter; // BUILDING_CHAR, small letters ("33а")
     QString office;
     QString note;
     int cityId = 1;
@@ -95,7 +95,7 @@ struct Directory {
     QString firstPhone(const Address& a) const {
         return a.phoneCount ? phones[std::size_t(a.firstPhone)].name : QString();
     }
-    // "Вестград, Ленина ул., 12А" as a reader writes it.
+    // "Вестград, Ленина ул., 12а" as a reader writes it.
     QString addressLine(const Address& a) const;
 };
 
