@@ -376,7 +376,10 @@ std::vector<std::vector<Ring>> outlineGround(const GroundGrid& g) {
     for (std::size_t i = 0; i < edges.size(); ++i)
         out.push_back({edges[i].from, int(i)});
     std::sort(out.begin(), out.end());
-    auto vertex = [&](int v) { return Pt{-g.e + (v % w) * g.cell, -g.e + (v / w) * g.cell}; };
+    auto vertex = [&](int v) {
+        const int row = v / w;
+        return Pt{-g.e + (v % w) * g.cell, -g.e + row * g.cell};
+    };
     std::vector<std::vector<Ring>> mask(static_cast<std::size_t>(pieces));
     for (std::size_t i = 0; i < edges.size(); ++i) {
         if (edges[i].used)
