@@ -78,6 +78,32 @@ Ring blob(Rng& rng, Pt c, double r, int vertices) {
     return ring;
 }
 
+// A wood as a survey draws it: lobes and bays of every size, a ragged edge, drawn out one
+// way; within 1.3 r of its centre.
+Ring wood(Rng& rng, Pt c, double r) {
+    constexpr int vertices = 96;
+    std::array<double, 9> amp{}, phase{};
+    for (std::size_t k = 2; k < amp.size(); ++k) {
+        amp[k] = rng.uniform(0.2, 1.0) * 0.3 / std::pow(double(k), 0.8);
+        phase[k] = rng.uniform(0, 6.28);
+    }
+    const double stretch = rng.uniform(1.0, 1.3), turn = rng.uniform(0, kPi);
+    Ring ring;
+    double jitter = 0;
+    for (int i = 0; i < vertices; ++i) {
+        const double a = 2 * kPi * i / vertices;
+        double f = 1;
+        for (std::size_t k = 2; k < amp.size(); ++k)
+            f += amp[k] * std::sin(double(k) * a + phase[k]);
+        // The edge wanders from one vertex to the next: clearings, spurs of trees.
+        jitter = 0.6 * jitter + rng.uniform(-0.09, 0.09);
+        f = std::clamp(f + jitter, 0.45, 1.3);
+        const Pt q = turned(Pt{std::cos(a) * stretch, std::sin(a) / stretch} * (r * f), turn);
+        ring.push_back(c + q * (std::min(1.0, 1.3 * r / std::max(1.0, norm(q)))));
+    }
+    return ring;
+}
+
 // The area of a street: its axis widened to both sides, a little past its ends so that it
 // closes over the street it meets.
 Ring roadRing(const Line& l, double hw) {
@@ -453,8 +479,12 @@ private:
                 k = int(i);
         return k;
     }
+    // The main line sways through the town and curves away on either side of it, as a line
+    // laid round the hills does.
     double railX(double y) const {
-        return railX0_ + railSlope_ * y + 0.03 * R_ * std::sin(y / (0.9 * R_) + railPhase_);
+        const double past = std::max(0.0, std::abs(y) - 0.9 * R_);
+        return railX0_ + railSlope_ * y + 0.06 * R_ * std::sin(y / (0.8 * R_) + railPhase_) +
+               (y > 0 ? railBendN_ : railBendS_) * past * past / (1.2 * R_);
     }
     double outerR(double theta) const { return ringRadius(nb_, theta); }
     // The old town's streets follow the bends of the river, the nearer the more.
@@ -495,6 +525,7 @@ private:
     void placeHouses(City& city, const std::vector<int>& order, const Numbers& numbers);
     GroundGrid groundOf(const City& city) const;
     void layRoadAreas(City& city) const;
+    void nameTheMap(City& city) const;
     void layBridges(City& city) const;
 
     Rng rng_;
@@ -526,6 +557,7 @@ private:
     std::vector<std::vector<char>> ringOn_; // [ring][sector]: its road is there
     int industrial_ = -1;
     double railX0_ = 0, railSlope_ = 0, railPhase_ = 0, indW_ = 400;
+    double railBendN_ = 0, railBendS_ = 0; // how the line curves away past the town
     std::vector<District> districts_;
     std::vector<PStreet> streets_;
     std::vector<Block> blocks_;
@@ -653,6 +685,8 @@ void Planner::layFrame() {
     railX0_ = rc_ + rng_.uniform(250, 450);
     railSlope_ = rng_.uniform(-0.15, 0.15);
     railPhase_ = rng_.uniform(0, 6.28);
+    railBendN_ = (rng_.chance(0.5) ? 1 : -1) * rng_.uniform(0.5, 0.9);
+    railBendS_ = (rng_.chance(0.5) ? 1 : -1) * rng_.uniform(0.5, 0.9);
     indW_ = std::clamp(0.1 * R_, 300.0, 800.0);
 
     District centre;
@@ -702,7 +736,7 @@ void Planner::layFrame() {
         const Pt u = polar(a);
         const double r = rng_.uniform(300, 600) * std::clamp(R_ / 4000, 0.6, 1.2);
         const Pt c = u * (outerR(a) + rng_.uniform(150, 500) + r) + perp(u) * ((rng_.chance(0.5) ? 1 : -1) * (r * 1.15 + kAvenueBand));
-        bool clear = std::abs(c.y - river_.y(c.x)) > r * 1.15 + river_.hw + 40 && std::abs(c.x - railX0_ - railSlope_ * c.y) > r * 1.15 + 150;
+        bool clear = std::abs(c.y - river_.y(c.x)) > r * 1.15 + river_.hw + 40 && std::abs(c.x - railX(c.y)) > r * 1.15 + 150;
         for (const Dachas& o : dachas_)
             clear = clear && norm(c - o.c) > (r + o.r) * 1.2 + 200;
         if (!clear)
@@ -847,7 +881,7 @@ void Planner::layGreens() {
         for (double t : theta_)
             clear = clear && (dot(polar(t), c) < 0 || std::abs(cross(polar(t), c)) > r * 1.32 + 40);
         if (clear) {
-            forests_.push_back(blob(rng_, c, r, 36));
+            forests_.push_back(wood(rng_, c, r));
             occ_.add(c, c, r * 1.32, kGreen);
         }
     }
@@ -1490,7 +1524,10 @@ void Planner::placeLabels(const PStreet& p, MapStreet& m) const {
         double lastS = -1e9;
         Pt lastDir{0, 0};
         for (double x = 90; x < length - 50; x += 10) {
-            const Pt dir = along(p.line, x).second;
+            const auto [pt, dir] = along(p.line, x);
+            // Past a stretch over the water the next name comes on the first dry ground.
+            if (wet(pt))
+                continue;
             if (x - lastS >= step || (x - lastS >= 40 && std::abs(cross(dir, lastDir)) > 0.42)) {
                 at.push_back(x);
                 lastS = x;
@@ -1641,6 +1678,57 @@ void Planner::layBridges(City& city) const {
     bridges(railways_.front(), 7);
 }
 
+// The names of the town seen whole: its districts (the centre, one for each sector between
+// the avenues, the one the railway runs through called after it), the river along its
+// course, each avenue once.
+void Planner::nameTheMap(City& city) const {
+    constexpr double kDistricts = 4, kAvenues = 3; // the streets' own names take over above 3
+    Rng pick = rng_.fork(13);
+    std::vector<QString> names{QStringLiteral("Ленинский район"),      QStringLiteral("Октябрьский район"),
+                               QStringLiteral("Кировский район"),      QStringLiteral("Краснофлотский район"),
+                               QStringLiteral("Индустриальный район"), QStringLiteral("Первомайский район")};
+    pick.shuffle(names);
+    // Not the name of an avenue again: both show at this scale.
+    std::stable_partition(names.begin(), names.end(), [&](const QString& name) {
+        const QString stem = name.left(6);
+        return std::none_of(city.streets.begin(), city.streets.end(), [&](const MapStreet& s) {
+            return s.name.kind == StreetKind::Avenue && s.name.label.contains(stem);
+        });
+    });
+    city.scaleNames.push_back({{0, 0.45 * rc_}, {1, 0}, QStringLiteral("Центральный район"), 0, kDistricts});
+    const int n = int(theta_.size());
+    const Pt railAt{railX(0), 0};
+    const int railSector = sectorOf(angleOf(railAt));
+    for (int k = 0, next = 0; k < n; ++k) {
+        const double a1 = theta_[std::size_t(k)];
+        const double a2 = k + 1 < n ? theta_[std::size_t(k) + 1] : theta_[0] + 2 * kPi;
+        const double a = (a1 + a2) / 2;
+        const double r0 = ringRadius(0, a), r1 = outerR(a);
+        for (double f : {0.5, 0.4, 0.6, 0.3, 0.7}) {
+            const Pt at = polar(a) * (r0 + (r1 - r0) * f);
+            if (wet(at) || std::abs(at.x - railX(at.y)) < 150)
+                continue;
+            const QString label = k == railSector ? QStringLiteral("Железнодорожный район")
+                                                  : names[std::size_t(next++) % names.size()];
+            city.scaleNames.push_back({at, {1, 0}, label, 0, kDistricts});
+            break;
+        }
+    }
+    // The river's name beside the water, north of it; in the town only among the streets.
+    for (double x = -far_ + 600; x < far_ - 600; x += 1800) {
+        const Pt dir = unit({2, river_.y(x + 1) - river_.y(x - 1)});
+        const Pt at = Pt{x, river_.y(x)} + perp(dir) * (river_.halfWidthAt(x) + 110);
+        const bool inTown = norm(at) < outerR(angleOf(at)) + 200;
+        city.scaleNames.push_back({at, dir, QStringLiteral("р. Быстрая"), inTown ? 3.0 : 0.0, 0});
+    }
+    for (std::size_t s = 0; s < streets_.size(); ++s) {
+        if (streets_[s].kind != StreetKind::Avenue)
+            continue;
+        const auto [at, dir] = along(streets_[s].line, 0.6 * lengthOf(streets_[s].line));
+        city.scaleNames.push_back({at, dir, city.streets[s].name.label, 0, kAvenues});
+    }
+}
+
 City Planner::finish(int buildings) {
     City city;
     const std::vector<int> order = chooseHouses(buildings);
@@ -1651,6 +1739,7 @@ City Planner::finish(int buildings) {
     city.mask = outlineGround(groundOf(city));
     layRoadAreas(city);
     layBridges(city);
+    nameTheMap(city);
     city.water = std::move(water_);
     city.forests = std::move(forests_);
     city.railways = railways_;
