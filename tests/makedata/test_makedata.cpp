@@ -13,7 +13,9 @@
 #include "tools/makedata/names.h"
 #include "tools/makedata/pictures.h"
 #include "tools/makedata/rubrics.h"
+#include "tools/makedata/sqlitefile.h"
 #include "tools/makedata/streetnames.h"
+#include "tools/makedata/text.h"
 
 #include "data/connection.h"
 #include "data/cp1251.h"
@@ -200,6 +202,8 @@ private slots:
     void houseNumbersAndLabels();
     void directoryContent();
     void textsAre1251();
+    void rowTextsKeptExactly_data();
+    void rowTextsKeptExactly();
     void firmNamesAreVaried();
     void rubricsFollowTheFirmsKind();
     void nameTellsTheRubric_data();
@@ -693,6 +697,56 @@ void TestMakedata::textsAre1251() {
     QCOMPARE(q.integer(u"N"), 1);
 }
 
+void TestMakedata::rowTextsKeptExactly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("short") << QStringLiteral("ДОМ");
+    QTest::newRow("15 letters, the most held inline") << QStringLiteral("АПТЕКА \"ЛОТОС\"");
+    QTest::newRow("16 letters, the least on the heap") << QStringLiteral("АПТЕКА \"ЛОТОСЫ\"");
+    QTest::newRow("long") << QStringLiteral("Общество с ограниченной ответственностью ").repeated(4);
+    QTest::newRow("signs of the code page") << QStringLiteral("«Ёлка» № 5 — €, ?");
+    QTest::newRow("letters the code page lacks, inline") << QStringLiteral("東京 ẞ");
+    QTest::newRow("letters the code page lacks, long") << QStringLiteral("Кафе \"Toyō\" 😀 у дома № 12");
+    QTest::newRow("the replacement character") << QString(QChar::ReplacementCharacter);
+}
+
+// A row's text reads back as it was given, through copies and moves, and is written as the
+// QString would be (a letter the code page lacks as '?').
+void TestMakedata::rowTextsKeptExactly() {
+    QFETCH(QString, text);
+    const md::Text kept(text);
+    QCOMPARE(kept.toString(), text);
+    QCOMPARE(kept.isEmpty(), text.isEmpty());
+    std::vector<md::Text> copies(3, kept);
+    copies.push_back(md::Text(QStringLiteral("другой текст, длиннее пятнадцати")));
+    copies.reserve(100); // moves them
+    copies[1] = copies[3];
+    copies[3] = std::move(copies[0]);
+    copies[2] = copies[2];
+    QCOMPARE(copies[3].toString(), text);
+    QCOMPARE(copies[2].toString(), text);
+    QCOMPARE(copies[1].toString(), QStringLiteral("другой текст, длиннее пятнадцати"));
+    QVERIFY(copies[0].isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.dat"));
+    {
+        md::SqliteFile file(path);
+        file.exec(QStringLiteral("CREATE TABLE T (A TEXT, B TEXT)"));
+        md::SqliteFile::Statement row(file, "INSERT INTO T (A, B) VALUES (?,?)");
+        row.bind(1, text).bind(2, kept).insert();
+        file.commit();
+    }
+    Connection conn;
+    conn.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    conn.setDatabaseFile(path);
+    Query q(conn);
+    q.setSql(QStringLiteral("SELECT A, B FROM T"));
+    q.run();
+    QCOMPARE(q.rawAt(1, 1).toByteArray(), q.rawAt(1, 0).toByteArray());
+    QCOMPARE(q.rawAt(1, 1).toByteArray(), toCp1251(text));
+}
+
 void TestMakedata::firmNamesAreVaried() {
     const Fixture f(cityDirectory());
     QVERIFY2(f.isValid(), qPrintable(f.error()));
@@ -1004,15 +1058,16 @@ void TestMakedata::bannersOfTheSampleReadWhole() {
         offersOfFirm[firm].insert(b.ad.slogan);
         ++picturesOfFirm[firm];
         // The house as the directory writes it, its letter small: "33а".
-        QVERIFY2(a->letter == a->letter.toLower(), qPrintable(a->letter));
+        const QString letter = a->letter.toString();
+        QVERIFY2(letter == letter.toLower(), qPrintable(letter));
         if (a->number > 0)
-            QVERIFY2(b.ad.address.endsWith(QStringLiteral(", ") + QString::number(a->number) + a->letter), qPrintable(b.ad.address));
+            QVERIFY2(b.ad.address.endsWith(QStringLiteral(", ") + QString::number(a->number) + letter), qPrintable(b.ad.address));
     }
     for (auto it = picturesOfFirm.cbegin(); it != picturesOfFirm.cend(); ++it)
         QCOMPARE(offersOfFirm.value(it.key()).size(), it.value());
     QVERIFY(std::any_of(picturesOfFirm.cbegin(), picturesOfFirm.cend(), [](int n) { return n >= 2; }));
     const int lettered = int(std::count_if(d.addresses.cbegin(), d.addresses.cend(), [](const md::Address& a) {
-        return !a.letter.isEmpty() && a.letter == a.letter.toLower();
+        return !a.letter.isEmpty() && a.letter.toString() == a.letter.toString().toLower();
     }));
     QVERIFY(lettered > 0);
 }
