@@ -307,8 +307,17 @@ void ReportLayout::drawLine(QPainter& p, const Op& op) const {
     const double ascent = QFontMetricsF(font).ascent();
     QList<std::pair<qsizetype, qsizetype>> matches;
     if (!highlight_.isEmpty()) {
-        for (qsizetype at = para.plain.indexOf(highlight_, 0, Qt::CaseInsensitive); at >= 0;
-             at = para.plain.indexOf(highlight_, at + highlight_.size(), Qt::CaseInsensitive))
+        // A wrapped line looks for matches about its own stretch only, not through the whole
+        // paragraph for each of its lines.
+        qsizetype from = 0, to = para.plain.size();
+        if (para.laidOut && op.line < int(para.spans.size())) {
+            const auto [start, length] = para.spans[std::size_t(op.line)];
+            from = std::max<qsizetype>(0, start - highlight_.size() + 1);
+            to = std::min<qsizetype>(para.plain.size(), qsizetype(start) + length + highlight_.size() - 1);
+        }
+        const QStringView text = QStringView(para.plain).first(to);
+        for (qsizetype at = text.indexOf(highlight_, from, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(highlight_, at + highlight_.size(), Qt::CaseInsensitive))
             matches.append({at, at + highlight_.size()});
     }
     if (para.laidOut) {

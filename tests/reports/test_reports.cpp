@@ -14,7 +14,9 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QImage>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -460,6 +462,24 @@ void TestReports::longLinesWrapWhole() {
     QString error;
     QVERIFY2(writePdf(layout, dir.filePath(QStringLiteral("long.pdf")), &error), qPrintable(error));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("long.pdf"))).size() > 0);
+
+    // Find marks the matches of every page, each line looking about its own stretch.
+    const QString needle = plain.mid(plain.size() / 2 / 2 * 2, 2);
+    layout.setHighlight(needle);
+    QImage image(ReportLayout::a4().toSize(), QImage::Format_RGB32);
+    bool marked = false;
+    for (int p = 0; p < layout.pageCount(); ++p) {
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            layout.paintPage(painter, p);
+        }
+        if (p == layout.findPage(needle, 0))
+            for (int y = 0; y < image.height() && !marked; ++y)
+                for (int x = 0; x < image.width() && !marked; ++x)
+                    marked = image.pixel(x, y) == qRgb(0xFF, 0xEB, 0x3B);
+    }
+    QVERIFY(marked);
 }
 
 void TestReports::txtReadBack() {
