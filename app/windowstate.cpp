@@ -29,8 +29,8 @@ void WindowState::restore(QWidget& window) const {
     QSettings s(path_, QSettings::IniFormat);
     s.beginGroup(kGroup);
     const QRect now = window.geometry();
-    // The file may hold any number: each is kept within what a window can be, and the size
-    // within the desktop, before any arithmetic.
+    // The file may hold any number: each is kept within what a window can be before any
+    // arithmetic.
     const auto read = [&s](const char* key, int fallback) {
         return int(std::clamp<qint64>(s.value(QLatin1String(key), fallback).toLongLong(), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     };
@@ -39,8 +39,9 @@ void WindowState::restore(QWidget& window) const {
     const int right = read("Right", now.left() + now.width());
     const int bottom = read("Bottom", now.top() + now.height());
     QSize size(std::max(1, right - left), std::max(1, bottom - top));
+    // No larger than the desktop, unless the window is made larger than that anyway.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->virtualGeometry().size());
+        size = size.boundedTo(screen->virtualGeometry().size().expandedTo(now.size()));
     QRect r(QPoint(left, top), size);
     if (!QGuiApplication::screenAt(r.topLeft()))
         r.moveTopLeft(QPoint(0, 0));

@@ -241,7 +241,7 @@ void TestShell::windowPlaceOnNoMonitor() {
 }
 
 // Whatever another tool or a damaged disk left in the file, the window opens whole, on a screen,
-// and no larger than the desktop.
+// and no larger than the desktop or the size it was made with.
 void TestShell::windowPlaceFromHostileFile_data() {
     QTest::addColumn<QByteArray>("values");
     QTest::newRow("int extremes") << QByteArray("Left=-2147483648\nTop=-2147483648\nRight=2147483647\nBottom=2147483647");
@@ -257,10 +257,12 @@ void TestShell::windowPlaceFromHostileFile() {
     const QString ini = dir.filePath(QStringLiteral("vestgrad.ini"));
     touch(ini, "[Form_MainFormState]\n" + values + "\nSaved=True\n");
     QMainWindow w;
+    const QSize made = w.size();
     app::WindowState(ini).restore(w);
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     QVERIFY2(w.geometry().isValid(), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
-    QVERIFY(w.width() <= desktop.width() && w.height() <= desktop.height());
+    QVERIFY(w.width() <= std::max(desktop.width(), made.width()));
+    QVERIFY(w.height() <= std::max(desktop.height(), made.height()));
     QVERIFY(QGuiApplication::screenAt(w.geometry().topLeft()));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
