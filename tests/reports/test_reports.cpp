@@ -261,6 +261,9 @@ void TestReports::blockWithoutOwnershipOrAddress() {
     QCOMPARE(text.count(u'\r'), text.count(QStringLiteral("\r\n")));
     const ReportRecords r = buildRecords(ReportFirmList::ofOne({QStringLiteral("ДВЕ\r\nСТРОКИ"), 3}), block);
     QCOMPARE(r.names, QStringList{QStringLiteral("ДВЕ СТРОКИ")});
+    // The current row's name is as wide as a list's: 10 KB of it would be a box taller than a page.
+    const ReportRecords huge = buildRecords(ReportFirmList::ofOne({QString(10000, u'Щ'), 3}), block);
+    QCOMPARE(huge.names.first(), QString(kReportNameWidth, u'Щ'));
 }
 
 void TestReports::builderChoice_data() {
