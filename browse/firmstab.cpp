@@ -319,6 +319,8 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
             count.setSql(kCount);
             count.run();
             total = count.rowCount() > 0 ? int(count.integerAt(1, 0)) : 0;
+            // The count walked the whole table through the cache; the card reads need little of it.
+            queryMain_.connection().releaseCache();
             if (limit > 0)
                 total = std::min(total, limit);
         }
