@@ -235,13 +235,13 @@ void MainWindow::connectReports() {
         if (isMapSheetShown())
             mapPage_->printMap();
         else
-            reportForm_->Print_ButtonClick();
+            reportForm_->printReport();
     });
     connect(toolbar_->save(), &QToolButton::clicked, this, [this] {
         if (isMapSheetShown())
             mapPage_->saveMap();
         else
-            reportForm_->Save_ButtonClick();
+            reportForm_->saveReport();
     });
 }
 
@@ -410,14 +410,14 @@ void MainWindow::connectTabs() {
     connect(favourites_->tab(), &favourites::FavoritTab::failed, this, showError);
     connect(firms_, &browse::FirmsTab::searchCancelled, this, [&chooser] {
         if (chooser.searchRubricBanners())
-            chooser.BannerFirmsPriorityClear();
+            chooser.clearFirmsPriority();
     });
     connect(firms_, &browse::FirmsTab::restoreMapFrame, mapPage_, &map::MapPage::releaseFocusFrame);
     connect(rotation_.get(), &banners::BannerRotation::openFirmRequested, firms_, [this, showError](qint64 id) {
         data::guarded([this, id] { firms_->openFirmById(id); }, showError)();
     });
     connect(activity_, &browse::ActivityTab::rubricChosen, this, [&chooser](qint64 id) {
-        chooser.BannerPriorityClear();
+        chooser.clearRubricPriority();
         chooser.setBannerRubricId(id);
     });
     connect(activity_, &browse::ActivityTab::listChanged, this, &MainWindow::updateReportButtons);
@@ -430,7 +430,7 @@ void MainWindow::connectTabs() {
     connect(searchForm_, &browse::SearchForm::rubricTurnChosen, this, [&chooser](std::optional<qint64> rubricId) {
         chooser.setSearchRubricBanners(false);
         if (rubricId) {
-            chooser.BannerFirmsPriorityClear();
+            chooser.clearFirmsPriority();
             chooser.setSearchRubricBanners(true);
             chooser.setSearchRubricId(*rubricId);
         }
@@ -460,7 +460,7 @@ void MainWindow::locateOnMap(const QList<map::MapAddress>& entries) {
     addresses.reset();
     for (const map::MapAddress& e : entries)
         addresses.add(e.streetType, e.streetName, e.houseNumber);
-    mapPage_->SearchAddress();
+    mapPage_->locateAddresses();
     if (firms_->isMapPageShown())
         mapPage_->repaintNow();
 }
@@ -545,12 +545,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    FormResize();
-}
-
-void MainWindow::FormResize() {
     if (rotation_)
-        rotation_->Banner_POSITION();
+        rotation_->placeBanner();
 }
 
 void MainWindow::tabShown(int index) {
@@ -581,10 +577,10 @@ void MainWindow::tabShown(int index) {
     updateReportButtons();
     if (rotation_) {
         if (reportSource_ <= reports::BookmarkFirms) {
-            rotation_->Banner_POSITION();
-            rotation_->Banner_ON();
+            rotation_->placeBanner();
+            rotation_->showBanner();
         } else {
-            rotation_->Banner_OFF();
+            rotation_->hideBanner();
         }
     }
 }

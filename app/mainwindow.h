@@ -120,7 +120,6 @@ private:
     void locateOnMap(const QList<map::MapAddress>& entries);
     void clearMap();
     void completeFirstShowing();
-    void FormResize();
     void tabShown(int index);
     bool fail(const QString& details);
     void failLate(const QString& details);

@@ -39,7 +39,7 @@ QList<std::pair<qint64, qint64>> BannerChooser::bannersOfResult() {
     return banners;
 }
 
-void BannerChooser::BannerChoose(int reportSource) {
+void BannerChooser::chooseBanner(int reportSource) {
     const State before = s_;
     try {
         chooseNext(reportSource);
@@ -64,7 +64,7 @@ void BannerChooser::chooseNext(int reportSource) {
     case FirmList:
         if (s_.searchBanners) {
             if (s_.firmMode)
-                FirmWithBannerChoose();
+                chooseFirmWithBanner();
             else
                 levelTurn(s_.searchLevels, s_.searchRubricId, QStringLiteral("COUNTER1"),
                           previousHas, previousName);
@@ -73,7 +73,7 @@ void BannerChooser::chooseNext(int reportSource) {
         [[fallthrough]];
     case Bookmarks:
         if (s_.firmMode) {
-            FirmWithBannerChoose();
+            chooseFirmWithBanner();
         } else {
             // After a click the firm's card comes up with its own banners from the first.
             if (s_.clicked) {
@@ -180,7 +180,7 @@ void BannerChooser::generalTurn() {
     s_.pendingName = s_.currentName;
 }
 
-void BannerChooser::FirmWithBannerChoose() {
+void BannerChooser::chooseFirmWithBanner() {
     query_.setRowLimit(0);
     query_.setSql(selectBanners() + QStringLiteral(" WHERE ADDRESS_ID = ") +
                   QString::number(s_.firmAddress));
@@ -291,14 +291,14 @@ void BannerChooser::finishLevel(LevelState& state) {
     }
 }
 
-void BannerChooser::BannerPriorityClear() {
+void BannerChooser::clearRubricPriority() {
     s_.rubricId = 0;
     s_.rubricLevels.clear();
     s_.firmMode = false;
     s_.firmAddress = 0;
 }
 
-void BannerChooser::BannerFirmsPriorityClear() {
+void BannerChooser::clearFirmsPriority() {
     s_.searchRubricId = 0;
     s_.searchLevels.clear();
     s_.searchBanners = false;

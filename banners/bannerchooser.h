@@ -31,9 +31,9 @@ public:
 
     // The next choice for the list the user is looking at (a Report_Source value), counted
     // at once. All or nothing: on a DbError the state is as it was before.
-    void BannerChoose(int reportSource);
+    void chooseBanner(int reportSource);
     // The firm's own banners, row by row; back to the general turn when they are used up.
-    void FirmWithBannerChoose();
+    void chooseFirmWithBanner();
 
     // The same choice in two steps, for a caller that reads the picture in between:
     // chooseNext() moves the turn on and writes nothing to the file; countShow() then counts
@@ -86,9 +86,9 @@ public:
     void restoreState(const State& state) { s_ = state; }
 
     // Another rubric in the rubric tab: forget its levels (the caller then sets the rubric).
-    void BannerPriorityClear();
+    void clearRubricPriority();
     // The advanced search with a rubric begins or ends: forget the search rubric's levels.
-    void BannerFirmsPriorityClear();
+    void clearFirmsPriority();
     // Start of the rotation: the rubric tab's cycle starts afresh at level 4.
     void startRubricRotation();
 

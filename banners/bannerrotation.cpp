@@ -22,7 +22,7 @@ BannerRotation::BannerRotation(data::Connection& directory, BannerPlayer* player
                                     QStringLiteral("WHERE ID = :ADDRESS_ID")});
     timer_.setObjectName(QStringLiteral("Timer_Banner"));
     timer_.setInterval(bannerInterval);
-    connect(&timer_, &QTimer::timeout, this, &BannerRotation::Timer_Read_Banner);
+    connect(&timer_, &QTimer::timeout, this, &BannerRotation::timerTicked);
     owedTimer_.setSingleShot(true);
     owedTimer_.setInterval(owedRetryInterval);
     // Not behind a modal dialog: one may be replacing the database file.
@@ -35,8 +35,8 @@ BannerRotation::BannerRotation(data::Connection& directory, BannerPlayer* player
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &BannerRotation::writeOwedAtClose);
     if (player_) {
-        connect(player_, &BannerPlayer::clicked, this, &BannerRotation::Banner_Ort_ShowClick);
-        connect(player_, &BannerPlayer::stopped, this, &BannerRotation::Banner_Ort_ShowStop);
+        connect(player_, &BannerPlayer::clicked, this, &BannerRotation::openBannerFirm);
+        connect(player_, &BannerPlayer::stopped, this, &BannerRotation::fadeEnded);
     }
     // A timer runs from its creation.
     applyTimer();
@@ -121,7 +121,7 @@ void BannerRotation::resume() {
 
 void BannerRotation::startRotation() {
     chooser_.startRubricRotation();
-    RapidLoadNextImage();
+    changeBannerNow();
 }
 
 void BannerRotation::report(const QString& key, const QString& text, bool warning) {
@@ -186,14 +186,14 @@ BannerRotation::Turn BannerRotation::takeTurn() {
     return Turn::None;
 }
 
-bool BannerRotation::LoadNextImage() { return takeTurn() != Turn::None; }
+bool BannerRotation::loadNextBanner() { return takeTurn() != Turn::None; }
 
-void BannerRotation::ShowNextImage() {
+void BannerRotation::showNextBanner() {
     if (takeTurn() == Turn::Changed && player_)
         player_->execute();
 }
 
-void BannerRotation::RapidLoadNextImage() {
+void BannerRotation::changeBannerNow() {
     timer_.stop();
     const bool taken = takeTurn() != Turn::None;
     waitForFade_ = taken && player_;
@@ -204,24 +204,24 @@ void BannerRotation::RapidLoadNextImage() {
 
 void BannerRotation::showFirmBanners(qint64 addressId) {
     chooser_.setFirmBanners(addressId);
-    RapidLoadNextImage();
+    changeBannerNow();
 }
 
-void BannerRotation::Banner_Ort_ShowStop() {
+void BannerRotation::fadeEnded() {
     waitForFade_ = false;
     applyTimer();
 }
 
-void BannerRotation::Banner_ON() {
+void BannerRotation::showBanner() {
     if (!player_ || !player_->isHidden())
         return;
     player_->show();
     off_ = false;
     applyTimer();
-    Banner_POSITION();
+    placeBanner();
 }
 
-void BannerRotation::Banner_OFF() {
+void BannerRotation::hideBanner() {
     if (!player_ || player_->isHidden())
         return;
     player_->hide();
@@ -249,7 +249,7 @@ void BannerRotation::setMainBanner(QWidget* panel, QWidget* mainBanner) {
     watch(panel);
 }
 
-void BannerRotation::Banner_POSITION() {
+void BannerRotation::placeBanner() {
     if (mainPanel_ && mainBanner_)
         mainBanner_->move(mainBannerLeft(mainPanel_->width()), mainBanner_->y());
     const int source = reportSource();
@@ -269,12 +269,12 @@ bool BannerRotation::eventFilter(QObject* watched, QEvent* event) {
                              (watched == panels_[source].banner ||
                               watched == panels_[source].reference);
         if (current || watched == mainPanel_)
-            Banner_POSITION();
+            placeBanner();
     }
     return QObject::eventFilter(watched, event);
 }
 
-void BannerRotation::Banner_Ort_ShowClick() {
+void BannerRotation::openBannerFirm() {
     const qint64 address = chooser_.currentBannerAddress();
     if (address == 0)
         return;

@@ -50,20 +50,20 @@ public:
     // The first banner after start-up: the rubric tab's cycle begins at level 4.
     void startRotation();
     // A timer tick: the next banner, faded in when it differs from the one on screen.
-    void ShowNextImage();
+    void showNextBanner();
     // One turn, all or nothing: choose, read the picture, count the show, and only then
     // take the new banner. A picture that does not decode is passed over for the next
     // banner of its group; a failing statement leaves everything as it was for the next
     // tick (errors go to the log, once each). False when no banner was taken.
-    bool LoadNextImage();
+    bool loadNextBanner();
     // An immediate change: the timer waits until the fade has ended.
-    void RapidLoadNextImage();
+    void changeBannerNow();
     // A firm card whose firm has banners: its banners come next, at once.
     void showFirmBanners(qint64 addressId);
 
-    // Tab handlers: the list tabs show the banner, the reference pages hide it.
-    void Banner_ON();
-    void Banner_OFF();
+    // The list tabs show the banner, the reference pages hide it.
+    void showBanner();
+    void hideBanner();
 
     // Panels the player is placed by, for Report_Source 0, 1 and 2: the player is centred on
     // the banner panel, its top 118 pixels above the bottom of the reference panel. Resizes of
@@ -71,7 +71,7 @@ public:
     void setBannerPanels(int reportSource, QWidget* bannerPanel, QWidget* referencePanel);
     // The tool-bar panel Podlojka and the main banner centred on it.
     void setMainBanner(QWidget* panel, QWidget* mainBanner);
-    void Banner_POSITION();
+    void placeBanner();
 
     // Modal dialogs (ModalDialogPause pauses for each): neither the timer nor a fade moves
     // while any is open. Pauses nest; both go on as before once the last one has ended.
@@ -80,9 +80,9 @@ public:
     bool isPaused() const { return pauses_ > 0; }
 
 public slots:
-    void Timer_Read_Banner() { ShowNextImage(); }
-    void Banner_Ort_ShowClick();
-    void Banner_Ort_ShowStop();
+    void timerTicked() { showNextBanner(); }
+    void openBannerFirm();
+    void fadeEnded();
 
 signals:
     // The click, for the main window: show the firm list (sent first, when another tab is

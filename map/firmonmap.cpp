@@ -87,7 +87,7 @@ void MapPage::fitToPoints(const std::vector<QPointF>& points) {
     gis_->setView(zoom, QPointF((left + right) / 2, (bottom + top) / 2));
 }
 
-void MapPage::GISDoubleClick(QMouseEvent* event) {
+void MapPage::viewerDoubleClicked(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !streetMarkerOn_ || !marks_.streetMarker)
         return;
     const QPoint at = event->position().toPoint();

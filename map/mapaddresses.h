@@ -40,7 +40,7 @@ private:
     int count_ = 0;
 };
 
-// SearchAddress: looks every entry up in MAP_LINK_TAB / MAP_STREET_LINKS and stores the
+// Looks every entry up in MAP_LINK_TAB / MAP_STREET_LINKS and stores the
 // coordinates of those found. Returns Firm_On_Map (at least one entry located). Throws DbError.
 bool searchAddresses(vg::data::Connection& base, MapAddresses& addresses);
 

@@ -33,7 +33,7 @@ void MapPage::clearMapAddresses() {
     updateShowFirmButton();
 }
 
-void MapPage::SearchAddress() {
+void MapPage::locateAddresses() {
     firmOnMap_ = false;
     if (base_)
         firmOnMap_ = searchAddresses(*base_, addresses_);
@@ -65,12 +65,12 @@ bool MapPage::showStreet(qint64 streetId) {
         return false;
     streetsCombo_->setCurrentIndex(index);
     if (searchButtonImage_ == 1)
-        RzBitBtn1Click(); // the marker of this street is on: searched anew
-    RzBitBtn1Click();
+        findStreet(); // the marker of this street is on: searched anew
+    findStreet();
     return true;
 }
 
-void MapPage::Streets_ComboSelect(int index) {
+void MapPage::showChosenStreet(int index) {
     if (index == lastStreetIndex_)
         return;
     lastStreetIndex_ = index;
@@ -84,7 +84,7 @@ void MapPage::Streets_ComboSelect(int index) {
     }
 }
 
-void MapPage::Streets_ComboKeyPress() {
+void MapPage::streetBoxKeyPressed() {
     if (streetsCombo_->currentIndex() <= 0)
         return;
     // The marker of this street is shown: Enter zooms to it, as a double-click on it does.
@@ -104,7 +104,7 @@ void MapPage::setSearchButtonImage(int index) {
                                           : QStringLiteral("Отменить поиск улицы"));
 }
 
-void MapPage::RzBitBtn1Click() {
+void MapPage::findStreet() {
     if (searchButtonImage_ == 1) {
         setSearchButtonImage(0);
         searchButton_->setToolTip(QStringLiteral("Поиск улицы на карте"));
@@ -138,7 +138,7 @@ void MapPage::RzBitBtn1Click() {
     }
 }
 
-void MapPage::GISAfterPaint(QPainter& p) {
+void MapPage::paintMarks(QPainter& p) {
     marks_ = PaintedMarks{};
     if (firmOnMap_) {
         for (int i = 1; i <= addresses_.count(); ++i) {
@@ -186,7 +186,7 @@ void MapPage::GISAfterPaint(QPainter& p) {
     }
 }
 
-void MapPage::GISMouseDown(QMouseEvent* event) {
+void MapPage::viewerMousePressed(QMouseEvent* event) {
     // While the ruler measures, a click sets its point and opens nothing.
     if (event->button() != Qt::LeftButton || gis_->mode() != GisViewer::Mode::Drag || ruler_->isActive())
         return;

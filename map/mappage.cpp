@@ -140,20 +140,20 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     connect(btnZoom_, &QToolButton::clicked, this, &MapPage::btnZoomClick);
     connect(btnMoveMap_, &QToolButton::clicked, this, &MapPage::btnMoveMapClick);
     connect(btnZoomIn_, &QToolButton::clicked, this, &MapPage::btnZoomInClick);
-    connect(searchButton_, &QToolButton::clicked, this, &MapPage::RzBitBtn1Click);
-    connect(streetsCombo_, &QComboBox::currentIndexChanged, this, &MapPage::Streets_ComboSelect);
+    connect(searchButton_, &QToolButton::clicked, this, &MapPage::findStreet);
+    connect(streetsCombo_, &QComboBox::currentIndexChanged, this, &MapPage::showChosenStreet);
 
-    connect(gis_, &GisViewer::zoomChanged, this, &MapPage::GISZoomChange);
+    connect(gis_, &GisViewer::zoomChanged, this, &MapPage::followZoom);
     connect(gis_, &GisViewer::viewChanged, this, [this] {
         callout_.reset();
         firmsPanel_->hide();
     });
-    connect(gis_, &GisViewer::wheelUp, this, &MapPage::GISMouseWheelUp);
-    connect(gis_, &GisViewer::wheelDown, this, &MapPage::GISMouseWheelDown);
-    connect(gis_, &GisViewer::mouseMoved, this, &MapPage::GISMouseMove);
-    connect(gis_, &GisViewer::mouseDown, this, &MapPage::GISMouseDown);
-    connect(gis_, &GisViewer::afterPaint, this, &MapPage::GISAfterPaint);
-    connect(gis_, &GisViewer::doubleClicked, this, &MapPage::GISDoubleClick);
+    connect(gis_, &GisViewer::wheelUp, this, &MapPage::wheelTurnedUp);
+    connect(gis_, &GisViewer::wheelDown, this, &MapPage::wheelTurnedDown);
+    connect(gis_, &GisViewer::mouseMoved, this, &MapPage::viewerMouseMoved);
+    connect(gis_, &GisViewer::mouseDown, this, &MapPage::viewerMousePressed);
+    connect(gis_, &GisViewer::afterPaint, this, &MapPage::paintMarks);
+    connect(gis_, &GisViewer::doubleClicked, this, &MapPage::viewerDoubleClicked);
     scaleBar_ = new ScaleBar(gis_); // over the other overlays
     firmsPanel_ = new BuildingFirmsPanel(gis_);
     connect(firmsPanel_, &BuildingFirmsPanel::firmChosen, this, &MapPage::firmChosen);
@@ -181,7 +181,7 @@ void MapPage::setLayers(std::vector<std::unique_ptr<VectorLayer>> layers) {
     streetTextField_ = streetRotationField_ = houseNumberField_ = -1;
     addBaseMap(*gis_, std::move(layers));
     if (VectorLayer* names = gis_->layer(QStringLiteral("Street_Names"))) {
-        names->setLabelPainter([this](QPainter& p, const ShapeView& s) { PaintStreetLabel(p, s); });
+        names->setLabelPainter([this](QPainter& p, const ShapeView& s) { paintStreetLabel(p, s); });
         streetTextField_ = names->fieldIndex(u"Tab_label");
         streetRotationField_ = names->fieldIndex(u"ROTATION");
         names->setLabelPassStart([this, names] {
@@ -191,7 +191,7 @@ void MapPage::setLayers(std::vector<std::unique_ptr<VectorLayer>> layers) {
         });
     }
     if (VectorLayer* houses = gis_->layer(buildingsName_)) {
-        houses->setLabelPainter([this](QPainter& p, const ShapeView& s) { PaintHouseLabel(p, s); });
+        houses->setLabelPainter([this](QPainter& p, const ShapeView& s) { paintHouseLabel(p, s); });
         houseNumberField_ = houses->fieldIndex(u"Number");
         houses->setLabelPassStart([this] {
             housePass_.clear();
@@ -250,19 +250,19 @@ void MapPage::btnZoomInClick() {
         gis_->setZoom(gis_->zoom() * 2);
 }
 
-void MapPage::GISMouseWheelUp() {
+void MapPage::wheelTurnedUp() {
     if (gis_->zoomLevel() >= 40)
         return;
     gis_->setZoom(gis_->zoom() + gis_->zoom() / 200);
 }
 
-void MapPage::GISMouseWheelDown() {
+void MapPage::wheelTurnedDown() {
     if (gis_->zoomLevel() < 0.245)
         return;
     gis_->setZoom(gis_->zoom() - gis_->zoom() / 200);
 }
 
-void MapPage::GISZoomChange() {
+void MapPage::followZoom() {
     const auto rule = zoomRule(gis_->zoomLevel());
     if (!rule)
         return;
@@ -279,7 +279,7 @@ void MapPage::GISZoomChange() {
     }
 }
 
-void MapPage::GISMouseMove(QMouseEvent*) {
+void MapPage::viewerMouseMoved(QMouseEvent*) {
     if (gis_->hasFocus())
         return;
     gis_->setFocus(Qt::MouseFocusReason);
@@ -322,7 +322,7 @@ bool MapPage::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                Streets_ComboKeyPress();
+                streetBoxKeyPressed();
                 return true;
             }
             break;
@@ -349,7 +349,7 @@ bool MapPage::labelAnchorNear(QPointF at) const {
            && at.y() <= gis_->height() + labelReach;
 }
 
-void MapPage::PaintStreetLabel(QPainter& p, const ShapeView& shape) {
+void MapPage::paintStreetLabel(QPainter& p, const ShapeView& shape) {
     const double level = gis_->zoomLevel();
     if (level <= 3)
         return;
@@ -417,7 +417,7 @@ void MapPage::repeatStreetLabel(QPainter& p, const MapText& t, QSizeF size, QPoi
     }
 }
 
-void MapPage::PaintHouseLabel(QPainter& p, const ShapeView& shape) {
+void MapPage::paintHouseLabel(QPainter& p, const ShapeView& shape) {
     const double level = gis_->zoomLevel();
     if (level <= 7)
         return;

@@ -64,7 +64,7 @@ public:
     // Empties the used entries (count 0) and clears Firm_On_Map.
     void clearMapAddresses();
     // Locates every entry; throws DbError.
-    void SearchAddress();
+    void locateAddresses();
 
     // The map's street box: an empty first item, then the streets of city 1 (item data = ID).
     void fillStreets(const std::vector<vg::data::StreetEntry>& streets);
@@ -126,7 +126,7 @@ private:
     void updateShowFirmButton();
     std::vector<QPointF> locatedPoints() const;
     void fitToPoints(const std::vector<QPointF>& points);
-    void GISDoubleClick(QMouseEvent* event);
+    void viewerDoubleClicked(QMouseEvent* event);
     void zoomToStreetMarker();
     void listBuildingFirms(const QString& type, const QString& name, const QString& number);
 
@@ -136,23 +136,23 @@ private:
     void btnZoomClick();
     void btnMoveMapClick();
     void btnZoomInClick();
-    void GISZoomChange();
-    void GISMouseWheelUp();
-    void GISMouseWheelDown();
-    void GISMouseMove(QMouseEvent* event);
+    void followZoom();
+    void wheelTurnedUp();
+    void wheelTurnedDown();
+    void viewerMouseMoved(QMouseEvent* event);
     void setMapFrameColour(const QColor& c);
 
     // Labels.
-    void PaintStreetLabel(QPainter& p, const ShapeView& shape);
-    void PaintHouseLabel(QPainter& p, const ShapeView& shape);
+    void paintStreetLabel(QPainter& p, const ShapeView& shape);
+    void paintHouseLabel(QPainter& p, const ShapeView& shape);
     void drawLabel(QPainter& p, const MapText& t, LabelPass& pass);
     bool labelAnchorNear(QPointF screenPoint) const;
     bool labelMeetsView(const MapText& t, double width) const;
     void repeatStreetLabel(QPainter& p, const MapText& t, QSizeF size, QPointF namePoint);
 
     // Marks.
-    void GISAfterPaint(QPainter& p);
-    void GISMouseDown(QMouseEvent* event);
+    void paintMarks(QPainter& p);
+    void viewerMousePressed(QMouseEvent* event);
     // The callout of the building at a point of the viewer; false when there is none.
     bool openCalloutAt(QPoint at);
     void closeCallout();
@@ -166,10 +166,10 @@ private:
     void paintKeyboardCursor(QPainter& p);
     // What the map shows, for a screen reader: the scale, the building of the callout.
     void describeView();
-    void Streets_ComboSelect(int index);
-    void Streets_ComboKeyPress();
+    void showChosenStreet(int index);
+    void streetBoxKeyPressed();
     void setStreetsFrameColour(const QColor& c);
-    void RzBitBtn1Click();
+    void findStreet();
     void setSearchButtonImage(int index);
 
     GisViewer* gis_ = nullptr;

@@ -34,7 +34,7 @@ ShowReportForm::ShowReportForm(QWidget* parent) : QDialog(parent) {
 
     timerCloseForm_.setObjectName(QStringLiteral("TimerCloseForm"));
     timerCloseForm_.setInterval(76);
-    connect(&timerCloseForm_, &QTimer::timeout, this, &ShowReportForm::TimerCloseFormTimer);
+    connect(&timerCloseForm_, &QTimer::timeout, this, &ShowReportForm::closeUnshown);
     timerCloseForm_.start(); // enabled at creation: it fires once and closes a window not shown
 
     blink_.setInterval(400);
@@ -87,11 +87,11 @@ void ShowReportForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!started_ && work_) {
         started_ = true;
-        QTimer::singleShot(0, this, &ShowReportForm::FormActivate);
+        QTimer::singleShot(0, this, &ShowReportForm::buildReport);
     }
 }
 
-void ShowReportForm::FormActivate() {
+void ShowReportForm::buildReport() {
     try {
         work_();
     } catch (...) {
@@ -101,7 +101,7 @@ void ShowReportForm::FormActivate() {
     done(QDialog::Accepted);
 }
 
-void ShowReportForm::TimerCloseFormTimer() {
+void ShowReportForm::closeUnshown() {
     timerCloseForm_.stop();
     close();
 }

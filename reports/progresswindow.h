@@ -39,8 +39,8 @@ protected:
     void reject() override {} // Esc does not stop a report half built
 
 private:
-    void FormActivate();
-    void TimerCloseFormTimer();
+    void buildReport();
+    void closeUnshown();
 
     QLabel* blinking_;
     QLabel* added_;

@@ -126,7 +126,7 @@ void ReportForm::writeFile() {
     }
 }
 
-void ReportForm::Print_ButtonClick() {
+void ReportForm::printReport() {
     const int source = lists_.reportSource ? lists_.reportSource() : FirmList;
     if (source == ServicesPage || source == StateBodiesPage) {
         const QTextDocument* page = lists_.referencePage ? lists_.referencePage(source) : nullptr;
@@ -141,7 +141,7 @@ void ReportForm::Print_ButtonClick() {
     progress_->runModal([this, builder] { runBuilder(builder); });
 }
 
-void ReportForm::Save_ButtonClick() {
+void ReportForm::saveReport() {
     const int source = lists_.reportSource ? lists_.reportSource() : FirmList;
     const Builder builder = chooseBuilder(source, lists_.firmSearchActive && lists_.firmSearchActive(), true);
     if (builder == Builder::None)

@@ -48,10 +48,10 @@ public:
 
     void setLists(ReportLists lists) { lists_ = std::move(lists); }
 
-    void Print_ButtonClick();
-    void Save_ButtonClick();
+    void printReport();
+    void saveReport();
 
-    // Runs a builder in the open progress window (FormActivate's choice).
+    // Runs a builder in the open progress window.
     void runBuilder(Builder builder);
 
     ShowReportForm* progressWindow() const { return progress_; }

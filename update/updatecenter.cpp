@@ -79,9 +79,9 @@ void UpdateCenter::setButtons(QAbstractButton* baseButton, QAbstractButton* prgB
     prgButton_ = prgButton;
     reveal_ = std::move(reveal);
     if (baseButton_)
-        connect(baseButton_, &QAbstractButton::clicked, this, &UpdateCenter::Base_Update_ButtonClick);
+        connect(baseButton_, &QAbstractButton::clicked, this, &UpdateCenter::showBaseOffer);
     if (prgButton_)
-        connect(prgButton_, &QAbstractButton::clicked, this, &UpdateCenter::Prg_Update_ButtonClick);
+        connect(prgButton_, &QAbstractButton::clicked, this, &UpdateCenter::showProgramOffer);
 }
 
 bool UpdateCenter::downloadRequested() const { return baseDialog_->downloadRequested(); }
@@ -114,12 +114,12 @@ void UpdateCenter::showBaseDialog() {
     baseDialog_->prepare(readUpdateRow(base_, kBase).remember);
     hooks_.exec(*baseDialog_);
     if (baseDialog_->downloadRequested())
-        DownloadBase();
+        downloadBase();
 }
 
-void UpdateCenter::Base_Update_ButtonClick() { showBaseDialog(); }
+void UpdateCenter::showBaseOffer() { showBaseDialog(); }
 
-void UpdateCenter::Prg_Update_ButtonClick() {
+void UpdateCenter::showProgramOffer() {
     const QUrl page = server_.programPageUrl();
     if (!page.isValid()) {
         qCWarning(lcUpdateCenter) << "no update server is set: the program-update page cannot be opened";
@@ -142,7 +142,7 @@ void UpdateCenter::setBaseButtonEnabled(bool on) {
         baseButton_->setEnabled(on);
 }
 
-void UpdateCenter::DownloadBase() {
+void UpdateCenter::downloadBase() {
     if (download_->isRunning())
         return;
     // A server on this machine is reached without the internet.

@@ -49,9 +49,9 @@ public:
     // The success note after a swapped-in database; false once it has been closed.
     void announceSuccess();
 
-    void Base_Update_ButtonClick();
-    void Prg_Update_ButtonClick();
-    void DownloadBase();
+    void showBaseOffer();
+    void showProgramOffer();
+    void downloadBase();
 
     bool downloadRequested() const;
     qint64 downloadTotal() const { return downloadTotal_; }

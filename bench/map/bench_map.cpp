@@ -120,7 +120,7 @@ void showOverlays(MapPage& page, vg::data::Connection& base) {
         q.next();
     }
     q.close();
-    page.SearchAddress();
+    page.locateAddresses();
     gis.invalidate();
     gis.repaintNow();
     if (gis.zoomLevel() > 7) {

@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         if (firstHouse.isNull())
             firstHouse = QPointF(q.real(u"X"), q.real(u"Y"));
     }
-    page.SearchAddress();
+    page.locateAddresses();
     gis->setZoom(gis->levelToZoom(25));
     gis->setCenter(firstHouse);
     page.repaintNow();

@@ -108,7 +108,7 @@ void TestInstance::signalEndsAsAClose() {
     vg::app::TerminationSignals ends;
     ends.closeOnSignal(window.get());
     QSignalSpy received(&ends, &vg::app::TerminationSignals::received);
-    window->updates()->DownloadBase();
+    window->updates()->downloadBase();
     const QString part = f.file(vg::update::BaseDownload::partName());
     QTRY_VERIFY_WITH_TIMEOUT(window->updates()->downloadDone() > 0, 30000);
     // The signal comes while a modal dialog is open over the window.

@@ -586,7 +586,7 @@ void TestStartup::requestsBeforeTheDeferredStart() {
     const QString street = house.textAt(1, 0);
     const int space = int(street.indexOf(u' '));
     map->mapAddresses().add(street.left(space), street.mid(space + 1), house.textAt(1, 1));
-    map->SearchAddress();
+    map->locateAddresses();
     QVERIFY(map->firmOnMap());
     const QPointF point(house.real(u"X"), house.real(u"Y"));
     QVERIFY(map->showFirmOnMap());

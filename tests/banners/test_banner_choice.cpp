@@ -20,7 +20,7 @@ constexpr int bookmarks = BannerChooser::Bookmarks;
 QList<int> choose(BannerChooser& chooser, int source, int times) {
     QList<int> names;
     for (int i = 0; i < times; ++i) {
-        chooser.BannerChoose(source);
+        chooser.chooseBanner(source);
         names << chooser.currentBannerName().toInt();
     }
     return names;
@@ -88,7 +88,7 @@ void TestBannerChoice::firstTurnTakesLeastShown() {
     BannerChooser chooser(f.db);
     QVERIFY(chooser.currentBannerName().isEmpty());
 
-    chooser.BannerChoose(firmList);
+    chooser.chooseBanner(firmList);
     QCOMPARE(chooser.currentBannerName(), QString::number(expected));
     QCOMPARE(chooser.currentBannerAddress(), qint64(expected) * 10);
     // Every row of the winner counts the show; the others keep their counts.
@@ -114,7 +114,7 @@ void TestBannerChoice::generalTurnSkipsBannerOnScreen() {
 void TestBannerChoice::generalTurnWithNothingElse() {
     BannerFixture f;
     BannerChooser chooser(f.db);
-    chooser.BannerChoose(firmList);
+    chooser.chooseBanner(firmList);
     QVERIFY(!chooser.hasCurrentBanner());
 
     f.addBanner(10);
@@ -166,7 +166,7 @@ void TestBannerChoice::levelCycle() {
     f.addBanner(99, 8, 4);
     BannerChooser chooser(f.db);
     chooser.startRubricRotation();
-    chooser.BannerPriorityClear();
+    chooser.clearRubricPriority();
     chooser.setBannerRubricId(7);
 
     QCOMPARE(choose(chooser, rubricTab, int(expected.size())), expected);
@@ -196,7 +196,7 @@ void TestBannerChoice::levelPassesOverBannerOnScreen() {
     f.addBanner(20, 7, 4, 5);
     f.exec("UPDATE Banners_Tab SET COUNTER1 = 5, COUNTER2 = 5 WHERE BANNER_NAME = 20");
     BannerChooser chooser(f.db);
-    chooser.BannerChoose(firmList);
+    chooser.chooseBanner(firmList);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
 
     int source = rubricTab;
@@ -218,11 +218,11 @@ void TestBannerChoice::bannerOnScreenNotRecounted() {
     f.addBanner(41, 7, 4, 0);
     f.addBanner(50, 8, 4, 3);
     BannerChooser chooser(f.db);
-    chooser.BannerChoose(firmList);
+    chooser.chooseBanner(firmList);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("41"));
 
     chooser.setBannerRubricId(7);
-    chooser.BannerChoose(rubricTab);
+    chooser.chooseBanner(rubricTab);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("41"));
     QCOMPARE(f.counter(41, "COUNTER2"), 0);
     QCOMPARE(f.counter(41), 1);
@@ -233,10 +233,10 @@ void TestBannerChoice::rubricWithoutBannersNotRecounted() {
     f.addBanner(10, 1, 4, 0);
     f.addBanner(20, 2, 4, 1);
     BannerChooser chooser(f.db);
-    chooser.BannerPriorityClear();
+    chooser.clearRubricPriority();
     chooser.setBannerRubricId(5);
 
-    chooser.BannerChoose(rubricTab);
+    chooser.chooseBanner(rubricTab);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
     QCOMPARE(f.counter(10), 1);
     QVERIFY(chooser.rubricLevels().counted);
@@ -244,13 +244,13 @@ void TestBannerChoice::rubricWithoutBannersNotRecounted() {
 
     // A banner added under the rubric is not seen until the rubric is chosen again.
     f.addBanner(30, 5, 3, 9);
-    chooser.BannerChoose(rubricTab);
+    chooser.chooseBanner(rubricTab);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("20"));
     QCOMPARE(f.counter(30, "COUNTER2"), 0);
 
-    chooser.BannerPriorityClear();
+    chooser.clearRubricPriority();
     chooser.setBannerRubricId(5);
-    chooser.BannerChoose(rubricTab);
+    chooser.chooseBanner(rubricTab);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("30"));
     QCOMPARE(f.counter(30, "COUNTER2"), 1);
     QCOMPARE(f.counter(30), 9);
@@ -277,23 +277,23 @@ void TestBannerChoice::firmBannersThenGeneral() {
         chooser.setSearchRubricBanners(true);
         chooser.setSearchRubricId(6); // without banners of its own
     }
-    chooser.BannerChoose(source);
+    chooser.chooseBanner(source);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
 
     chooser.newFirm();
     chooser.setFirmBanners(500);
-    chooser.BannerChoose(source);
+    chooser.chooseBanner(source);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("51"));
     QCOMPARE(chooser.currentBannerAddress(), 500);
     QCOMPARE(chooser.firmBannerIndex(), 2);
-    chooser.BannerChoose(source);
+    chooser.chooseBanner(source);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("52"));
     QVERIFY(chooser.firmBannerMode());
     QCOMPARE(f.counter(51), 9);
     QCOMPARE(f.counter(52), 9);
 
     // Used up: the general turn, and the firm turn ends.
-    chooser.BannerChoose(source);
+    chooser.chooseBanner(source);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("20"));
     QCOMPARE(f.counter(20), 1);
     QVERIFY(!chooser.firmBannerMode());
@@ -303,7 +303,7 @@ void TestBannerChoice::firmBannersThenGeneral() {
     chooser.newFirm();
     chooser.setFirmBanners(500);
     chooser.setBannerRubricId(1);
-    chooser.BannerChoose(rubricTab);
+    chooser.chooseBanner(rubricTab);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
     QCOMPARE(chooser.firmBannerIndex(), 1);
 }
@@ -328,7 +328,7 @@ void TestBannerChoice::firmTurnNeverRepeatsABanner() {
     f.addBanner(52, 5, 2, 1, 500);
     f.exec(QStringLiteral("UPDATE Banners_Tab SET COUNTER = 0 WHERE BANNER_NAME = %1").arg(onScreen));
     BannerChooser chooser(f.db);
-    chooser.BannerChoose(firmList);
+    chooser.chooseBanner(firmList);
     QCOMPARE(chooser.currentBannerName(), QString::number(onScreen));
 
     chooser.newFirm();
@@ -343,19 +343,19 @@ void TestBannerChoice::failedChoiceChangesNothing() {
     f.addBanner(20, 7, 4, 1);
     BannerChooser chooser(f.db);
     chooser.setBannerRubricId(7);
-    chooser.BannerChoose(rubricTab);
+    chooser.chooseBanner(rubricTab);
     const BannerChooser::State before = chooser.state();
 
     // The choice is made, its counter update fails.
     f.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Banners_Tab BEGIN SELECT RAISE(ABORT, 'no'); END");
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, chooser.BannerChoose(rubricTab));
+    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, chooser.chooseBanner(rubricTab));
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
     QCOMPARE(chooser.rubricLevels().shown, before.rubricLevels.shown);
     QCOMPARE(chooser.rubricLevels().levelsLeft, before.rubricLevels.levelsLeft);
     QCOMPARE(f.counter(20, "COUNTER2"), 0);
 
     f.exec("DROP TRIGGER refuse");
-    chooser.BannerChoose(rubricTab);
+    chooser.chooseBanner(rubricTab);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("20"));
     QCOMPARE(f.counter(20, "COUNTER2"), 1);
 }
@@ -420,7 +420,7 @@ void TestBannerChoice::clickRestartsFirmTurn() {
     QCOMPARE(chooser.firmBannerIndex(), 2);
 
     chooser.setBannerClicked(true);
-    chooser.BannerChoose(firmList);
+    chooser.chooseBanner(firmList);
     QVERIFY(!chooser.bannerClicked());
     QCOMPARE(chooser.firmBannerIndex(), 1);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("51"));
@@ -432,7 +432,7 @@ void TestBannerChoice::searchRubricUsesItsOwnCounter() {
     f.addBanner(41, 7, 4, 5);
     f.addBanner(42, 7, 4, 5);
     BannerChooser chooser(f.db);
-    chooser.BannerFirmsPriorityClear();
+    chooser.clearFirmsPriority();
     chooser.setSearchRubricBanners(true);
     chooser.setSearchRubricId(7);
 
@@ -443,11 +443,11 @@ void TestBannerChoice::searchRubricUsesItsOwnCounter() {
     QCOMPARE(f.counter(41), 5);
     QVERIFY(!chooser.rubricLevels().counted);
 
-    chooser.BannerFirmsPriorityClear();
+    chooser.clearFirmsPriority();
     QVERIFY(!chooser.searchRubricBanners());
     QCOMPARE(chooser.searchRubricId(), 0);
     QVERIFY(!chooser.searchLevels().counted);
-    chooser.BannerChoose(firmList);
+    chooser.chooseBanner(firmList);
     QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
 }
 
@@ -456,11 +456,11 @@ void TestBannerChoice::clearsResetState() {
     f.addBanner(41, 7, 2);
     BannerChooser chooser(f.db);
     chooser.setBannerRubricId(7);
-    chooser.BannerChoose(rubricTab);
+    chooser.chooseBanner(rubricTab);
     chooser.setFirmBanners(410);
     QCOMPARE(chooser.rubricLevels().topLevel, 2);
 
-    chooser.BannerPriorityClear();
+    chooser.clearRubricPriority();
     const vg::banners::LevelState& s = chooser.rubricLevels();
     QCOMPARE(chooser.bannerRubricId(), 0);
     QVERIFY(!s.counted && !s.hasBanners);
@@ -475,9 +475,9 @@ void TestBannerChoice::referencePagesChooseNothing() {
     f.addBanner(10);
     f.addBanner(20);
     BannerChooser chooser(f.db);
-    chooser.BannerChoose(firmList);
+    chooser.chooseBanner(firmList);
     for (int source : {3, 4}) {
-        chooser.BannerChoose(source);
+        chooser.chooseBanner(source);
         QCOMPARE(chooser.currentBannerName(), QStringLiteral("10"));
     }
     QCOMPARE(f.counter(20), 0);

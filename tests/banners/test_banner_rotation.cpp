@@ -178,7 +178,7 @@ void TestBannerRotation::tickFadesOnlyOnChange() {
     QVERIFY(waitForFade(rig.player));
     QSignalSpy started(rig.player, &BannerPlayer::started);
     for (int name : {20, 10, 20}) {
-        rotation.Timer_Read_Banner();
+        rotation.timerTicked();
         QCOMPARE(rig.name(), QString::number(name));
         QVERIFY(waitForFade(rig.player));
         QVERIFY(rig.showing(name));
@@ -196,7 +196,7 @@ void TestBannerRotation::sameBannerReloadsPicture() {
     const QColor changed(10, 200, 10);
     rig.f.writePicture(10, changed);
 
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(started.count(), 0);
     QVERIFY(sameColour(centreOf(rig.player->picture()), changed));
     QVERIFY(rig.showing(10));
@@ -258,7 +258,7 @@ void TestBannerRotation::hideAndShow() {
     rig.banners({10, 0});
     BannerRotation& rotation = rig.start();
     QVERIFY(waitForFade(rig.player));
-    rotation.Banner_OFF();
+    rotation.hideBanner();
     QVERIFY(rig.player->isHidden());
     QVERIFY(!rotation.timerBanner()->isActive());
     // A dialog opened over a reference page leaves the hidden banner still.
@@ -266,7 +266,7 @@ void TestBannerRotation::hideAndShow() {
     rotation.resume();
     QVERIFY(!rotation.timerBanner()->isActive());
 
-    rotation.Banner_ON();
+    rotation.showBanner();
     QVERIFY(!rig.player->isHidden());
     QVERIFY(rotation.timerBanner()->isActive());
 }
@@ -277,10 +277,10 @@ void TestBannerRotation::fadeEndAfterBannerOff() {
     rig.player->setStep(1);
     BannerRotation& rotation = rig.start();
     QVERIFY(rig.player->isBusy());
-    rotation.Banner_OFF(); // a reference page is shown while the first banner fades in
+    rotation.hideBanner(); // a reference page is shown while the first banner fades in
     QVERIFY(waitForFade(rig.player));
     QVERIFY(!rotation.timerBanner()->isActive());
-    rotation.Banner_ON();
+    rotation.showBanner();
     QVERIFY(rotation.timerBanner()->isActive());
 }
 
@@ -464,7 +464,7 @@ void TestBannerRotation::unreadablePicturePassedOver() {
     damagePicture(rig.f, 20, Damage(damage));
 
     // The turn falls on 20, whose picture cannot be shown: 30 takes it, and only 30 counts.
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("30"));
     QCOMPARE(rotation.chooser().currentBannerAddress(), 300);
     QVERIFY(waitForFade(rig.player));
@@ -487,7 +487,7 @@ void TestBannerRotation::unreadablePictureKeepsCurrent() {
     QTest::ignoreMessage(QtWarningMsg, failed);
     QTest::failOnWarning(failed);
     for (int tick = 0; tick < 3; ++tick)
-        rotation.Timer_Read_Banner();
+        rotation.timerTicked();
     QCOMPARE(started.count(), 0);
     QCOMPARE(rig.name(), QStringLiteral("10"));
     QCOMPARE(rotation.chooser().currentBannerAddress(), 100);
@@ -497,7 +497,7 @@ void TestBannerRotation::unreadablePictureKeepsCurrent() {
 
     // Left out until the program ends, even when mended meanwhile.
     rig.f.writePicture(20);
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("10"));
     QCOMPARE(started.count(), 0);
 }
@@ -533,7 +533,7 @@ void TestBannerRotation::brokenPicturesLeftOut() {
     if (rotation.chooser().hasCurrentBanner())
         shown << rig.name().toInt();
     for (int tick = 1; tick < 2 * usable + 3; ++tick) {
-        rotation.Timer_Read_Banner();
+        rotation.timerTicked();
         if (rotation.chooser().hasCurrentBanner() && rig.name().toInt() != shown.value(shown.size() - 1))
             shown << rig.name().toInt();
     }
@@ -548,7 +548,7 @@ void TestBannerRotation::brokenPicturesLeftOut() {
         // of the pictures mended meanwhile.
         for (int i = 0; i < banners; ++i)
             rig.f.writePicture(10 * (i + 1));
-        rotation.Timer_Read_Banner();
+        rotation.timerTicked();
         QVERIFY(!rotation.chooser().hasCurrentBanner());
         QVERIFY(rig.player->shownPicture().isNull());
         QCOMPARE(started.count(), 0);
@@ -606,7 +606,7 @@ void TestBannerRotation::turnUnderHeldLock() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QList<int> shown;
     for (int tick = 0; tick < 3; ++tick) {
-        rotation.Timer_Read_Banner();
+        rotation.timerTicked();
         shown << rig.name().toInt();
     }
     // The third turn takes 30 ahead of 20 (1 + 1 owed).
@@ -628,7 +628,7 @@ void TestBannerRotation::turnUnderHeldLock() {
     QCOMPARE(rig.f.counter(20), 1);
     QCOMPARE(rig.f.counter(30), 1);
     // Once the file is free, the owed shows go to it with the next turn.
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("10"));
     QVERIFY(!rotation.hasOwedWrites());
     QCOMPARE(rig.f.counter(10), 3);
@@ -655,7 +655,7 @@ void TestBannerRotation::busyFileOwesTheCount() {
 
     auto lock = std::make_unique<Lock>(rig.f, qPrintable(kind));
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("20"));
     QCOMPARE(started.count(), 1);
     QVERIFY(waitForFade(rig.player));
@@ -664,15 +664,15 @@ void TestBannerRotation::busyFileOwesTheCount() {
     QCOMPARE(rotation.chooser().owedCount(QStringLiteral("COUNTER"), 20), 1);
     QVERIFY(rotation.owedTimer()->isActive());
     // Counted as shown: 10 (1) and 30 (1) come before 20 (1 + 1 owed).
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("10"));
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("30"));
     QCOMPARE(rig.f.counter(10), 1);
     QCOMPARE(rig.f.counter(30), 1);
 
     lock.reset();
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("10"));
     QVERIFY(!rotation.hasOwedWrites());
     QVERIFY(!rotation.owedTimer()->isActive());
@@ -691,7 +691,7 @@ void TestBannerRotation::owedCountsRetriedAndWrittenAtClose() {
 
     // Without a turn, the timer writes what is owed once the lock is over.
     auto lock = std::make_unique<Lock>(rig.f, "DEFERRED");
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     rotation.oweMainBannerMark(2);
     QVERIFY(rotation.hasOwedWrites());
     lock.reset();
@@ -706,7 +706,7 @@ void TestBannerRotation::owedCountsRetriedAndWrittenAtClose() {
 
     // What a closing rotation still owes is written before it goes.
     lock = std::make_unique<Lock>(rig.f, "DEFERRED");
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("10"));
     lock.reset();
     rig.rotation.reset();
@@ -724,13 +724,13 @@ void TestBannerRotation::failedCountRestoresTheTurn() {
 
     rig.f.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Banners_Tab BEGIN SELECT RAISE(ABORT, 'no'); END");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^banner turn failed")));
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("10"));
     QCOMPARE(started.count(), 0);
     QVERIFY(!rotation.hasOwedWrites());
 
     rig.f.exec("DROP TRIGGER refuse");
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("20"));
     QCOMPARE(rig.f.counter(20), 2);
 }
@@ -751,13 +751,13 @@ void TestBannerRotation::failedImmediateChangeKeepsRotating() {
     QVERIFY(!rig.player->isBusy());
     QCOMPARE(rig.name(), QStringLiteral("10"));
     QVERIFY(rotation.timerBanner()->isActive()); // the rotation goes on
-    rotation.Banner_OFF();
-    rotation.Banner_ON();
+    rotation.hideBanner();
+    rotation.showBanner();
     QVERIFY(rotation.timerBanner()->isActive());
     rig.f.exec("ALTER TABLE Banners_Away RENAME TO Banners_Tab");
 
     // The firm's banner comes at the next tick.
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QCOMPARE(rig.name(), QStringLiteral("51"));
     QVERIFY(waitForFade(rig.player));
     QVERIFY(rig.showing(51));
@@ -790,7 +790,7 @@ void TestBannerRotation::firmBannersAtOnce() {
     QVERIFY(waitForFade(rig.player));
     QVERIFY(rig.showing(51));
     QVERIFY(rotation.timerBanner()->isActive());
-    rotation.Timer_Read_Banner();
+    rotation.timerTicked();
     QVERIFY(!rotation.chooser().firmBannerMode());
 }
 
@@ -900,13 +900,13 @@ void TestBannerRotation::placement() {
     QFETCH(QPoint, position);
     PlacementRig rig;
     rig.source = source;
-    rig.rotation->Banner_POSITION();
+    rig.rotation->placeBanner();
     QCOMPARE(rig.player->pos(), position);
     QCOMPARE(rig.mainBanner->pos(), QPoint(300 - 225, 2));
 
     // The reference pages leave the player where it is.
     rig.source = 3;
-    rig.rotation->Banner_POSITION();
+    rig.rotation->placeBanner();
     QCOMPARE(rig.player->pos(), position);
 }
 
@@ -914,7 +914,7 @@ void TestBannerRotation::placementFollowsResize() {
     PlacementRig rig;
     rig.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
-    rig.rotation->Banner_POSITION();
+    rig.rotation->placeBanner();
     const QPoint before = rig.player->pos();
     // Another tab's panel does not move the banner of the current one.
     rig.bannerPanel[1]->resize(700, 220);

@@ -104,7 +104,7 @@ private slots:
             const QStringList p = h.split(u'|');
             page_->mapAddresses().add(p[0], p[1], p[2]);
         }
-        page_->SearchAddress();
+        page_->locateAddresses();
         QCOMPARE(button_->isEnabled(), located > 0);
         if (located == 0) {
             QVERIFY(button_->toolTip().startsWith(QStringLiteral("Показать предприятие на карте: ")));

@@ -290,7 +290,7 @@ private slots:
         a.add(QStringLiteral("ул."), QStringLiteral("ленина"), QStringLiteral("13"));
         a.add(QStringLiteral("ул."), QStringLiteral("о'нил"), QStringLiteral("1"));
         a.add(QStringLiteral("пер."), QStringLiteral("школьный"), QStringLiteral("7")); // at 0, 0
-        page_->SearchAddress();
+        page_->locateAddresses();
         QVERIFY(page_->firmOnMap());
         QCOMPARE(a.at(1).x, 50010.0f);
         QCOMPARE(a.at(1).y, 30040.0f);
@@ -302,7 +302,7 @@ private slots:
 
         page_->clearMapAddresses();
         a.add(QStringLiteral("ул."), QStringLiteral("ленина"), QStringLiteral("99"));
-        page_->SearchAddress();
+        page_->locateAddresses();
         QVERIFY(!page_->firmOnMap());
         gis_->grab();
         QVERIFY(page_->paintedMarks().flags.empty());
@@ -313,7 +313,7 @@ private slots:
         a.add(QStringLiteral("ул."), QStringLiteral("ленина"), QStringLiteral("1"));
         a.add(QStringLiteral("ул."), QStringLiteral("дальняя"), QStringLiteral("1")); // at 10^30
         a.add(QStringLiteral("ул."), QStringLiteral("дальняя"), QStringLiteral("2")); // the far corner
-        page_->SearchAddress();
+        page_->locateAddresses();
         QVERIFY(page_->firmOnMap());
         gis_->setZoom(gis_->levelToZoom(1000));
         QCOMPARE(gis_->zoom(), GisViewer::largestZoom);

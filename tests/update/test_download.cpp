@@ -93,7 +93,7 @@ struct Rig {
     bool startStalled() {
         server.serve(kPath, vg::testsupport::newerDatabase(f, QStringLiteral("НОВАЯ")));
         server.setFault(Fault::Stall);
-        center->DownloadBase();
+        center->downloadBase();
         QElapsedTimer waited;
         waited.start();
         while (center->downloadDone() == 0 && waited.elapsed() < 30000)
@@ -143,7 +143,7 @@ void TestDownload::goodDownload() {
     r.server.serve(kPath, newer);
     r.server.setFault(fault);
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QVERIFY(!r.button->isEnabled()); // while it runs
     QVERIFY(r.center->downloadWindow()->isVisible());
     QCOMPARE(r.center->downloadWindow()->windowTitle(), QStringLiteral("Загрузка обновлений"));
@@ -193,7 +193,7 @@ void TestDownload::badDownloads() {
     r.server.serve(kPath, body == u"empty" ? QByteArray() : changed ? damagedDirectory(f, body) : data.readAll());
     r.server.setFault(fault);
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.at(0).at(0).toBool(), false);
     QCOMPARE(r.messages, QStringList{kFailed});
@@ -219,7 +219,7 @@ void TestDownload::serverCannotFillTheDisk() {
     r.server.serve(kPath, "x");
     r.server.setFault(fault);
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QVERIFY(ended.wait(60000));
     QCOMPARE(ended.at(0).at(0).toBool(), false);
     QCOMPARE(r.messages, QStringList{kFailed});
@@ -242,7 +242,7 @@ void TestDownload::tooLittleRoomOnTheVolume() {
     // Room for the update, but not for the update beside the current directory.
     r.center->download()->wholeFileDownload()->setFreeSpaceFunction([&](const QString&) { return qint64(newer.size()) + 1000; });
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QVERIFY(ended.wait(30000));
     QCOMPARE(ended.at(0).at(0).toBool(), false);
     QCOMPARE(r.messages, QStringList{kDiskFull});
@@ -252,7 +252,7 @@ void TestDownload::tooLittleRoomOnTheVolume() {
     // With room enough the same update is taken.
     r.messages.clear();
     r.center->download()->wholeFileDownload()->setFreeSpaceFunction({});
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
     QCOMPARE(r.messages, QStringList{kDone});
     QVERIFY(r.updateFileIs(newer));
@@ -323,7 +323,7 @@ void TestDownload::httpsDownload() {
     Rig r(f, tls.address());
     QVERIFY(r.center->server().databaseUrl().scheme() == u"https");
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QVERIFY(ended.wait(30000));
     QCOMPARE(r.messages, QStringList{kDone});
     QCOMPARE(tls.requests(), (QList<QByteArray>{kManifestPath, kPath}));
@@ -335,7 +335,7 @@ void TestDownload::httpsDownload() {
     Rig untrusted(f, tls.address());
     const qsizetype seen = tls.requests().size();
     QSignalSpy refused(untrusted.center.get(), &UpdateCenter::downloadEnded);
-    untrusted.center->DownloadBase();
+    untrusted.center->downloadBase();
     QVERIFY(refused.wait(30000));
     QCOMPARE(untrusted.messages, QStringList{kFailed});
     QCOMPARE(tls.requests().size(), seen); // no request got through
@@ -348,7 +348,7 @@ void TestDownload::noConnection() {
     Rig r(f, QStringLiteral("update.example.org"));
     r.online = false;
     r.button->setEnabled(false);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QCOMPARE(r.messages, QStringList{QStringLiteral("Отсутствует подключение к интернету.")});
     QVERIFY(!r.button->isEnabled()); // unchanged
     QVERIFY(!r.center->downloadWindow()->isVisible());
@@ -360,7 +360,7 @@ void TestDownload::noServerSet() {
     Fixture f;
     QVERIFY2(f.isValid(), qPrintable(f.error()));
     Rig r(f, QStringLiteral("ftp://update.example.org"));
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QCOMPARE(r.messages, QStringList{kFailed});
     QVERIFY(r.button->isEnabled());
     QVERIFY(!r.center->download()->isRunning());
@@ -385,11 +385,11 @@ void TestDownload::retryAfterFailure() {
     r.server.serve(kPath, newer);
     r.server.setFault(Fault::ShortBody);
     QSignalSpy ended(r.center.get(), &UpdateCenter::downloadEnded);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QVERIFY(ended.wait(30000));
     QVERIFY(r.button->isEnabled());
     r.server.setFault(Fault::None);
-    r.center->DownloadBase();
+    r.center->downloadBase();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 30000);
     QCOMPARE(ended.at(1).at(0).toBool(), true);
     QCOMPARE(r.messages, (QStringList{kFailed, kDone}));
