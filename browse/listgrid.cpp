@@ -147,6 +147,26 @@ void ListGrid::scrollContentsBy(int dx, int dy) {
     QAbstractItemView::scrollContentsBy(dx, dy * rowHeight_);
 }
 
+void ListGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The base class unites the rectangles of every changed cell: a million of them when the
+    // whole list arrives. Only the rows in view are repainted.
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    viewport()->update(visualRegionForSelection(QItemSelection(topLeft, bottomRight)));
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent changed(this, QAccessibleTableModelChangeEvent::DataChanged);
+        changed.setFirstRow(topLeft.row());
+        changed.setFirstColumn(topLeft.column());
+        changed.setLastRow(bottomRight.row());
+        changed.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
 int ListGrid::horizontalOffset() const { return header_->offset(); }
 
 int ListGrid::verticalOffset() const { return topRow() * rowHeight_; }

@@ -33,6 +33,7 @@ private slots:
     void readAsATable();
     void toolTipOnlyForCutNamesAsPlainText();
     void firstRowsThenTheWholeList();
+    void arrivingRowsAreNotVisitedOneByOne();
     void rowOfKeyOnSortedAndUnsortedLists();
 
 private:
@@ -362,6 +363,37 @@ void TestListGrid::firstRowsThenTheWholeList() {
         QCOMPARE(grid.keyAt(45), 45);
         QVERIFY(model_->hasPage(45));
     }
+}
+
+namespace {
+// Counts the cells whose place is asked for.
+class CountingGrid : public ListGrid {
+public:
+    mutable int asked = 0;
+    QRect visualRect(const QModelIndex& index) const override {
+        ++asked;
+        return ListGrid::visualRect(index);
+    }
+};
+} // namespace
+
+void TestListGrid::arrivingRowsAreNotVisitedOneByOne() {
+    // The whole list arriving changes every row at once; the window's thread looks at the rows
+    // in view, not at each of a million.
+    CountingGrid grid;
+    grid.setListModel(model_.get());
+    grid.resize(300, 150);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    query_->setAfterOpen([this](vg::data::Query&) { model_->reload(60); });
+    query_->setRowLimit(10);
+    query_->run();
+    query_->setAfterOpen([this](vg::data::Query&) { model_->fillIn(); });
+    query_->setRowLimit(0);
+    grid.asked = 0;
+    query_->run();
+    QVERIFY2(grid.asked < 20, qPrintable(QString::number(grid.asked)));
+    QCOMPARE(grid.nameAt(60), QString(100, u'Я'));
 }
 
 void TestListGrid::rowOfKeyOnSortedAndUnsortedLists() {
