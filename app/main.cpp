@@ -11,6 +11,9 @@
 
 #include <QStringList>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #include <cstdlib>
 #include <optional>
 
@@ -37,6 +40,18 @@ void startMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     std::_Exit(1);
 }
 
+// A window program on Windows starts without a console: an answer asked for from one is written
+// there (unless the output goes to a file or pipe), in the code page its text is encoded in.
+void writeToParentConsole() {
+#ifdef Q_OS_WIN
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+        SetConsoleOutputCP(GetACP());
+    }
+#endif
+}
+
 // Help and version are answered, and unknown arguments refused, before any window or display.
 std::optional<int> answerArguments(int argc, char** argv) {
     QStringList arguments;
@@ -45,6 +60,7 @@ std::optional<int> answerArguments(int argc, char** argv) {
     const vg::app::CommandLineAnswer answer = vg::app::answerCommandLine(arguments);
     if (answer.run)
         return std::nullopt;
+    writeToParentConsole();
     std::fputs(answer.out.toLocal8Bit().constData(), stdout);
     std::fputs(answer.err.toLocal8Bit().constData(), stderr);
     std::fflush(stdout);

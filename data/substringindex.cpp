@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "dberror.h"
+#include "fileidentity.h"
 #include "like1251.h"
 
 #include <QElapsedTimer>
@@ -18,12 +19,9 @@
 #include <chrono>
 #include <string>
 #include <cstring>
-#include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vg::data {
 namespace {
@@ -62,32 +60,20 @@ bool SubstringIndex::eventFilter(QObject* watched, QEvent* event) {
 SubstringIndex::FileKey SubstringIndex::keyOf(const QString& path) {
     FileKey key;
     key.path = path;
-    if (path.isEmpty())
-        return key;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return key;
-    struct stat st {};
     unsigned char header[100];
-    const bool read = ::fstat(fd, &st) == 0 && ::pread(fd, header, sizeof header, 0) == sizeof header;
-    ::close(fd);
-    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0)
+    const FileHead file = readFileHead(path, header, sizeof header);
+    if (!file.read || std::memcmp(header, "SQLite format 3", 16) != 0)
         return key;
     // A commit in progress (or one a crash left for the next reader to roll back) has a
     // journal that begins with its magic: the file may be half written, and the counter
     // may already show the commit.
-    if (const int journal = ::open((name + "-journal").constData(), O_RDONLY | O_CLOEXEC); journal >= 0) {
-        static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-        unsigned char head[8];
-        const bool hot = ::pread(journal, head, sizeof head, 0) == sizeof head &&
-                         std::memcmp(head, magic, sizeof magic) == 0;
-        ::close(journal);
-        if (hot)
-            return key;
-    }
-    key.device = quint64(st.st_dev);
-    key.inode = quint64(st.st_ino);
+    static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    unsigned char head[8];
+    if (readFileHead(path + QStringLiteral("-journal"), head, sizeof head).read &&
+        std::memcmp(head, magic, sizeof magic) == 0)
+        return key;
+    key.device = file.device;
+    key.file = file.file;
     key.changes = (quint32(header[24]) << 24) | (quint32(header[25]) << 16) | (quint32(header[26]) << 8) |
                   quint32(header[27]);
     // A file in WAL mode keeps its latest commits beside it, where an immutable reader

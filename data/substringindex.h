@@ -75,11 +75,11 @@ private:
     // The file and its change counter, which every commit moves (the banner counters too).
     struct FileKey {
         QString path;
-        quint64 device = 0, inode = 0;
+        quint64 device = 0, file = 0; // which file the path named: a replaced one has another
         quint32 changes = 0;
         bool usable = false; // an SQLite file in rollback mode, read whole
         bool sameFile(const FileKey& o) const {
-            return path == o.path && device == o.device && inode == o.inode;
+            return path == o.path && device == o.device && file == o.file;
         }
         bool operator==(const FileKey&) const = default;
     };
