@@ -176,6 +176,14 @@ void MainWindow::buildFrame() {
         data::guarded([this, id] { mapPage_->showStreet(id); },
                       [](const QString& message) { VgApplication::showError(message); })();
     });
+    // "Что рядом с этим адресом" of any card: the firm list's map page shows what is near.
+    for (browse::CardTree* card : {firms_->infoTree(), activity_->infoTree(), favourites_->tab()->infoTree()})
+        connect(card, &browse::CardTree::nearbyWanted, this, [this](qint64 addressId) {
+            pages_->setCurrentWidget(firmsTab_);
+            firms_->showMapPage();
+            data::guarded([this, addressId] { mapPage_->showNearAddress(addressId); },
+                          [](const QString& message) { VgApplication::showError(message); })();
+        });
     connect(firms_, &browse::FirmsTab::addressDoubleClicked, this, [this] {
         if (!mapPage_->showFirmButton()->isEnabled())
             return; // no address of the firm is on the map

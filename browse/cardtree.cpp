@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <utility>
@@ -33,6 +34,30 @@ CardTree::CardTree(QWidget* parent) : QTreeWidget(parent) {
                p.color(QPalette::Inactive, QPalette::Text));
     setPalette(p);
     opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    addressMenu_ = new QMenu(this);
+    addressMenu_->setObjectName(QStringLiteral("Card_Address_Menu"));
+    QAction* near = addressMenu_->addAction(QStringLiteral("Что рядом с этим адресом"));
+    near->setObjectName(QStringLiteral("Near_Address"));
+    connect(near, &QAction::triggered, this, [this] {
+        if (menuAddress_ > 0)
+            emit nearbyWanted(menuAddress_);
+    });
+}
+
+void CardTree::contextMenuEvent(QContextMenuEvent* event) {
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    QTreeWidgetItem* item = keyboard ? currentItem() : itemAt(event->pos());
+    if (!item || kindOf(item) != NodeKind::Address || dataOf(item) <= 0) {
+        QTreeWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    menuAddress_ = dataOf(item);
+    const QRect r = visualItemRect(item);
+    addressMenu_->popup(keyboard ? viewport()->mapToGlobal(QPoint(r.left() + 20, r.bottom())) : event->globalPos());
+    if (keyboard) // Enter acts at once
+        addressMenu_->setActiveAction(addressMenu_->actions().constFirst());
 }
 
 QTreeWidgetItem* CardTree::addNode(NodeKind kind, const QString& text, qint64 data,
@@ -90,6 +115,12 @@ void CardTree::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     QTreeWidgetItem* item = currentItem();
+    if (key == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     if (item && state() != EditingState && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
         && (enter || key == Qt::Key_Space)) {
         if (!linkOf(item).isEmpty()) {

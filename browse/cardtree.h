@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <functional>
 
+class QMenu;
+
 namespace vg::browse {
 
 // Kinds of card nodes; each kind has its icon (icons.h, same numbers).
@@ -26,6 +28,9 @@ class CardTree : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CardTree(QWidget* parent = nullptr);
+
+    // The pop-up of an address node (right click, the Menu key or Shift+F10 on it).
+    QMenu* addressMenu() const { return addressMenu_; }
 
     QTreeWidgetItem* addNode(NodeKind kind, const QString& text, qint64 data = 0,
                              const QString& link = {}, QTreeWidgetItem* parent = nullptr);
@@ -54,7 +59,11 @@ public:
         bool wasEnabled_;
     };
 
+signals:
+    void nearbyWanted(qint64 addressId); // "Что рядом с этим адресом"
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // Enter and Space on a link node open it as a click does; Enter on another node acts as a
     // double-click on it (an address shows the firm on the map).
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +77,8 @@ protected:
 
 private:
     LinkOpener opener_;
+    QMenu* addressMenu_ = nullptr;
+    qint64 menuAddress_ = 0; // of the node the pop-up was opened on
     bool swallowRelease_ = false;
 };
 

@@ -3,6 +3,10 @@
 
 #include "map/buildingfirmspanel.h"
 #include "map/maplog.h"
+#include "map/nearby.h"
+#include "map/nearbypanel.h"
+
+#include "data/backgroundquery.h"
 
 #include "data/connection.h"
 #include "data/dberror.h"
@@ -24,6 +28,9 @@ void forget(std::future<std::unique_ptr<BuildingFirms>>& pending) {
 
 void MapPage::setDirectory(vg::data::Connection* base) {
     forget(pendingFirms_);
+    if (nearPanel_)
+        closeNearby();
+    nearWorker_.reset(); // it reads the file of the directory it was made for
     base_ = base;
     buildingFirms_.reset();
 }
@@ -50,23 +57,29 @@ void MapPage::prepareBuildingFirms() {
     });
 }
 
+BuildingFirms& MapPage::buildingIndex() {
+    if (!buildingFirms_ && pendingFirms_.valid()) {
+        buildingFirms_ = pendingFirms_.get(); // waits for the rest of the build
+        buildingFirms_->setDirectory(*base_);
+    }
+    if (!buildingFirms_)
+        buildingFirms_ = std::make_unique<BuildingFirms>(*base_);
+    return *buildingFirms_;
+}
+
 void MapPage::listBuildingFirms(const QString& type, const QString& name, const QString& number) {
     std::vector<NamedFirm> firms;
+    bool read = false;
     if (callout_ && base_) {
         try {
-            if (!buildingFirms_ && pendingFirms_.valid()) {
-                buildingFirms_ = pendingFirms_.get(); // waits for the rest of the build
-                buildingFirms_->setDirectory(*base_);
-            }
-            if (!buildingFirms_)
-                buildingFirms_ = std::make_unique<BuildingFirms>(*base_);
-            firms = firmNames(*base_, buildingFirms_->firmsAt(buildingKeyOf(type, name, number)));
+            firms = firmNames(*base_, buildingIndex().firmsAt(buildingKeyOf(type, name, number)));
+            read = true;
         } catch (const vg::data::DbError& e) {
             // The callout still shows the address; the firms are only a help.
             qCWarning(lcMap).noquote() << "firms of the building not read:" << e.message();
         }
     }
-    firmsPanel_->setFirms(firms);
+    firmsPanel_->setFirms(firms, read);
     if (callout_ && marks_.buildingBalloon)
         firmsPanel_->placeUnder(*marks_.buildingBalloon);
     else

@@ -4,6 +4,8 @@
 #include "data/streetname.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vg::map {
 
@@ -64,11 +66,11 @@ void BuildingFirms::build(vg::data::Connection& base) {
     }
 
     vg::data::Query q(base, QStringLiteral("Query_Building_Addresses"));
-    q.setSql(QStringLiteral("SELECT FIRM_ID, STREET_ID, BUILDING_NUMBER, BUILDING_CHAR FROM ADDRESS "
+    q.setSql(QStringLiteral("SELECT ID, FIRM_ID, STREET_ID, BUILDING_NUMBER, BUILDING_CHAR FROM ADDRESS "
                             "WHERE CITY_ID = %1")
                  .arg(mapTown));
     q.run();
-    const int firm = q.fieldIndex(u"FIRM_ID"), street = q.fieldIndex(u"STREET_ID");
+    const int address = q.fieldIndex(u"ID"), firm = q.fieldIndex(u"FIRM_ID"), street = q.fieldIndex(u"STREET_ID");
     const int number = q.fieldIndex(u"BUILDING_NUMBER"), letter = q.fieldIndex(u"BUILDING_CHAR");
     entries_.reserve(std::size_t(q.rowCount()));
     for (int row = 1; row <= q.rowCount(); ++row) {
@@ -79,27 +81,94 @@ void BuildingFirms::build(vg::data::Connection& base) {
         if (n.isEmpty() || n.trimmed() == u"0")
             continue; // the firm list's card stops at the street
         const QString house = vg::data::mapHouseNumber(n, q.textAt(row, letter, letterWidth));
-        entries_.push_back({*s, intern(houses_, houseText(house)), q.integerAt(row, firm)});
+        entries_.push_back({*s, intern(houses_, houseText(house)), q.integerAt(row, firm), q.integerAt(row, address)});
     }
     std::sort(entries_.begin(), entries_.end());
     entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
     entries_.shrink_to_fit();
+    readLinks(base);
     built_ = true;
 }
 
-std::vector<qint64> BuildingFirms::firmsAt(const BuildingKey& key) {
+// Only the buildings that have addresses: a link of any other building leads to nothing.
+void BuildingFirms::readLinks(vg::data::Connection& base) {
+    vg::data::Query q(base, QStringLiteral("Query_Building_Links"));
+    q.setSql(QStringLiteral("SELECT MAP_LINK_TAB.X, MAP_LINK_TAB.Y, MAP_LINK_TAB.NUMBER, MAP_STREET_LINKS.NAME "
+                            "FROM MAP_LINK_TAB INNER JOIN MAP_STREET_LINKS "
+                            "ON MAP_LINK_TAB.STREET_ID = MAP_STREET_LINKS.ID"));
+    q.run();
+    for (q.first(); !q.eof(); q.next()) {
+        const auto s = streets_.constFind(q.text(u"NAME", 0).trimmed().toLower());
+        const auto h = houses_.constFind(houseText(q.text(u"NUMBER", 0).trimmed()));
+        if (s == streets_.constEnd() || h == houses_.constEnd())
+            continue;
+        const KeyIds key{*s, *h};
+        const auto [from, to] = range(key);
+        const double x = q.real(u"X"), y = q.real(u"Y");
+        if (from != to && std::isfinite(x) && std::isfinite(y) && (x != 0 || y != 0))
+            links_.push_back({float(x), float(y), key});
+    }
+    std::sort(links_.begin(), links_.end(), [](const Link& a, const Link& b) { return a.x < b.x; });
+    links_.shrink_to_fit();
+}
+
+auto BuildingFirms::range(KeyIds key) const
+    -> std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> {
+    const Entry from{key.street, key.house, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()};
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), from);
+    auto end = it;
+    while (end != entries_.end() && end->street == key.street && end->house == key.house)
+        ++end;
+    return {it, end};
+}
+
+std::optional<BuildingFirms::KeyIds> BuildingFirms::keyIdsOf(const BuildingKey& key) {
     if (!built_)
         build();
-    std::vector<qint64> firms;
     const auto s = streets_.constFind(streetText(key));
     const auto h = houses_.constFind(houseText(key.houseNumber));
     if (s == streets_.constEnd() || h == houses_.constEnd())
+        return std::nullopt;
+    return KeyIds{*s, *h};
+}
+
+std::vector<qint64> BuildingFirms::firmsAt(const BuildingKey& key) {
+    std::vector<qint64> firms;
+    const auto ids = keyIdsOf(key);
+    if (!ids)
         return firms;
-    const Entry from{*s, *h, std::numeric_limits<qint64>::min()};
-    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), from);
-         it != entries_.end() && it->street == *s && it->house == *h; ++it)
-        firms.push_back(it->firm);
+    const auto [from, to] = range(*ids);
+    for (auto it = from; it != to; ++it)
+        if (firms.empty() || firms.back() != it->firm)
+            firms.push_back(it->firm); // a firm with two addresses in the building is one
     return firms;
+}
+
+std::vector<AddressAt> BuildingFirms::addressesAt(const BuildingKey& key) {
+    const auto ids = keyIdsOf(key);
+    return ids ? addressesAt(*ids) : std::vector<AddressAt>{};
+}
+
+std::vector<AddressAt> BuildingFirms::addressesAt(KeyIds key) {
+    if (!built_)
+        build();
+    std::vector<AddressAt> out;
+    const auto [from, to] = range(key);
+    for (auto it = from; it != to; ++it)
+        out.push_back({it->address, it->firm});
+    return out;
+}
+
+std::vector<BuildingFirms::Link> BuildingFirms::linksIn(const QRectF& area) {
+    if (!built_)
+        build();
+    std::vector<Link> out;
+    auto it = std::lower_bound(links_.begin(), links_.end(), area.left(),
+                               [](const Link& l, double x) { return l.x < x; });
+    for (; it != links_.end() && it->x <= area.right(); ++it)
+        if (it->y >= area.top() && it->y <= area.bottom())
+            out.push_back(*it);
+    return out;
 }
 
 std::size_t BuildingFirms::memoryBytes() const {
@@ -109,7 +178,7 @@ std::size_t BuildingFirms::memoryBytes() const {
             bytes += std::size_t(it.key().capacity()) * sizeof(QChar) + 16;
         return bytes;
     };
-    return entries_.capacity() * sizeof(Entry) + table(streets_) + table(houses_);
+    return entries_.capacity() * sizeof(Entry) + links_.capacity() * sizeof(Link) + table(streets_) + table(houses_);
 }
 
 } // namespace vg::map

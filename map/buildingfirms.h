@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace vg::data {
@@ -21,10 +24,30 @@ struct BuildingKey {
 // "Number", normalised as the card normalises a firm's street and house.
 BuildingKey buildingKeyOf(const QString& typeStreet, const QString& nameStreet, const QString& number);
 
+// An address of a building and its firm.
+struct AddressAt {
+    qint64 address = 0;
+    qint64 firm = 0;
+};
+
 // The firms whose addresses of the map's town are at a building: the card's map entry of every
-// address, reversed. Built from the directory database on the first question, then kept.
+// address, reversed, and where the directory's link table puts each of those buildings. Built
+// from the directory database on the first question, then kept.
 class BuildingFirms {
 public:
+    // A building key as numbers of this index; equal numbers, equal keys.
+    struct KeyIds {
+        quint32 street = 0;
+        quint32 house = 0;
+        bool operator==(const KeyIds&) const = default;
+    };
+    // A building with addresses at its point of MAP_LINK_TAB.
+    struct Link {
+        float x = 0;
+        float y = 0;
+        KeyIds key;
+    };
+
     explicit BuildingFirms(vg::data::Connection& base) : base_(&base) {}
     // The connection later questions read through (an index built on a worker's own one).
     void setDirectory(vg::data::Connection& base) { base_ = &base; }
@@ -32,11 +55,19 @@ public:
     // Firm IDs at the building, each once, in ID order. Throws DbError when the index cannot
     // be read.
     std::vector<qint64> firmsAt(const BuildingKey& key);
+    // The addresses at the building, in firm then address order. Throw DbError as firmsAt().
+    std::vector<AddressAt> addressesAt(const BuildingKey& key);
+    std::vector<AddressAt> addressesAt(KeyIds key);
+    // None when no address has the key.
+    std::optional<KeyIds> keyIdsOf(const BuildingKey& key);
+    // The linked buildings with addresses whose point lies in the rectangle.
+    std::vector<Link> linksIn(const QRectF& area);
     void build() { build(*base_); } // throws DbError
     void build(vg::data::Connection& base);
     bool isBuilt() const { return built_; }
 
     std::size_t addressCount() const { return entries_.size(); }
+    std::size_t linkCount() const { return links_.size(); }
     std::size_t memoryBytes() const; // about, for the benchmark
 
 private:
@@ -44,8 +75,11 @@ private:
         quint32 street;
         quint32 house;
         qint64 firm;
+        qint64 address;
         auto operator<=>(const Entry&) const = default;
     };
+    void readLinks(vg::data::Connection& base);
+    std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> range(KeyIds key) const;
     static QString streetText(const BuildingKey& key) { return key.streetType + u' ' + key.streetName; }
     static QString houseText(const QString& number);
 
@@ -54,6 +88,7 @@ private:
     QHash<QString, quint32> streets_;
     QHash<QString, quint32> houses_;
     std::vector<Entry> entries_;
+    std::vector<Link> links_; // by x
 };
 
 } // namespace vg::map

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int nameWidth = 100;
 constexpr int idRole = Qt::UserRole;
+constexpr int nearbyRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -59,7 +60,7 @@ BuildingFirmsPanel::BuildingFirmsPanel(QWidget* viewer) : QListWidget(viewer) {
     connect(this, &QListWidget::itemActivated, this, &BuildingFirmsPanel::choose);
 }
 
-void BuildingFirmsPanel::setFirms(const std::vector<NamedFirm>& firms) {
+void BuildingFirmsPanel::setFirms(const std::vector<NamedFirm>& firms, bool offerNearby) {
     clear();
     const int shown = std::min<int>(shownNames, int(firms.size()));
     for (int i = 0; i < shown; ++i) {
@@ -72,6 +73,14 @@ void BuildingFirmsPanel::setFirms(const std::vector<NamedFirm>& firms) {
         QFont italic = font();
         italic.setItalic(true);
         more->setFont(italic);
+    }
+    if (offerNearby) {
+        auto* near = new QListWidgetItem(QStringLiteral("Что рядом…"), this);
+        near->setData(nearbyRole, true);
+        near->setToolTip(QStringLiteral("Предприятия вокруг этого здания по рубрикам"));
+        QFont bold = font();
+        bold.setBold(true);
+        near->setFont(bold);
     }
     if (count() == 0)
         hide();
@@ -105,6 +114,10 @@ QStringList BuildingFirmsPanel::texts() const {
 }
 
 void BuildingFirmsPanel::choose(QListWidgetItem* item) {
+    if (item && item->data(nearbyRole).toBool()) {
+        emit nearbyWanted();
+        return;
+    }
     if (!item || !item->data(idRole).isValid())
         return;
     emit firmChosen(item->data(idRole).toLongLong());

@@ -20,8 +20,9 @@ struct NamedFirm {
 // The names of the firms, in name order; IDs missing from FIRM are left out. Throws DbError.
 std::vector<NamedFirm> firmNames(vg::data::Connection& base, const std::vector<qint64>& ids);
 
-// The firms of a clicked building, under its callout: at most ten names, then "и ещё N". A
-// click (or Enter) on a name chooses that firm.
+// The firms of a clicked building, under its callout: at most ten names, then "и ещё N", then
+// the line "Что рядом…". A click (or Enter) on a name chooses that firm, on the last line asks
+// for what is near the building.
 class BuildingFirmsPanel : public QListWidget {
     Q_OBJECT
 public:
@@ -29,8 +30,8 @@ public:
 
     explicit BuildingFirmsPanel(QWidget* viewer);
 
-    // Empty: the panel stays hidden.
-    void setFirms(const std::vector<NamedFirm>& firms);
+    // Without the line "Что рядом…" and firms the panel stays hidden.
+    void setFirms(const std::vector<NamedFirm>& firms, bool offerNearby = true);
     // Under the balloon's box, kept inside the viewer; shown when it has names.
     void placeUnder(const Balloon& balloon);
 
@@ -38,6 +39,7 @@ public:
 
 signals:
     void firmChosen(qint64 firmId);
+    void nearbyWanted();
 
 private:
     void choose(QListWidgetItem* item);

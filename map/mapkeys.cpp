@@ -4,6 +4,7 @@
 
 #include "map/buildingfirmspanel.h"
 #include "map/mapruler.h"
+#include "map/nearbypanel.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -73,10 +74,15 @@ bool MapPage::viewerKeyPress(QKeyEvent* event) {
         openCalloutAt(gis_->rect().center());
         return true;
     case Qt::Key_Escape:
-        if (!callout_ && !firmsPanel_->isVisible())
-            return false;
-        closeCallout();
-        return true;
+        if (callout_ || firmsPanel_->isVisible()) {
+            closeCallout();
+            return true;
+        }
+        if (nearPanel_->isVisible()) {
+            closeNearby();
+            return true;
+        }
+        return false;
     default:
         return false;
     }

@@ -5,8 +5,10 @@
 #include "map/basemap.h"
 #include "map/buildingfirmspanel.h"
 #include "map/mapicons.h"
+#include "map/nearbypanel.h"
 #include "map/zoomrule.h"
 
+#include "data/backgroundquery.h"
 #include "data/filenames.h"
 
 #include <QComboBox>
@@ -132,7 +134,10 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     labelGeo_->setMinimumWidth(1);
 
     layout->addWidget(toolbarPanel_);
-    layout->addWidget(panelForMap_, 1);
+    auto* mapRow = new QHBoxLayout; // the map, and what is near beside it when asked for
+    mapRow->setSpacing(2);
+    mapRow->addWidget(panelForMap_, 1);
+    layout->addLayout(mapRow, 1);
     layout->addWidget(labelGeo_);
 
     connect(btnFullExtent_, &QToolButton::clicked, this, &MapPage::btnFullExtentClick);
@@ -153,10 +158,13 @@ MapPage::MapPage(QWidget* parent) : QWidget(parent) {
     connect(gis_, &GisViewer::mouseMoved, this, &MapPage::viewerMouseMoved);
     connect(gis_, &GisViewer::mouseDown, this, &MapPage::viewerMousePressed);
     connect(gis_, &GisViewer::afterPaint, this, &MapPage::paintMarks);
+    connect(gis_, &GisViewer::afterPaint, this, &MapPage::paintNearby);
     connect(gis_, &GisViewer::doubleClicked, this, &MapPage::viewerDoubleClicked);
     scaleBar_ = new ScaleBar(gis_); // over the other overlays
     firmsPanel_ = new BuildingFirmsPanel(gis_);
     connect(firmsPanel_, &BuildingFirmsPanel::firmChosen, this, &MapPage::firmChosen);
+    buildNearbyPanel(this);
+    mapRow->addWidget(nearPanel_);
     buildKeyboardControls();
 }
 

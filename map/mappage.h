@@ -25,6 +25,7 @@ class QToolBar;
 class QToolButton;
 
 namespace vg::data {
+class BackgroundQuery;
 class Connection;
 }
 
@@ -32,6 +33,8 @@ namespace vg::map {
 
 class BuildingFirmsPanel;
 class MapRuler;
+class NearbyPanel;
+struct NearbyPlaces;
 
 // The map page ("Схема города") of the firm card: tool bar with navigation and the street
 // search, the viewer in its focus frame, the copyright line. It owns the map state of the main
@@ -114,6 +117,16 @@ public:
     // The ruler of the tool bar (mapruler.h).
     MapRuler* ruler() const { return ruler_; }
 
+    // "What is near" (nearbymap.cpp): the panel beside the map with the firms around a building
+    // by rubric, their buildings flagged. From the callout's line, or for an address of a card
+    // ("Что рядом с этим адресом"); an address whose building is not on the map gets a message.
+    void showNearBuilding(int shape);
+    void showNearAddress(qint64 addressId);
+    void closeNearby();
+    NearbyPanel* nearbyPanel() const { return nearPanel_; }
+    // Waits for the search running on the worker and shows its outcome now (tests, benchmarks).
+    void finishNearbySearch();
+
 signals:
     void mapTookFocus();
     void firmChosen(qint64 firmId); // a name in a building's callout // the viewer took the focus from the mouse hovering it
@@ -131,6 +144,13 @@ private:
     void viewerDoubleClicked(QMouseEvent* event);
     void zoomToStreetMarker();
     void listBuildingFirms(const QString& type, const QString& name, const QString& number);
+    BuildingFirms& buildingIndex(); // throws DbError
+
+    // What is near (nearbymap.cpp).
+    void buildNearbyPanel(QWidget* beside);
+    void searchNearby();
+    void nearbyFirmActivated(qint64 firmId, QPointF centre);
+    void paintNearby(QPainter& p);
 
     // Navigation.
     void btnFullExtentClick();
@@ -194,6 +214,10 @@ private:
     std::future<std::unique_ptr<BuildingFirms>> pendingFirms_;
     void prepareBuildingFirms();
     QFrame* panelForMap_ = nullptr;
+    NearbyPanel* nearPanel_ = nullptr;
+    std::unique_ptr<vg::data::BackgroundQuery> nearWorker_; // on the directory's file, made on first use
+    int nearOrigin_ = -1;                                   // the building searched around
+    std::shared_ptr<NearbyPlaces> nearPlaces_;              // of the search on the worker
     QToolButton* rulerButton_ = nullptr;
     MapRuler* ruler_ = nullptr;
     QString saveFolder_; // of the last map saved

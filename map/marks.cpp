@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vg::map {
@@ -28,19 +29,19 @@ Balloon makeBalloon(QPoint at, const QString& text, int viewerWidth, int weight,
     return b;
 }
 
-QPolygon flagPolygon(QPoint f) {
-    const int px = f.x(), py = f.y();
-    return QPolygon{{QPoint(px, py - 15), QPoint(px - 1, py - 15), QPoint(px - 1, py), QPoint(px, py),
-                     QPoint(px, py - 15), QPoint(px + 8, py - 15), QPoint(px + 8, py - 10),
-                     QPoint(px, py - 10)}};
+QPolygon flagPolygon(QPoint f, int scale) {
+    const int px = f.x(), py = f.y(), k = std::max(1, scale);
+    return QPolygon{{QPoint(px, py - 15 * k), QPoint(px - k, py - 15 * k), QPoint(px - k, py), QPoint(px, py),
+                     QPoint(px, py - 15 * k), QPoint(px + 8 * k, py - 15 * k), QPoint(px + 8 * k, py - 10 * k),
+                     QPoint(px, py - 10 * k)}};
 }
 
 QRect streetMarkerRect(QPoint at) { return QRect(QPoint(at.x() - 3, at.y() - 3), QPoint(at.x() + 4, at.y() + 4)); }
 
-void drawFlag(QPainter& p, QPoint foot) {
+void drawFlag(QPainter& p, QPoint foot, int scale) {
     p.setPen(QPen(QColor(0xDB, 0x1E, 0x0F), 1));
     p.setBrush(QColor(0xFF, 0x68, 0x35));
-    p.drawPolygon(flagPolygon(foot));
+    p.drawPolygon(flagPolygon(foot, scale));
 }
 
 void drawStreetMarker(QPainter& p, QPoint at) {

@@ -22,12 +22,12 @@ struct Balloon {
 // viewer's width there, else to the left.
 Balloon makeBalloon(QPoint at, const QString& text, int viewerWidth, int weight, const QColor& colour);
 
-// A flag on a two-pixel pole, its foot at the address.
-QPolygon flagPolygon(QPoint foot);
+// A flag on a two-pixel pole, its foot at the address; scale 1 is the firm's flag.
+QPolygon flagPolygon(QPoint foot, int scale = 1);
 // The street marker's rounded box around the point.
 QRect streetMarkerRect(QPoint at);
 
-void drawFlag(QPainter& p, QPoint foot);
+void drawFlag(QPainter& p, QPoint foot, int scale = 1);
 void drawStreetMarker(QPainter& p, QPoint at);
 void drawBalloon(QPainter& p, const Balloon& b);
 
@@ -39,6 +39,8 @@ struct PaintedMarks {
     std::optional<Balloon> buildingBalloon;
     int highlightedShape = -1;
     std::optional<QPoint> keyboardCursor; // the cross drawn while the map has the focus
+    std::vector<QPoint> nearbyFlags;      // the buildings of the firms listed as near
+    std::optional<QPoint> nearbyChosen;   // the larger flag of the list's current firm
 };
 
 } // namespace vg::map

@@ -14,12 +14,16 @@
 #include "data/substringindex.h"
 #include "map/buildingfirmspanel.h"
 #include "map/mappage.h"
+#include "map/nearbypanel.h"
 #include "reports/reportform.h"
 #include "support/fixture.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -77,6 +81,7 @@ class TestFindFaster : public QObject {
 private slots:
     void addressDoubleClickFitsTheMapToTheFirm();
     void buildingFirmsOpenInTheFirmList();
+    void cardAddressShowsWhatIsNear();
     void backAndForwardAcrossASearch();
     void rubricTabBackAndForward();
     void everyControlHasARussianName();
@@ -273,6 +278,64 @@ void TestFindFaster::buildingFirmsOpenInTheFirmList() {
     QVERIFY(!s.firms().firmSearchActive()); // the full list is back
     QCOMPARE(currentFirm(s), firm);
     QTRY_COMPARE(s.firms().lastFirmRow(), s.firms().grid()->currentRow());
+}
+
+void TestFindFaster::cardAddressShowsWhatIsNear() {
+    Fixture f;
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Start s(f);
+    QVERIFY(s.ok);
+    // A firm whose every address is in the map's town and the first one on the map: the card's
+    // first address node is map entry 1.
+    vg::browse::CardTree* info = s.firms().infoTree();
+    auto addressNodes = [info] {
+        int n = 0;
+        for (int i = 0; i < info->topLevelItemCount(); ++i)
+            n += vg::browse::CardTree::kindOf(info->topLevelItem(i)) == vg::browse::NodeKind::Address;
+        return n;
+    };
+    int row = 0;
+    for (int r = 1; r <= s.firms().grid()->rowCount() && !row; ++r) {
+        QVERIFY(showRow(s, r));
+        if (s.map().mapAddresses().count() == addressNodes() && s.map().mapAddresses().at(1).located())
+            row = r;
+    }
+    QVERIFY(row);
+    const qint64 firm = currentFirm(s);
+
+    info->setFocus();
+    info->setCurrentItem(firstAddressNode(info));
+    QTest::keyClick(info, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(info->addressMenu()->isVisible());
+    QTest::keyClick(info->addressMenu(), Qt::Key_Return);
+    QCOMPARE(s.firms().detailPages()->currentWidget(), s.firms().mapPage());
+    vg::map::NearbyPanel* panel = s.map().nearbyPanel();
+    QTRY_VERIFY(panel->isVisible());
+    s.map().finishNearbySearch();
+    // The firm itself is listed at 0 m; another listed firm opens in the list, the panel stays.
+    qint64 other = 0;
+    int otherRubric = -1, otherRow = -1;
+    bool self = false;
+    for (std::size_t r = 0; r < panel->rubrics().size(); ++r)
+        for (std::size_t k = 0; k < panel->rubrics()[r].firms.size(); ++k) {
+            const vg::map::NearbyFirm& near = panel->rubrics()[r].firms[k];
+            self = self || (near.firm == firm && near.distance == 0);
+            if (near.firm != firm && !other) {
+                other = near.firm;
+                otherRubric = int(r);
+                otherRow = int(k);
+            }
+        }
+    QVERIFY(self);
+    QVERIFY(other);
+    panel->rubricBox()->setCurrentIndex(otherRubric);
+    QTreeWidget* list = panel->list();
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(otherRow));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(currentFirm(s), other);
+    QCOMPARE(s.firms().detailPages()->currentWidget(), s.firms().mapPage());
+    QVERIFY(panel->isVisible());
 }
 
 void TestFindFaster::backAndForwardAcrossASearch() {

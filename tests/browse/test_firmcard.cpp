@@ -4,6 +4,7 @@
 #include "data/dberror.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -49,6 +50,7 @@ private slots:
     void linksOpenOnlyMailAndWeb();
     void keysActAsClicks_data();
     void keysActAsClicks();
+    void addressPopupAsksForWhatIsNear();
     void cardToolTipsArePlainTextForCutTexts();
     void extraPage();
     void bannerHandOff();
@@ -239,6 +241,31 @@ void TestFirmCard::keysActAsClicks() {
     QCOMPARE(f_->opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     QCOMPARE(mapped.size(), toMap ? 1 : 0);
     QCOMPARE(info->currentItem()->text(0), node); // the key moved nothing
+}
+
+void TestFirmCard::addressPopupAsksForWhatIsNear() {
+    CardTree* info = f_->tab->infoTree();
+    f_->cardOf(2);
+    QMenu* menu = info->addressMenu();
+    QSignalSpy wanted(info, &CardTree::nearbyWanted);
+    info->setFocus();
+    // Shift+F10 on an address: the pop-up with its item active, Enter chooses it.
+    QTreeWidgetItem* address = nodeWithText(info, QStringLiteral("Вестград, ул. Ленина, 12А-5  (вход со двора)"));
+    info->setCurrentItem(address);
+    QTest::keyClick(info, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->activeAction()->text(), QStringLiteral("Что рядом с этим адресом"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(wanted.size(), 1);
+    QCOMPARE(wanted.at(0).at(0).toLongLong(), CardTree::dataOf(address));
+    QVERIFY(CardTree::dataOf(address) > 0);
+    // A right click on a phone opens no such pop-up.
+    QTreeWidgetItem* phone = nodeWithText(info, QStringLiteral("(4212) 00-00-01"));
+    const QPoint at = info->visualItemRect(phone).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, info->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(info->viewport(), &click);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(wanted.size(), 1);
 }
 
 void TestFirmCard::cardToolTipsArePlainTextForCutTexts() {

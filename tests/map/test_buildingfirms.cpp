@@ -18,6 +18,7 @@ namespace {
 
 constexpr double cityWidth = 100000;
 QPointF house(int i) { return {cityWidth / 2 + 10 + 40 * i, 0.3 * cityWidth + 40}; } // "1", "2", "0", "5А"
+const QString near = QStringLiteral("Что рядом…");
 
 } // namespace
 
@@ -106,8 +107,8 @@ private slots:
         const QPoint at = gis_->mapToScreen(house(building)).toPoint();
         QTest::mouseClick(gis_, Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY(page_->paintedMarks().buildingBalloon);
-        QCOMPARE(panel_->texts(), lines);
-        QCOMPARE(panel_->isVisible(), !lines.isEmpty());
+        QCOMPARE(panel_->texts(), lines + QStringList{near});
+        QVERIFY(panel_->isVisible()); // "Что рядом…" is offered at a building without firms too
         if (lines.isEmpty())
             return;
         // Under the balloon, inside the viewer.
@@ -137,7 +138,7 @@ private slots:
         gis_->setFocus(Qt::TabFocusReason);
         QTest::keyClick(gis_, Qt::Key_Return); // the building under the cross at the centre
         QVERIFY(page_->paintedMarks().buildingBalloon);
-        QCOMPARE(panel_->texts(), (QStringList{"Альфа <b>", "Бета", "Вега"}));
+        QCOMPARE(panel_->texts(), (QStringList{"Альфа <b>", "Бета", "Вега", near}));
         QVERIFY2(gis_->accessibleName().contains(QStringLiteral("Дом: ул. ленина-1")), qPrintable(gis_->accessibleName()));
         QVERIFY(panel_->accessibleName().contains(QStringLiteral("ул. ленина-1")));
 
@@ -178,14 +179,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
         gis_->setView(gis_->levelToZoom(20), house(0));
         QTest::mouseClick(gis_, Qt::LeftButton, Qt::NoModifier, gis_->mapToScreen(house(0)).toPoint());
-        QCOMPARE(panel_->texts(), (QStringList{"Альфа <b>", "Бета", "Вега"}));
+        QCOMPARE(panel_->texts(), (QStringList{"Альфа <b>", "Бета", "Вега", near}));
         // A directory changed meanwhile drops what the worker built.
         page_->hide();
         page_->show();
         page_->setDirectory(&base_);
         gis_->setView(gis_->levelToZoom(20), house(3));
         QTest::mouseClick(gis_, Qt::LeftButton, Qt::NoModifier, gis_->mapToScreen(house(3)).toPoint());
-        QCOMPARE(panel_->count(), 11);
+        QCOMPARE(panel_->count(), 12);
     }
 
     void brokenDirectoryShowsTheCalloutAlone() {
