@@ -52,11 +52,6 @@ const QString kSearchAmong = QStringLiteral(
     "(FIRM.NOTE_ID=NOTE.id) Where %1 And (FIRM.name like :NAME Or NOTE.Name Like :NAME) "
     "Order by FIRM.name asc, FIRM.ID asc");
 
-// The firms a note's text matches, for a search over the list in memory before the index.
-const QString kNoteMatches = QStringLiteral("SELECT ID FROM NOTE WHERE NAME like :NAME LIMIT 1");
-const QString kFirmsByNote = QStringLiteral(
-    "SELECT ID FROM FIRM WHERE NOTE_ID IN (SELECT ID FROM NOTE WHERE NAME like :NAME) ORDER BY ID");
-
 const QString kOpenList = QStringLiteral("SELECT ID,NAME, HTML_BOOL\nFROM FIRM\nORDER BY NAME ASC");
 const QString kCount = QStringLiteral("SELECT COUNT(*) FROM FIRM");
 const QString kFirmName = QStringLiteral("SELECT NAME FROM FIRM WHERE ID = :ID");
@@ -567,9 +562,9 @@ std::optional<vg::data::BackgroundQuery::Task> FirmsTab::keptListSearch(const QS
     const bool shown = state_ == ListState::Full && isFullList(queryMain_);
     if (!shown && !fullList_)
         return std::nullopt;
-    // Before the index (the first seconds after the start) every name is looked at, and the
-    // firms matched by their note are asked of the few notes.
     auto index = substrings_->currentIndex();
+    if (!index)
+        return std::nullopt;
     // The rows are shared, never copied: the list stays shown (or kept) while the worker reads;
     // the index's candidates of a broad fragment are many, so they are found there too.
     vg::data::Query::Result list = shown ? queryMain_.sharedResult() : *fullList_;
@@ -579,28 +574,7 @@ std::optional<vg::data::BackgroundQuery::Task> FirmsTab::keptListSearch(const QS
             answered](vg::data::Connection& own) mutable -> vg::data::Query::Result {
         vg::data::Query view(own);
         view.adoptResult(std::move(list));
-        std::optional<vg::data::SubstringIndex::ListSearch> search;
-        if (index) {
-            search = vg::data::SubstringIndex::listSearch(*index, bytes);
-        } else {
-            search.emplace();
-            vg::data::Query notes(own, QStringLiteral("Query_Background"));
-            notes.setSql(kNoteMatches);
-            notes.setParam(QStringLiteral("NAME"), pattern);
-            notes.run();
-            if (notes.rowCount() > 0) {
-                notes.setSql(kFirmsByNote);
-                notes.setParam(QStringLiteral("NAME"), pattern);
-                notes.run();
-                for (int row = 1; row <= notes.rowCount(); ++row) {
-                    if (notes.typeAt(row, 0) != SQLITE_INTEGER) {
-                        search.reset(); // an ID the statement reads otherwise
-                        break;
-                    }
-                    search->byNote.push_back(notes.integerAt(row, 0));
-                }
-            }
-        }
+        const auto search = vg::data::SubstringIndex::listSearch(*index, bytes);
         if (auto found = search ? vg::data::filterFirmList(view, bytes, *search, kSearch) : std::nullopt) {
             *answered = true;
             return std::move(*found);

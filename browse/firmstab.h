@@ -195,8 +195,10 @@ private:
     // A handler for a connection whose statement failure goes to failed().
     std::function<void()> guarded(std::function<void()> handler);
     void searchFinished(vg::data::Query::Result&& result);
-    // The quick search over the full list in memory, as work for the worker, when the list is
-    // whole; the substring index narrows it once current. None when the list cannot answer it.
+    // The quick search's result from the full list in memory, when it is whole and the
+    // substring index is current.
+    // The quick search over the full list in memory, as work for the worker; none when the
+    // list or the index cannot answer it.
     std::optional<vg::data::BackgroundQuery::Task> keptListSearch(const QString& pattern);
     void searchFailed(const QString& message);
     void advancedSearchFailed(const QString& message);

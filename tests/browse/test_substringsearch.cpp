@@ -102,6 +102,15 @@ void TestSubstringSearch::searchBeforeAndAfterTheIndex() {
     QVERIFY(QTest::qWaitForWindowActive(&tab));
     QTRY_VERIFY_WITH_TIMEOUT(entered, 30000);
 
+    search(tab, QStringLiteral("ЛЬФ"));
+    QCOMPARE(shownKeys(tab), statementKeys(dir.base(), QStringLiteral("ЛЬФ")));
+    QCOMPARE(shownKeys(tab).size(), 1);
+    QVERIFY(!narrowed(tab));
+    QVERIFY(!tab.lastSearchInMemory());
+    QVERIFY(!tab.substringIndex().isReady());
+
+    release();
+    QTRY_VERIFY_WITH_TIMEOUT(tab.substringIndex().isReady(), 30000);
     struct Case {
         const char* text;
         bool narrows; // by the index, when the statement runs
@@ -110,19 +119,6 @@ void TestSubstringSearch::searchBeforeAndAfterTheIndex() {
                           {"%", false},   {"Б_К", false}, {"Д'АР", true},  {"'", false},        {"ЁЖИ", true},
                           {"Ё", false},   {"ЯЯЯ", true},  {"А", false},    {"ЁЛК", true},       {"тезк", true},
                           {"ШИРОК", false}, {"ВЫБОР 1", true}};
-    // Before the index, once the whole list is read, it answers too: every name is looked at
-    // and the firms matched by their note are asked of the notes.
-    QTRY_VERIFY_WITH_TIMEOUT(!tab.listLoading(), 30000);
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        search(tab, text);
-        QCOMPARE(shownKeys(tab), statementKeys(dir.base(), text));
-        QVERIFY2(tab.lastSearchInMemory(), c.text);
-        QVERIFY(!tab.substringIndex().isReady());
-    }
-
-    release();
-    QTRY_VERIFY_WITH_TIMEOUT(tab.substringIndex().isReady(), 30000);
     // Reopened, the full list takes its count from the index: the same as the table's.
     tab.cancelSearch();
     tab.openList();
