@@ -317,8 +317,9 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
         total = first.rowCount();
         if (total == screen && screen != limit) {
             // The substring index holding the file as it is now knows its firms: a reopened
-            // list is not counted over the whole table on the window's thread.
-            if (const auto index = substrings_->currentIndex()) {
+            // list is not counted over the whole table on the window's thread. Before the
+            // first index (the start) nothing is asked of it: its build waits for the window.
+            if (const auto index = substrings_->isReady() ? substrings_->currentIndex() : nullptr) {
                 total = int(index->firmCount());
             } else {
                 vg::data::Query count(queryMain_.connection(), QStringLiteral("Query_Count"));
