@@ -73,6 +73,8 @@ NearbyPanel::NearbyPanel(QWidget* parent) : QFrame(parent) {
     list_->setAllColumnsShowFocus(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->header()->setStretchLastSection(true);
+    // Sized once by the widest distance text: measuring every row of a long list takes long.
+    list_->setColumnWidth(1, list_->fontMetrics().horizontalAdvance(QStringLiteral("999 м  ")) + 12);
     list_->setAccessibleName(QStringLiteral("Предприятия рядом"));
     list_->setAccessibleDescription(QStringLiteral("Enter или щелчок открывает карточку предприятия"));
     layout->addWidget(list_, 1);
@@ -123,6 +125,16 @@ void NearbyPanel::setResult(std::shared_ptr<const NearbyPlaces> places, std::vec
     message_ = rubrics_.empty() ? QStringLiteral("В этом радиусе нет предприятий с адресом на схеме города.")
                                 : QString();
     fillRubrics();
+}
+
+void NearbyPanel::setNamed(int rubric, NearbyRubric named) {
+    if (rubric < 0 || rubric >= int(rubrics_.size()) || rubrics_[std::size_t(rubric)].id != named.id)
+        return;
+    rubrics_[std::size_t(rubric)] = std::move(named);
+    if (rubric == rubric_->currentIndex()) {
+        fillList();
+        emit flagsChanged();
+    }
 }
 
 void NearbyPanel::showMessage(const QString& origin, const QString& message) {
@@ -185,7 +197,10 @@ void NearbyPanel::fillRubrics() {
 void NearbyPanel::fillList() {
     const QSignalBlocker block(list_);
     list_->clear();
-    if (const NearbyRubric* r = currentRubric()) {
+    const NearbyRubric* r = currentRubric();
+    if (r && !r->named)
+        emit namesWanted(rubric_->currentIndex());
+    if (r && r->named) {
         QList<QTreeWidgetItem*> items;
         items.reserve(qsizetype(r->firms.size()));
         for (std::size_t i = 0; i < r->firms.size(); ++i) {
@@ -199,7 +214,6 @@ void NearbyPanel::fillList() {
         }
         list_->addTopLevelItems(items);
         list_->setCurrentItem(list_->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
-        list_->resizeColumnToContents(1);
     }
     list_->setEnabled(list_->topLevelItemCount() > 0);
     updateNote();
@@ -208,7 +222,9 @@ void NearbyPanel::fillList() {
 
 void NearbyPanel::updateNote() {
     QString text = message_;
-    if (const NearbyRubric* r = currentRubric(); r && r->unmapped > 0)
+    if (const NearbyRubric* r = currentRubric(); r && !r->named)
+        text = QStringLiteral("Поиск…");
+    else if (r && r->unmapped > 0)
         text = QStringLiteral("Не показаны предприятия без здания на схеме: %1").arg(r->unmapped);
     note_->setText(text);
     note_->setVisible(!text.isEmpty());

@@ -24,6 +24,9 @@ public:
     // A new search around the building with this address: the lists empty, "Поиск…" shown.
     void startSearch(const QString& origin);
     void setResult(std::shared_ptr<const NearbyPlaces> places, std::vector<NearbyRubric> rubrics);
+    // The rubric's firms with their names, as namesWanted() asked for them.
+    void setNamed(int rubric, NearbyRubric named);
+    qint64 shownRubricId() const { return shownRubric_; } // kept when the radius changes
     // Only a message: no building to search around, or the search failed.
     void showMessage(const QString& origin, const QString& message);
     void clear();
@@ -41,6 +44,7 @@ public:
 
 signals:
     void radiusChanged();
+    void namesWanted(int rubric); // the rubric chosen has its firms not yet named
     void firmActivated(qint64 firmId, QPointF buildingCentre);
     void flagsChanged(); // another rubric or row: the map redraws its flags
     void closeRequested();
@@ -61,7 +65,7 @@ private:
     QString message_;
     std::shared_ptr<const NearbyPlaces> places_;
     std::vector<NearbyRubric> rubrics_;
-    qint64 shownRubric_ = 0; // kept when the radius changes
+    qint64 shownRubric_ = 0;
 };
 
 } // namespace vg::map

@@ -274,15 +274,17 @@ int main(int argc, char** argv) {
     for (const double radius : nearbyRadii) {
         std::vector<double> inMemory;
         std::size_t addresses = 0, rubrics = 0, listed = 0, bareListed = 0;
-        std::size_t at = 0;
+        std::size_t at = 0, bareAt = 0; // both sides take the origins in the same order
         const auto paired = vg::bench::measurePaired(
             int(origins.size()),
             [&] {
-                const QPointF c = houses->shape(origins[at % origins.size()]).centroid;
+                const QPointF c = houses->shape(origins[at++ % origins.size()]).centroid;
                 const double t0 = now();
                 const NearbyPlaces places = findNearbyPlaces(*houses, index, c, radius);
+                std::vector<NearbyRubric> r = groupByRubric(index, places);
                 inMemory.push_back(now() - t0);
-                const std::vector<NearbyRubric> r = groupByRubric(base, places);
+                if (!r.empty())
+                    nameFirms(base, r.front());
                 const double took = now() - t0;
                 addresses += places.places.size();
                 rubrics += r.size();
@@ -290,10 +292,10 @@ int main(int argc, char** argv) {
                 return took;
             },
             [&] {
-                const std::size_t k = at++ % origins.size();
+                const std::size_t k = bareAt++ % origins.size();
                 const QPointF c = houses->shape(origins[k]).centroid;
                 // The rubric the panel shows first, known beforehand: the bare side lists only it.
-                const auto r = groupByRubric(base, findNearbyPlaces(*houses, index, c, radius));
+                const auto r = groupByRubric(index, findNearbyPlaces(*houses, index, c, radius));
                 const double t0 = now();
                 bareListed += r.empty() ? 0 : bareList(data, bare, c, radius, r.front().id);
                 return now() - t0;
@@ -302,7 +304,7 @@ int main(int argc, char** argv) {
         std::printf("radius %s: %.0f addresses, %.0f rubrics, %.0f firms in the first rubric (bare %.0f) a search\n",
                     qPrintable(distanceText(radius, 0)), double(addresses) / n, double(rubrics) / n,
                     double(listed) / n, double(bareListed) / n);
-        std::printf("  addresses in the radius found in memory (the window's part): median %.2f ms\n",
+        std::printf("  addresses in the radius and their rubrics, in memory: median %.2f ms\n",
                     vg::bench::median(inMemory));
         vg::bench::printPaired("  the panel's list for a rubric", paired);
         if (radius == nearbyRadii[defaultNearbyRadius])
@@ -312,6 +314,13 @@ int main(int argc, char** argv) {
     // The page as the user has it: the panel opened around each origin, its list read on the
     // worker, while another process pings the window.
     vg::bench::showExposed(page);
+    // As the program runs it: the page's index is built on a worker once the map shows, long
+    // before a user asks what is near.
+    {
+        const double t0 = now();
+        while (now() - t0 < 4000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     double longest = -1, opened = 0, open = 0;
     if (pinger.ok() && page.windowHandle()) {
         pinger.watch(uint32_t(page.winId()));

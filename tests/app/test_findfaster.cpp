@@ -329,6 +329,7 @@ void TestFindFaster::cardAddressShowsWhatIsNear() {
     QVERIFY(self);
     QVERIFY(other);
     panel->rubricBox()->setCurrentIndex(otherRubric);
+    s.map().finishNearbySearch(); // its names
     QTreeWidget* list = panel->list();
     list->setFocus();
     list->setCurrentItem(list->topLevelItem(otherRow));

@@ -130,7 +130,9 @@ private slots:
         for (const int origin : origins) {
             const QPointF centre = houses_->shape(origin).centroid;
             const NearbyPlaces places = findNearbyPlaces(*houses_, index, centre, radius);
-            const std::vector<NearbyRubric> rubrics = groupByRubric(base_, places);
+            std::vector<NearbyRubric> rubrics = groupByRubric(index, places);
+            for (NearbyRubric& r : rubrics)
+                nameFirms(base_, r);
             QHash<qint64, QString> names;
             const Expected expected = bruteForce(*houses_, base_, centre, radius, &names);
             QVERIFY(!expected.isEmpty()); // the origin's own firms are at 0 m
@@ -199,10 +201,11 @@ private slots:
                    .arg(c.x() + 5000, 0, 'f', 3));
 
         BuildingFirms index(base);
+        index.build();
         const NearbyPlaces places = findNearbyPlaces(*houses_, index, c, 1000);
         QCOMPARE(places.unmapped.size(), std::size_t(1));
         QCOMPARE(places.unmapped.front().firm, 90002);
-        const std::vector<NearbyRubric> rubrics = groupByRubric(base, places);
+        const std::vector<NearbyRubric> rubrics = groupByRubric(index, places);
         const auto test = std::find_if(rubrics.begin(), rubrics.end(), [](const NearbyRubric& r) { return r.id == 90001; });
         QVERIFY(test != rubrics.end());
         QCOMPARE(test->firms.size(), std::size_t(1));
@@ -229,6 +232,7 @@ private slots:
         const int row = panel->rubricBox()->findText(QStringLiteral("ТЕСТ РЯДОМ (1)"));
         QVERIFY(row >= 0);
         panel->rubricBox()->setCurrentIndex(row);
+        page.finishNearbySearch(); // its names
         QCOMPARE(panel->list()->topLevelItemCount(), 1);
         QCOMPARE(panel->list()->topLevelItem(0)->text(0), QStringLiteral("В ЗДАНИИ"));
         QCOMPARE(panel->list()->topLevelItem(0)->text(1), QStringLiteral("0 м"));
