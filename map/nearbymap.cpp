@@ -17,7 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +132,9 @@ void MapPage::searchNearby() {
                                                    + houses->fieldAt(nearOrigin_, fields.number).trimmed()
                                              : QString();
     const qint64 keep = nearPanel_->shownRubricId();
-    nearPanel_->startSearch(origin);
+    nearPlaces_.reset();
+    // A long list is tens of thousands of blocks: freed on the worker, not here.
+    auto before = std::make_shared<NearbyPanel::Shown>(nearPanel_->startSearch(origin));
     const BuildingFirms* index = nullptr;
     try {
         index = &buildingIndex(); // built on a worker when the map was first shown
@@ -150,7 +152,8 @@ void MapPage::searchNearby() {
     auto out = std::make_shared<Found>();
     const QPointF centre = houses->shape(nearOrigin_).centroid;
     const double radius = nearPanel_->radius();
-    nearWork([out, houses, index, centre, radius, keep](vg::data::Connection& own) {
+    nearWork([out, houses, index, centre, radius, keep, before](vg::data::Connection& own) {
+        *before = {};
         out->places = std::make_shared<NearbyPlaces>(findNearbyPlaces(*houses, *index, centre, radius));
         out->rubrics = groupByRubric(*index, *out->places);
         if (!out->rubrics.empty()) {

@@ -9,9 +9,11 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace vg::map {
+
+class NearbyListModel;
 
 // "What is near", beside the map: the radius, the rubrics with firms within it (the most
 // common first, with their counts) and the chosen rubric's firms, nearest first. A click or
@@ -22,7 +24,12 @@ public:
     explicit NearbyPanel(QWidget* parent = nullptr);
 
     // A new search around the building with this address: the lists empty, "Поиск…" shown.
-    void startSearch(const QString& origin);
+    // The lists shown before are handed back, for the caller to free away from the window.
+    struct Shown {
+        std::shared_ptr<const NearbyPlaces> places;
+        std::vector<NearbyRubric> rubrics;
+    };
+    [[nodiscard]] Shown startSearch(const QString& origin);
     void setResult(std::shared_ptr<const NearbyPlaces> places, std::vector<NearbyRubric> rubrics);
     // The rubric's firms with their names, as namesWanted() asked for them.
     void setNamed(int rubric, NearbyRubric named);
@@ -40,7 +47,7 @@ public:
 
     QComboBox* radiusBox() const { return radius_; }
     QComboBox* rubricBox() const { return rubric_; }
-    QTreeWidget* list() const { return list_; }
+    QTreeView* list() const { return list_; }
 
 signals:
     void radiusChanged();
@@ -59,7 +66,8 @@ private:
     QLabel* title_ = nullptr;
     QComboBox* radius_ = nullptr;
     QComboBox* rubric_ = nullptr;
-    QTreeWidget* list_ = nullptr;
+    QTreeView* list_ = nullptr;
+    NearbyListModel* model_ = nullptr;
     QLabel* note_ = nullptr;
     QPushButton* close_ = nullptr;
     QString message_;

@@ -321,34 +321,56 @@ int main(int argc, char** argv) {
         while (now() - t0 < 4000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    double longest = -1, opened = 0, open = 0;
+    double longest = -1, firstOpen = -1;
     if (pinger.ok() && page.windowHandle()) {
         pinger.watch(uint32_t(page.winId()));
         GisViewer* gis = page.viewer();
+        auto settle = [](double ms) {
+            const double s0 = now();
+            while (now() - s0 < ms)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
+        // The machine's own floor: the same spans with the window idle.
+        double idle = -1;
+        for (int k = 0; k < 20; ++k) {
+            settle(150);
+            pinger.start();
+            settle(80);
+            idle = std::max(idle, pinger.stop());
+        }
+        std::printf("idle map page: longest unanswered ping %.1f ms over 20 spans of 80 ms\n", idle);
         std::vector<double> toList;
-        pinger.start();
+        double open = 0;
+        bool first = true;
         for (const double radius : nearbyRadii) {
             page.nearbyPanel()->radiusBox()->setCurrentIndex(
                 int(std::find(std::begin(nearbyRadii), std::end(nearbyRadii), radius) - std::begin(nearbyRadii)));
+            double radiusLongest = -1;
             for (const int origin : origins) {
+                // The map moved to the building and drawn first: moving the map is not this work.
                 gis->setView(gis->levelToZoom(12), houses->shape(origin).centroid);
+                settle(150);
+                pinger.start();
                 const double t0 = now();
                 page.showNearBuilding(origin);
                 open = std::max(open, now() - t0);
                 while (page.nearbyPanel()->note() == QStringLiteral("Поиск…") && now() - t0 < 10000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 toList.push_back(now() - t0);
-                const double s0 = now();
-                QCoreApplication::processEvents(); // the flags painted
-                while (now() - s0 < 30)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                settle(60); // the list and the flags painted
+                const double silence = pinger.stop();
+                // The first open narrows the map, which is drawn again at its new width.
+                (first ? firstOpen : radiusLongest) = std::max(first ? firstOpen : radiusLongest, silence);
+                first = false;
             }
+            std::printf("radius %s on the map page: longest unanswered ping %.1f ms over %zu searches\n",
+                        qPrintable(distanceText(radius, 0)), radiusLongest, origins.size());
+            longest = std::max(longest, radiusLongest);
         }
-        longest = pinger.stop();
-        opened = vg::bench::median(toList);
-        std::printf("map page: panel opened to its list shown, median %.1f ms; the window's longest part %.1f ms; "
-                    "longest unanswered ping %.1f ms over %zu searches\n",
-                    opened, open, longest, toList.size());
+        std::printf("map page: panel opened to its list shown, median %.1f ms; its part on the window's thread at "
+                    "most %.1f ms; the first open (the map narrowed and drawn again) %.1f ms without a ping "
+                    "answered\n",
+                    vg::bench::median(toList), open, firstOpen);
     } else {
         std::printf("map page: no pinger (no X display), the window's silence not measured\n");
     }

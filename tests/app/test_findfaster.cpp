@@ -23,7 +23,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -330,9 +330,9 @@ void TestFindFaster::cardAddressShowsWhatIsNear() {
     QVERIFY(other);
     panel->rubricBox()->setCurrentIndex(otherRubric);
     s.map().finishNearbySearch(); // its names
-    QTreeWidget* list = panel->list();
+    QTreeView* list = panel->list();
     list->setFocus();
-    list->setCurrentItem(list->topLevelItem(otherRow));
+    list->setCurrentIndex(list->model()->index(otherRow, 0));
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_COMPARE(currentFirm(s), other);
     QCOMPARE(s.firms().detailPages()->currentWidget(), s.firms().mapPage());

@@ -18,7 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <cmath>
@@ -233,9 +233,10 @@ private slots:
         QVERIFY(row >= 0);
         panel->rubricBox()->setCurrentIndex(row);
         page.finishNearbySearch(); // its names
-        QCOMPARE(panel->list()->topLevelItemCount(), 1);
-        QCOMPARE(panel->list()->topLevelItem(0)->text(0), QStringLiteral("В ЗДАНИИ"));
-        QCOMPARE(panel->list()->topLevelItem(0)->text(1), QStringLiteral("0 м"));
+        const QAbstractItemModel* rows = panel->list()->model();
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral("В ЗДАНИИ"));
+        QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("0 м"));
         QCOMPARE(panel->note(), QStringLiteral("Не показаны предприятия без здания на схеме: 1"));
         QCOMPARE(page.viewer()->center(), c); // the building searched from in view
     }
@@ -270,17 +271,17 @@ private slots:
         const NearbyRubric& first = panel->rubrics().front();
         QCOMPARE(rubricBox->itemText(0), QStringLiteral("%1 (%2)").arg(first.name).arg(expected[first.id].size()));
         QVERIFY(rubricBox->accessibleName().contains(QStringLiteral("Рубрика")));
-        QTreeWidget* list = panel->findChild<QTreeWidget*>(QStringLiteral("Near_List"));
-        QCOMPARE(qsizetype(list->topLevelItemCount()), expected[first.id].size());
-        QCOMPARE(list->topLevelItem(0)->text(1), distanceText(first.firms.front().distance, 1));
+        QTreeView* list = panel->findChild<QTreeView*>(QStringLiteral("Near_List"));
+        QCOMPARE(qsizetype(list->model()->rowCount()), expected[first.id].size());
+        QCOMPARE(list->model()->index(0, 1).data().toString(), distanceText(first.firms.front().distance, 1));
 
         // Flags at the listed buildings, the current one larger; Enter opens the firm's card
         // and centres its flag.
         gis->grab();
         QVERIFY(page_->paintedMarks().nearbyChosen);
         list->setFocus(Qt::TabFocusReason);
-        const int last = list->topLevelItemCount() - 1;
-        list->setCurrentItem(list->topLevelItem(last));
+        const int last = list->model()->rowCount() - 1;
+        list->setCurrentIndex(list->model()->index(last, 0));
         QSignalSpy chosen(page_.get(), &MapPage::firmChosen);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(chosen.count(), 1);
