@@ -9,7 +9,9 @@
 #include "tools/makedata/kinds.h"
 #include "tools/makedata/names.h"
 #include "tools/makedata/rubrics.h"
+#include "tools/makedata/sqlitefile.h"
 #include "tools/makedata/streetnames.h"
+#include "tools/makedata/text.h"
 
 #include "data/connection.h"
 #include "data/cp1251.h"
@@ -170,6 +172,8 @@ private slots:
     void houseNumbersAndLabels();
     void directoryContent();
     void textsAre1251();
+    void rowTextsKeptExactly_data();
+    void rowTextsKeptExactly();
     void firmNamesAreVaried();
     void rubricsFollowTheFirmsKind();
     void nameTellsTheRubric_data();
@@ -657,6 +661,56 @@ void TestMakedata::textsAre1251() {
     q.setParam(QStringLiteral("N"), QStringLiteral("приёмная"));
     q.run();
     QCOMPARE(q.integer(u"N"), 1);
+}
+
+void TestMakedata::rowTextsKeptExactly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("short") << QStringLiteral("ДОМ");
+    QTest::newRow("15 letters, the most held inline") << QStringLiteral("АПТЕКА \"ЛОТОС\"");
+    QTest::newRow("16 letters, the least on the heap") << QStringLiteral("АПТЕКА \"ЛОТОСЫ\"");
+    QTest::newRow("long") << QStringLiteral("Общество с ограниченной ответственностью ").repeated(4);
+    QTest::newRow("signs of the code page") << QStringLiteral("«Ёлка» № 5 — €, ?");
+    QTest::newRow("letters the code page lacks, inline") << QStringLiteral("東京 ẞ");
+    QTest::newRow("letters the code page lacks, long") << QStringLiteral("Кафе \"Toyō\" 😀 у дома № 12");
+    QTest::newRow("the replacement character") << QString(QChar::ReplacementCharacter);
+}
+
+// A row's text reads back as it was given, through copies and moves, and is written as the
+// QString would be (a letter the code page lacks as '?').
+void TestMakedata::rowTextsKeptExactly() {
+    QFETCH(QString, text);
+    const md::Text kept(text);
+    QCOMPARE(kept.toString(), text);
+    QCOMPARE(kept.isEmpty(), text.isEmpty());
+    std::vector<md::Text> copies(3, kept);
+    copies.push_back(md::Text(QStringLiteral("другой текст, длиннее пятнадцати")));
+    copies.reserve(100); // moves them
+    copies[1] = copies[3];
+    copies[3] = std::move(copies[0]);
+    copies[2] = copies[2];
+    QCOMPARE(copies[3].toString(), text);
+    QCOMPARE(copies[2].toString(), text);
+    QCOMPARE(copies[1].toString(), QStringLiteral("другой текст, длиннее пятнадцати"));
+    QVERIFY(copies[0].isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.dat"));
+    {
+        md::SqliteFile file(path);
+        file.exec(QStringLiteral("CREATE TABLE T (A TEXT, B TEXT)"));
+        md::SqliteFile::Statement row(file, "INSERT INTO T (A, B) VALUES (?,?)");
+        row.bind(1, text).bind(2, kept).insert();
+        file.commit();
+    }
+    Connection conn;
+    conn.setEngineFile(QStringLiteral(VG_ENGINE_PATH));
+    conn.setDatabaseFile(path);
+    Query q(conn);
+    q.setSql(QStringLiteral("SELECT A, B FROM T"));
+    q.run();
+    QCOMPARE(q.rawAt(1, 1).toByteArray(), q.rawAt(1, 0).toByteArray());
+    QCOMPARE(q.rawAt(1, 1).toByteArray(), toCp1251(text));
 }
 
 void TestMakedata::firmNamesAreVaried() {

@@ -152,7 +152,7 @@ private:
     DigestSet phonesUsed; // digests of the numbers given
     std::vector<int> linesOf_;               // per town: numbers of its own format given
     int extensions_ = 0;
-    QSet<QString> mailsUsed, sitesUsed;
+    DigestSet mailsUsed, sitesUsed; // digests of the addresses given
     QHash<qint64, QString> officialMail; // firm -> local part at the city's domain
     int emptyNoteId = 0;
 };
@@ -504,21 +504,22 @@ static QString domainWords(const QString& brand) {
 }
 
 QString Builder::domainStem(const Firm& f) const {
+    const QString brand = f.brand; // the views below point into it
     // A numbered body goes by its short name and number: "school12", "ds7", "gkb2".
-    if (const QStringView number = bodyNumber(f.brand); !number.isEmpty()) {
+    if (const QStringView number = bodyNumber(brand); !number.isEmpty()) {
         static const char* const shorts[][2] = {
             {"ДЕТСКИЙ САД", "ds"}, {"ШКОЛА", "school"}, {"ГИМНАЗИЯ", "gymnasium"}, {"ЛИЦЕЙ", "lyceum"},
             {"КЛИНИЧЕСКАЯ БОЛЬНИЦА", "gkb"}, {"БОЛЬНИЦА", "gb"}, {"ДЕТСКАЯ ПОЛИКЛИНИКА", "dgp"},
             {"ПОЛИКЛИНИКА", "gp"}, {"ЖЭУ", "zheu"}, {"УЧИЛИЩЕ", "pu"}};
         for (const auto& s : shorts)
-            if (f.brand.contains(QString::fromUtf8(s[0])))
+            if (brand.contains(QString::fromUtf8(s[0])))
                 return QString::fromLatin1(s[1]) + number.toString();
     }
-    QString stem = domainWords(f.brand);
+    QString stem = domainWords(brand);
     if (stem.size() > 18) {
         // A long name goes by its initials, as "ДАЛЬНЕВОСТОЧНАЯ СТРОИТЕЛЬНАЯ КОМПАНИЯ" -> "dsk".
         QString acronym;
-        for (const QStringView w : nameWords(f.brand))
+        for (const QStringView w : nameWords(brand))
             acronym += names::transliterate(w.left(1).toString());
         stem = acronym.size() >= 2 ? acronym : QString();
     }
@@ -526,9 +527,8 @@ QString Builder::domainStem(const Firm& f) const {
 }
 
 bool Builder::addMail(const Firm& f, const QString& mail) {
-    if (mail.size() > 50 || mailsUsed.contains(mail))
+    if (mail.size() > 50 || !mailsUsed.insert(textDigest(mail)))
         return false;
-    mailsUsed.insert(mail);
     d_.emails.push_back({f.id, mail});
     return true;
 }
@@ -566,13 +566,12 @@ void Builder::contacts(const Firm& f) {
         if (marked)
             candidates = {stem + QStringLiteral(".ru"), stem + QStringLiteral("27.ru")};
         for (const QString& candidate : std::as_const(candidates)) {
-            if (!sitesUsed.contains(candidate) && candidate.size() <= 38) {
+            if (candidate.size() <= 38 && sitesUsed.insert(textDigest(candidate))) {
                 site = candidate;
                 break;
             }
         }
         if (!site.isEmpty()) {
-            sitesUsed.insert(site);
             addWeb(f, (rng_.chance(0.6) ? QStringLiteral("www.") : QStringLiteral("http://www.")) + site);
         }
     }
@@ -729,6 +728,11 @@ Directory Builder::build() {
     // that the lists of a large directory are not copied while they grow.
     d_.addresses.reserve(std::size_t(o_.firms) * 3 / 2 + 128);
     d_.phones.reserve(std::size_t(o_.firms) * 3 + 256);
+    // The rubrics of an address, the mail and web addresses: more room than they take, which
+    // costs no memory until it is written.
+    d_.addressRubrics.reserve(std::size_t(o_.firms) * 3 + 256);
+    d_.emails.reserve(std::size_t(o_.firms) + 64);
+    d_.webs.reserve(std::size_t(o_.firms) / 2 + 64);
     officials();
     const int planned = int(d_.firms.size());
     if (o_.testRows) {

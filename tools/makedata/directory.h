@@ -3,6 +3,7 @@
 #include "city.h"
 #include "options.h"
 #include "rng.h"
+#include "text.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,16 +11,17 @@
 
 namespace vg::makedata {
 
-// The directory database's content before it is written. IDs are the rows' keys.
+// The directory database's content before it is written. IDs are the rows' keys. The texts
+// of the rows there are millions of are Text, a third of a QString's memory.
 struct Firm {
     qint64 id = 0;
-    QString name;
-    QString brand; // the firm's own word, for addresses and pictures ("АМУР-СТРОЙ")
-    QString fullName; // empty: no FIRM_FULL_NAME row
-    QString htmlPath; // empty: no extra page
+    Text name;
+    Text brand; // the firm's own word, for addresses and pictures ("АМУР-СТРОЙ")
+    Text fullName; // empty: no FIRM_FULL_NAME row
+    Text htmlPath; // empty: no extra page
     int privateId = 0;
     int noteId = 0;
-    QString note;
+    Text note;
     int rubric = 0; // ACTIVITY.ID of the main rubric
     int firstAddress = 0; // index into Directory::addresses
     int addressCount = 0;
@@ -30,9 +32,9 @@ struct Address {
     qint64 firmId = 0;
     int streetId = 0;
     int number = 0;
-    QString letter; // BUILDING_CHAR, capital letters
-    QString office;
-    QString note;
+    Text letter; // BUILDING_CHAR, capital letters
+    Text office;
+    Text note;
     int cityId = 1;
     int firstRubric = 0; // index into Directory::addressRubrics
     int rubricCount = 0;
@@ -42,7 +44,7 @@ struct Address {
 
 struct Phone {
     qint64 addressId = 0;
-    QString name;
+    Text name;
     int noteId = 0;
 };
 
@@ -54,7 +56,7 @@ struct AddressRubric {
 
 struct FirmText {
     qint64 firmId = 0;
-    QString name;
+    Text name;
 };
 
 struct Rubric {
@@ -93,7 +95,7 @@ struct Directory {
     const Address& addressById(qint64 id) const { return addresses[std::size_t(id) - 1]; }
     // The first phone of an address, or "" when it has none.
     QString firstPhone(const Address& a) const {
-        return a.phoneCount ? phones[std::size_t(a.firstPhone)].name : QString();
+        return a.phoneCount ? phones[std::size_t(a.firstPhone)].name.toString() : QString();
     }
     // "Вестград, Ленина ул., 12А" as a reader writes it.
     QString addressLine(const Address& a) const;

@@ -93,6 +93,14 @@ SqliteFile::Statement& SqliteFile::Statement::bind(int column, const QString& te
     return *this;
 }
 
+SqliteFile::Statement& SqliteFile::Statement::bind(int column, const Text& text) {
+    if (text.isUtf8())
+        return bind(column, text.toString());
+    const QByteArrayView bytes = text.bytes();
+    check(sqlite3_bind_text(stmt_, column, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
 SqliteFile::Statement& SqliteFile::Statement::bind(int column, const char* latinText) {
     check(sqlite3_bind_text(stmt_, column, latinText, -1, SQLITE_TRANSIENT));
     return *this;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,7 @@ public:
         Statement& bind(int column, int value) { return bind(column, qint64(value)); }
         Statement& bind(int column, double value);
         Statement& bind(int column, const QString& text);
+        Statement& bind(int column, const Text& text);
         Statement& bind(int column, const char* latinText);
         Statement& bindBlob(int column, const QByteArray& bytes);
         void insert(); // steps once and resets for the next row
