@@ -74,7 +74,16 @@ void BuildingFirms::build(vg::data::Connection& base) {
     q.run();
     const int address = q.fieldIndex(u"ID"), firm = q.fieldIndex(u"FIRM_ID"), street = q.fieldIndex(u"STREET_ID");
     const int number = q.fieldIndex(u"BUILDING_NUMBER"), letter = q.fieldIndex(u"BUILDING_CHAR");
-    entries_.reserve(std::size_t(q.rowCount()));
+    // With its address while built: the rubrics belong to it. Kept without, in half the room.
+    struct Row {
+        quint32 street;
+        quint32 house;
+        qint64 firm;
+        qint64 address;
+        auto operator<=>(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(q.rowCount()));
     for (int row = 1; row <= q.rowCount(); ++row) {
         const auto s = streetOfId.constFind(q.integerAt(row, street));
         if (s == streetOfId.constEnd())
@@ -83,19 +92,27 @@ void BuildingFirms::build(vg::data::Connection& base) {
         if (n.isEmpty() || n.trimmed() == u"0")
             continue; // the firm list's card stops at the street
         const QString house = vg::data::mapHouseNumber(n, q.textAt(row, letter, letterWidth));
-        entries_.push_back({*s, intern(houses_, houseText(house)), q.integerAt(row, firm), q.integerAt(row, address)});
+        rows.push_back({*s, intern(houses_, houseText(house)), q.integerAt(row, firm), q.integerAt(row, address)});
     }
-    std::sort(entries_.begin(), entries_.end());
-    entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
-    entries_.shrink_to_fit();
+    q.close();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    entries_.reserve(rows.size());
+    std::vector<qint64> addressOf;
+    addressOf.reserve(rows.size());
+    for (const Row& r : rows) {
+        entries_.push_back({r.street, r.house, r.firm});
+        addressOf.push_back(r.address);
+    }
+    rows = {};
     readLinks(base);
-    readRubrics(base);
+    readRubrics(base, addressOf);
     built_ = true;
 }
 
 // Rubrics belong to addresses: each entry gets the rubrics of its address, so that what is near
 // a building is grouped without a statement per search.
-void BuildingFirms::readRubrics(vg::data::Connection& base) {
+void BuildingFirms::readRubrics(vg::data::Connection& base, const std::vector<qint64>& addressOf) {
     QHash<qint64, quint16> numberOf;
     {
         vg::data::Query q(base, QStringLiteral("Query_Building_Rubric_Names"));
@@ -113,7 +130,7 @@ void BuildingFirms::readRubrics(vg::data::Connection& base) {
     std::vector<std::pair<qint64, quint32>> entryOf; // by address
     entryOf.reserve(entries_.size());
     for (std::size_t k = 0; k < entries_.size(); ++k)
-        entryOf.emplace_back(entries_[k].address, quint32(k));
+        entryOf.emplace_back(addressOf[k], quint32(k));
     std::sort(entryOf.begin(), entryOf.end());
     std::vector<std::pair<quint32, quint16>> pairs; // entry, rubric
     {
@@ -166,7 +183,7 @@ void BuildingFirms::readLinks(vg::data::Connection& base) {
 
 auto BuildingFirms::range(KeyIds key) const
     -> std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> {
-    const Entry from{key.street, key.house, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()};
+    const Entry from{key.street, key.house, std::numeric_limits<qint64>::min()};
     auto it = std::lower_bound(entries_.begin(), entries_.end(), from);
     auto end = it;
     while (end != entries_.end() && end->street == key.street && end->house == key.house)
@@ -209,7 +226,7 @@ std::vector<AddressAt> BuildingFirms::addressesAt(KeyIds key) const {
     std::vector<AddressAt> out;
     const auto [from, to] = range(key);
     for (auto it = from; it != to; ++it)
-        out.push_back({it->address, it->firm, quint32(it - entries_.begin())});
+        out.push_back({it->firm, quint32(it - entries_.begin())});
     return out;
 }
 

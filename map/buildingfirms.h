@@ -25,9 +25,8 @@ struct BuildingKey {
 // "Number", normalised as the card normalises a firm's street and house.
 BuildingKey buildingKeyOf(const QString& typeStreet, const QString& nameStreet, const QString& number);
 
-// An address of a building and its firm; entry numbers its rubrics in the index.
+// An address of a building: its firm, and its number in the index (for its rubrics).
 struct AddressAt {
-    qint64 address = 0;
     qint64 firm = 0;
     quint32 entry = 0;
 };
@@ -58,7 +57,7 @@ public:
     // Firm IDs at the building, each once, in ID order. Throws DbError when the index cannot
     // be read.
     std::vector<qint64> firmsAt(const BuildingKey& key);
-    // The addresses at the building, in firm then address order. Throw DbError as firmsAt().
+    // The addresses at the building, in firm order. Throw DbError as firmsAt().
     std::vector<AddressAt> addressesAt(const BuildingKey& key);
     std::vector<AddressAt> addressesAt(KeyIds key) const; // of a built index
     // None when no address has the key.
@@ -87,11 +86,10 @@ private:
         quint32 street;
         quint32 house;
         qint64 firm;
-        qint64 address;
         auto operator<=>(const Entry&) const = default;
     };
     void readLinks(vg::data::Connection& base);
-    void readRubrics(vg::data::Connection& base);
+    void readRubrics(vg::data::Connection& base, const std::vector<qint64>& addressOf);
     std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> range(KeyIds key) const;
     static QString streetText(const BuildingKey& key) { return key.streetType + u' ' + key.streetName; }
     static QString houseText(const QString& number);

@@ -125,13 +125,13 @@ int buildingWithKey(const VectorLayer& layer, const BuildingKey& key, QPointF ne
 }
 
 std::vector<NearbyRubric> groupByRubric(const BuildingFirms& index, const NearbyPlaces& places) {
-    // (rubric, firm, distance, address, building): the first of each rubric and firm is the firm
+    // (rubric, firm, distance, entry, building): the first of each rubric and firm is the firm
     // at its nearest address there.
     struct Row {
         quint16 rubric;
         qint64 firm;
         double distance;
-        qint64 address;
+        quint32 entry;
         int building;
         auto operator<=>(const Row&) const = default;
     };
@@ -140,7 +140,7 @@ std::vector<NearbyRubric> groupByRubric(const BuildingFirms& index, const Nearby
     for (const auto& p : places.places) {
         const double d = places.buildings[std::size_t(p.building)].distance;
         for (const quint16 r : index.rubricsOf(p.at))
-            rows.push_back({r, p.at.firm, d, p.at.address, p.building});
+            rows.push_back({r, p.at.firm, d, p.at.entry, p.building});
     }
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<quint16, qint64>> unmapped; // rubric, firm
@@ -157,7 +157,7 @@ std::vector<NearbyRubric> groupByRubric(const BuildingFirms& index, const Nearby
         std::size_t end = i;
         for (; end < rows.size() && rows[end].rubric == r; ++end)
             if (end == i || rows[end].firm != rows[end - 1].firm)
-                rubric.firms.push_back({rows[end].firm, {}, rows[end].address, rows[end].building, rows[end].distance});
+                rubric.firms.push_back({rows[end].firm, {}, rows[end].building, rows[end].distance});
         // Here the firms are still in ID order.
         const auto from = std::lower_bound(unmapped.begin(), unmapped.end(), std::make_pair(r, qint64(0)));
         for (auto it = from; it != unmapped.end() && it->first == r; ++it) {

@@ -64,7 +64,6 @@ int buildingWithKey(const VectorLayer& buildings, const BuildingKey& key, QPoint
 struct NearbyFirm {
     qint64 firm = 0;
     QString name;
-    qint64 address = 0;
     int building = 0; // in NearbyPlaces::buildings
     double distance = 0;
 };

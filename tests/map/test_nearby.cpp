@@ -84,6 +84,25 @@ Expected bruteForce(const VectorLayer& houses, vg::data::Connection& base, QPoin
     return out;
 }
 
+// An address of the map's town at the building with this key, keyed as the card keys it.
+qint64 addressAt(vg::data::Connection& base, const BuildingKey& key) {
+    vg::data::Query q(base, QStringLiteral("Query_Address_At"));
+    q.setSql(QStringLiteral("SELECT ADDRESS.ID, STREET.NAME AS STREET_NAME, ADDRESS.BUILDING_NUMBER, ADDRESS.BUILDING_CHAR"
+                            " FROM ADDRESS JOIN STREET ON STREET.ID = ADDRESS.STREET_ID WHERE ADDRESS.CITY_ID = 1"));
+    q.run();
+    const QString wanted = houseKey(key.streetType + u' ' + key.streetName, key.houseNumber);
+    for (q.first(); !q.eof(); q.next()) {
+        const QString n = q.text(u"BUILDING_NUMBER", 0).trimmed();
+        if (n.isEmpty() || n == u"0")
+            continue;
+        const auto parts = vg::data::normaliseStreet(vg::data::stripStreetAbbreviation(q.text(u"STREET_NAME", 50)),
+                                                     vg::data::StreetUse::FirmAddress);
+        if (houseKey(vg::data::mapStreetKey(parts), vg::data::mapHouseNumber(n, q.text(u"BUILDING_CHAR", 5))) == wanted)
+            return q.integer(u"ID");
+    }
+    return 0;
+}
+
 // Buildings with firms, spread over the layer.
 std::vector<int> originsWithFirms(const VectorLayer& houses, BuildingFirms& index, int wanted) {
     std::vector<int> withFirms;
@@ -173,7 +192,8 @@ private slots:
         const BuildingKey key = buildingKeyOf(houses_->fieldAt(origin, fields.type),
                                               houses_->fieldAt(origin, fields.name),
                                               houses_->fieldAt(origin, fields.number));
-        const qint64 there = before.addressesAt(key).front().address;
+        const qint64 there = addressAt(base, key);
+        QVERIFY(there > 0);
         const QPointF c = houses_->shape(origin).centroid;
         const QString link = f.value(QStringLiteral("SELECT ID FROM MAP_STREET_LINKS WHERE NAME = '%1'")
                                          .arg(key.streetType + u' ' + key.streetName));
