@@ -30,7 +30,6 @@
 #include "map/mappage.h"
 #include "data/filenames.h"
 #include "data/query.h"
-#include "data/timers.h"
 #include "favourites/favorittab.h"
 #include "favourites/favourites.h"
 #include "reports/clipboardcopy.h"
@@ -415,7 +414,8 @@ void MainWindow::connectTabs() {
     connect(firms_, &browse::FirmsTab::searchError, this, showError);
     connect(firms_, &browse::FirmsTab::failed, this, showError);
     connect(activity_, &browse::ActivityTab::failed, this, showError);
-    connect(favourites_->tab(), &favourites::FavoritTab::failed, this, showError);
+    connect(favourites_->tab(), &favourites::FavoritTab::failed, this, &VgApplication::showHandlerError);
+    connect(favourites_, &favourites::Favourites::failed, this, &VgApplication::showHandlerError);
     connect(firms_, &browse::FirmsTab::searchCancelled, this, [&chooser] {
         if (chooser.searchRubricBanners())
             chooser.clearFirmsPriority();
@@ -479,9 +479,6 @@ void MainWindow::clearMap() {
         mapPage_->repaintNow();
 }
 
-QTimer* MainWindow::timerFirm() const { return &firms_->cardTimer(); }
-
-QTimer* MainWindow::timerActivity() const { return &activity_->rubricTimer(); }
 void MainWindow::startBanners() {
     // The rotation owns Timer_Banner, created enabled like the others.
     auto* player = new banners::BannerPlayer(this);
@@ -531,7 +528,7 @@ void MainWindow::completeFirstShowing() {
     pages_->setCurrentIndex(FirmsTabIndex);
     firms_->showInfoPage();
     tabShown(FirmsTabIndex);
-    data::switchOn(firms_->cardTimer());
+    firms_->switchOnCardTimer();
     if (!updateError_.isEmpty())
         dialogs_.message(this, updateError_);
     updates_->offer();

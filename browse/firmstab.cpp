@@ -78,6 +78,8 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
     substrings_->startOnFirstShow(this);
     setObjectName(QStringLiteral("Firms_Tab"));
     queryMain_.setSql(kOpenList);
+    // A child, found by its name like the controls; a member, it leaves before the children go.
+    timerFirm_.setParent(this);
     timerFirm_.setObjectName(QStringLiteral("Timer_Firm"));
     timerFirm_.setInterval(kCardInterval);
     timerFirm_.setSingleShot(true);
