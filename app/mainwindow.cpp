@@ -360,11 +360,10 @@ void MainWindow::startDeferred() {
     deferred_ = std::make_unique<DeferredStart>();
     DeferredStart::Steps steps;
     // The search dialog's lists are filled once; the map's street box takes the same streets.
-    steps.streets = [this](std::vector<data::StreetEntry> streets) {
-        mapPage_->fillStreets(searchForm_->fillLists(std::move(streets)));
-    };
-    steps.layers = [this](DeferredStart::Layers layers) {
-        mapPage_->setLayers(std::move(layers));
+    steps.streets = [this](const std::vector<data::StreetEntry>& streets) { searchForm_->fillLists(streets); };
+    steps.streetBox = [this](const std::vector<data::StreetEntry>& streets) { mapPage_->fillStreets(streets); };
+    steps.layers = [this](DeferredStart::Layers layers, QRectF extent) {
+        mapPage_->setLayers(std::move(layers), extent);
         releaseFreedMemory(); // what the layers' workers freed while they read
     };
     steps.failed = [this](const QString& details) { failLate(details); };
