@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "map/basemap.h"
+#include "map/mapextent.h"
 
 namespace vg::app {
 
@@ -30,7 +31,9 @@ void DeferredStart::startLayers(const QString& appDir) {
             const std::function<void()>& f;
             ~Done() { f(); }
         } notify{done};
-        return map::readBaseMap(appDir);
+        ReadLayers read{map::readBaseMap(appDir), {}};
+        read.extent = map::coreExtent(read.layers);
+        return read;
     });
     layersGiven_ = false;
 }
@@ -47,27 +50,17 @@ void DeferredStart::handOver(bool wait) {
     busy_ = true;
     auto fail = [this](const QString& details) {
         stopped_ = true;
+        streetList_.clear();
         if (steps_.failed)
             steps_.failed(details);
     };
     try {
-        if (!stopped_ && !streetsGiven_ && (wait || streetsRead_)) {
-            streetsGiven_ = true;
-            std::vector<data::StreetEntry> streets = streets_.get();
-            if (steps_.streets)
-                steps_.streets(std::move(streets));
-            if (!wait && layersRead_) {
-                // One step a turn of the event loop: the window paints between the two.
-                QMetaObject::invokeMethod(this, [this] { handOver(false); }, Qt::QueuedConnection);
-                busy_ = false;
-                return;
+        if (wait) {
+            while (handOverStep(true)) {
             }
-        }
-        if (!stopped_ && streetsGiven_ && !layersGiven_ && (wait || layersRead_)) {
-            layersGiven_ = true;
-            Layers layers = layers_.get();
-            if (steps_.layers)
-                steps_.layers(std::move(layers));
+        } else if (handOverStep(false) && !stopped_) {
+            // One step a turn of the event loop: the window paints and answers between them.
+            QMetaObject::invokeMethod(this, [this] { handOver(false); }, Qt::QueuedConnection);
         }
     } catch (const data::DbError& e) {
         fail(e.message());
@@ -75,6 +68,39 @@ void DeferredStart::handOver(bool wait) {
         fail(QString::fromUtf8(e.what()));
     }
     busy_ = false;
+}
+
+bool DeferredStart::handOverStep(bool wait) {
+    if (stopped_)
+        return false;
+    if (!streetsGiven_) {
+        if (!wait && !streetsRead_)
+            return false;
+        streetsGiven_ = true;
+        streetList_ = streets_.get();
+        streetBoxDue_ = true;
+        if (steps_.streets)
+            steps_.streets(streetList_);
+        return true;
+    }
+    if (streetBoxDue_) {
+        streetBoxDue_ = false;
+        const std::vector<data::StreetEntry> streets = std::move(streetList_);
+        streetList_.clear();
+        if (steps_.streetBox)
+            steps_.streetBox(streets);
+        return true;
+    }
+    if (!layersGiven_) {
+        if (!wait && !layersRead_)
+            return false;
+        layersGiven_ = true;
+        ReadLayers read = layers_.get();
+        if (steps_.layers)
+            steps_.layers(std::move(read.layers), read.extent);
+        return true;
+    }
+    return false;
 }
 
 } // namespace vg::app

@@ -30,7 +30,6 @@
 #include "map/mappage.h"
 #include "data/filenames.h"
 #include "data/query.h"
-#include "data/timers.h"
 #include "favourites/favorittab.h"
 #include "favourites/favourites.h"
 #include "reports/clipboardcopy.h"
@@ -361,11 +360,10 @@ void MainWindow::startDeferred() {
     deferred_ = std::make_unique<DeferredStart>();
     DeferredStart::Steps steps;
     // The search dialog's lists are filled once; the map's street box takes the same streets.
-    steps.streets = [this](std::vector<data::StreetEntry> streets) {
-        mapPage_->fillStreets(searchForm_->fillLists(std::move(streets)));
-    };
-    steps.layers = [this](DeferredStart::Layers layers) {
-        mapPage_->setLayers(std::move(layers));
+    steps.streets = [this](const std::vector<data::StreetEntry>& streets) { searchForm_->fillLists(streets); };
+    steps.streetBox = [this](const std::vector<data::StreetEntry>& streets) { mapPage_->fillStreets(streets); };
+    steps.layers = [this](DeferredStart::Layers layers, QRectF extent) {
+        mapPage_->setLayers(std::move(layers), extent);
         releaseFreedMemory(); // what the layers' workers freed while they read
     };
     steps.failed = [this](const QString& details) { failLate(details); };
@@ -415,7 +413,8 @@ void MainWindow::connectTabs() {
     connect(firms_, &browse::FirmsTab::searchError, this, showError);
     connect(firms_, &browse::FirmsTab::failed, this, showError);
     connect(activity_, &browse::ActivityTab::failed, this, showError);
-    connect(favourites_->tab(), &favourites::FavoritTab::failed, this, showError);
+    connect(favourites_->tab(), &favourites::FavoritTab::failed, this, &VgApplication::showHandlerError);
+    connect(favourites_, &favourites::Favourites::failed, this, &VgApplication::showHandlerError);
     connect(firms_, &browse::FirmsTab::searchCancelled, this, [&chooser] {
         if (chooser.searchRubricBanners())
             chooser.clearFirmsPriority();
@@ -479,9 +478,6 @@ void MainWindow::clearMap() {
         mapPage_->repaintNow();
 }
 
-QTimer* MainWindow::timerFirm() const { return &firms_->cardTimer(); }
-
-QTimer* MainWindow::timerActivity() const { return &activity_->rubricTimer(); }
 void MainWindow::startBanners() {
     // The rotation owns Timer_Banner, created enabled like the others.
     auto* player = new banners::BannerPlayer(this);
@@ -531,7 +527,7 @@ void MainWindow::completeFirstShowing() {
     pages_->setCurrentIndex(FirmsTabIndex);
     firms_->showInfoPage();
     tabShown(FirmsTabIndex);
-    data::switchOn(firms_->cardTimer());
+    firms_->switchOnCardTimer();
     if (!updateError_.isEmpty())
         dialogs_.message(this, updateError_);
     updates_->offer();

@@ -78,8 +78,6 @@ public:
     data::Connection& baseOrt() { return baseOrt_; }
     data::Connection& favoreBase() { return favoreBase_; }
     int reportSource() const { return reportSource_; }
-    QTimer* timerFirm() const;
-    QTimer* timerActivity() const;
     QTimer* timerBanner() const;
     banners::BannerRotation* rotation() const { return rotation_.get(); }
     map::MapPage* mapPage() const { return mapPage_; }

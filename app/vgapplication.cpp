@@ -65,12 +65,16 @@ void VgApplication::showError(const QString& message, int code, const QString& b
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), lastText());
 }
 
+void VgApplication::showHandlerError(const QString& message, int code) {
+    // After the start only the bookmarks are written by a handler.
+    showError(message, code, data::DbError(message, code).readOnly() ? readOnlyBoxText() : QString());
+}
+
 bool VgApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const data::DbError& e) {
-        // After the start only the bookmarks are written by a handler.
-        showError(e.message(), e.code(), e.readOnly() ? readOnlyBoxText() : QString());
+        showHandlerError(e.message(), e.code());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

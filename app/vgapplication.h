@@ -21,6 +21,9 @@ public:
     // While a box is open, further errors go to the log only.
     // boxText, when given, replaces the box's text.
     static void showError(const QString& message, int code = 0, const QString& boxText = {});
+    // A handler's failure with the engine's result code: a write the file refuses gets
+    // readOnlyBoxText(), any other error the box of showError().
+    static void showHandlerError(const QString& message, int code);
     static QString errorBoxText(const QString& reason = {});
     // The box of a handler's write refused because the file cannot be written: after the start
     // only the bookmarks of "User.dat" are written by a handler.

@@ -64,6 +64,8 @@ ActivityTab::ActivityTab(vg::data::Connection& base, TypeAheadState& typeAhead, 
                                   QStringLiteral("AND ADDRESS_ACTIVITY.ADDRESS_ID = ADDRESS.ID"),
                                   QStringLiteral("AND FIRM.ID = ADDRESS.FIRM_ID"),
                                   QStringLiteral("ORDER BY FIRM.NAME ASC")});
+    // A child, found by its name like the controls; a member, it leaves before the children go.
+    timerActivity_.setParent(this);
     timerActivity_.setObjectName(QStringLiteral("Timer_Activity"));
     timerActivity_.setInterval(kRubricInterval);
     timerActivity_.setSingleShot(true);

@@ -13,6 +13,7 @@
 #include "data/dberror.h"
 #include "data/handlerguard.h"
 #include "data/substringindex.h"
+#include "data/trigramindex.h"
 #include "data/timers.h"
 #include "map/gisviewer.h"
 
@@ -78,6 +79,8 @@ FirmsTab::FirmsTab(vg::data::Connection& base, TypeAheadState& typeAhead, QWidge
     substrings_->startOnFirstShow(this);
     setObjectName(QStringLiteral("Firms_Tab"));
     queryMain_.setSql(kOpenList);
+    // A child, found by its name like the controls; a member, it leaves before the children go.
+    timerFirm_.setParent(this);
     timerFirm_.setObjectName(QStringLiteral("Timer_Firm"));
     timerFirm_.setInterval(kCardInterval);
     timerFirm_.setSingleShot(true);
@@ -315,10 +318,19 @@ void FirmsTab::loadFullList(const QString& sql, bool restart) {
         first.run();
         total = first.rowCount();
         if (total == screen && screen != limit) {
-            vg::data::Query count(queryMain_.connection(), QStringLiteral("Query_Count"));
-            count.setSql(kCount);
-            count.run();
-            total = count.rowCount() > 0 ? int(count.integerAt(1, 0)) : 0;
+            // The substring index holding the file as it is now knows its firms: a reopened
+            // list is not counted over the whole table on the window's thread. Before the
+            // first index (the start) nothing is asked of it: its build waits for the window.
+            if (const auto index = substrings_->isReady() ? substrings_->currentIndex() : nullptr) {
+                total = int(index->firmCount());
+            } else {
+                vg::data::Query count(queryMain_.connection(), QStringLiteral("Query_Count"));
+                count.setSql(kCount);
+                count.run();
+                total = count.rowCount() > 0 ? int(count.integerAt(1, 0)) : 0;
+                // The count walked the whole table through the cache; the card reads need little of it.
+                queryMain_.connection().releaseCache();
+            }
             if (limit > 0)
                 total = std::min(total, limit);
         }

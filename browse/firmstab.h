@@ -147,13 +147,9 @@ public:
     vg::data::Query& queryMain() { return queryMain_; }
     vg::data::SubstringIndex& substringIndex() { return *substrings_; }
     CardTree* infoTree() const { return info_; }
-    CardTree* rubricTree() const { return rubrics_; }
     SearchBar* searchBar() const { return searchBar_; }
     SuggestionPopup* suggestionPopup() const { return suggestions_; }
     QMenu* popupMenu() const { return popup_; }
-    QTabWidget* detailPages() const { return pages_; }
-    QWidget* mapPage() const { return mapPage_; } // Tab_MAP
-    QTimer& cardTimer() { return timerFirm_; }
 
     // State of the list and the card.
     // The list shows a search result: the rows either search found, or the advanced search's

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QTableView>
+#include <QAbstractItemView>
+#include <vector>
 
 class QAction;
+class QHeaderView;
 class QKeySequence;
 class QMenu;
 
@@ -15,10 +17,28 @@ class ListModel;
 // row, plain-text tool tips for cut names, and a right click that selects the row under the
 // mouse before the popup menu opens.
 // Rows are list rows, counted from 1 (see listmodel.h); 0 means no row.
-class ListGrid : public QTableView {
+// Every row has the same height, so the grid lays rows out by arithmetic and keeps nothing per
+// row: a table view's row header holds a section item for each of a list's million rows even
+// when hidden. Only the columns have a header (a handful of sections).
+class ListGrid : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit ListGrid(QWidget* parent = nullptr);
+    ~ListGrid() override;
+
+    void setModel(QAbstractItemModel* model) override;
+    QHeaderView* horizontalHeader() const { return header_; }
+    // Row geometry in Qt's rows (from 0), as a table view gives it.
+    int rowHeight(int qtRow) const;
+    int rowAt(int y) const; // -1 past the rows
+    void setColumnHidden(int column, bool hidden);
+    bool isColumnHidden(int column) const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void reset() override;
+    int sizeHintForRow(int row) const override;
 
     void setListModel(ListModel* model);
     ListModel* listModel() const { return model_; }
@@ -66,12 +86,34 @@ protected:
     void keyboardSearch(const QString&) override {}
     void changeEvent(QEvent* event) override;
 
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
 private:
+    int topRow() const; // Qt's row at the top of the viewport
+    int rowsInViewport() const; // whole rows, at least 1
+    int lastColumn() const;
+    void rowCountChanged();
     void modelWasReset();
     void followFont();
     void hideKeyColumns();
 
     ListModel* model_ = nullptr;
+    QHeaderView* header_ = nullptr;
+    int rowHeight_ = 20;
+    bool inGeometries_ = false;
+    // Dropped first on destruction: the header and the model still signal while QWidget
+    // deletes the children, when this is no longer a grid.
+    std::vector<QMetaObject::Connection> links_;
     bool popupOpens() const;
     QAction* popupAction(const QKeySequence& keys) const; // the pop-up's enabled item of those keys
 

@@ -1,11 +1,11 @@
 #include "browse/overlay.h"
 
 #include "browse/announce.h"
+#include "browse/listgrid.h"
 
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableView>
 #include <QVariant>
 #include <algorithm>
 
@@ -58,7 +58,7 @@ private:
 };
 
 void placeOverlay(QLabel* label) {
-    auto* list = static_cast<QTableView*>(label->parentWidget());
+    auto* list = static_cast<ListGrid*>(label->parentWidget());
     const int width = list->width();
     const int height = std::max(kMinHeight, label->heightForWidth(width));
     label->setGeometry(0, list->horizontalHeader()->height() + kGap, width, height);
@@ -72,7 +72,7 @@ void followLayout(QObject* owner, std::initializer_list<QWidget*> watched, std::
         widget->installEventFilter(follower);
 }
 
-QLabel* makeOverlayLabel(const QString& objectName, const QString& text, QTableView* list) {
+QLabel* makeOverlayLabel(const QString& objectName, const QString& text, ListGrid* list) {
     auto* label = new QLabel(text, list);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);

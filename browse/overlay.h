@@ -6,15 +6,16 @@
 
 class QLabel;
 class QObject;
-class QTableView;
 class QWidget;
 
 namespace vg::browse {
 
+class ListGrid;
+
 // A message shown over the top of a list ("nothing found"), hidden at first. Its text stays
 // readable over a disabled list. It is laid out with the list: centred across its width
 // under the header, again after every resize.
-QLabel* makeOverlayLabel(const QString& objectName, const QString& text, QTableView* list);
+QLabel* makeOverlayLabel(const QString& objectName, const QString& text, ListGrid* list);
 // Shows it over its list.
 void showOverlayLabel(QLabel* label);
 

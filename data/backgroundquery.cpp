@@ -238,6 +238,7 @@ void BackgroundQuery::loop() {
                 break;
             qCDebug(lcBackground) << "statement interrupted by an earlier stop, run again";
         }
+        own.releaseCache(); // the next statement may be minutes away
         {
             std::lock_guard lock(mutex_);
             running_ = 0;

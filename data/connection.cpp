@@ -134,6 +134,11 @@ void Connection::tuneForFile(sqlite3* db) {
     }
 }
 
+void Connection::releaseCache() {
+    if (db_ && engine_ && engine_->db_release_memory)
+        engine_->db_release_memory(db_);
+}
+
 std::shared_ptr<const Engine> Connection::sharedEngine() {
     if (!engine_)
         engine_ = Engine::load(engineFile_);

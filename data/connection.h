@@ -41,6 +41,9 @@ public:
     sqlite3* handle();
     const Engine& engine();
     QString lastError() const;
+    // Frees the page cache of a connection no statement is running on: a worker's connection
+    // between statements would otherwise keep up to the cache's size of the file for good.
+    void releaseCache();
 
 private:
     void tuneForFile(sqlite3* db);

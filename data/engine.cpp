@@ -82,6 +82,8 @@ std::shared_ptr<const Engine> Engine::load(const QString& libraryPath) {
     e->progress_handler = reinterpret_cast<decltype(e->progress_handler)>(lib->resolve("sqlite3_progress_handler"));
     e->next_stmt = reinterpret_cast<decltype(e->next_stmt)>(lib->resolve("sqlite3_next_stmt"));
     e->stmt_status = reinterpret_cast<decltype(e->stmt_status)>(lib->resolve("sqlite3_stmt_status"));
+    e->db_release_memory =
+        reinterpret_cast<decltype(e->db_release_memory)>(lib->resolve("sqlite3_db_release_memory"));
     loaded.insert(key, e);
     return e;
 }

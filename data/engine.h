@@ -56,6 +56,8 @@ struct Engine {
     void (*progress_handler)(sqlite3*, int, int (*)(void*), void*) = nullptr;
     sqlite3_stmt* (*next_stmt)(sqlite3*, sqlite3_stmt*) = nullptr;
     int (*stmt_status)(sqlite3_stmt*, int, int) = nullptr;
+    // Optional too: without it an idle connection keeps its page cache.
+    int (*db_release_memory)(sqlite3*) = nullptr;
 
     // Loads the library at a full path once per process; throws DbError with the loader's
     // message when the file is missing, not a library, or lacks a function.

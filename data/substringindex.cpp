@@ -167,10 +167,41 @@ void SubstringIndex::run(const FileKey& key, const std::shared_ptr<const Engine>
     QElapsedTimer timer;
     timer.start();
     const Engine& e = *engine;
-    std::unique_ptr<TrigramIndex> index;
-    std::unique_ptr<SuggestionIndex> suggestions;
     bool confirmed = false;
-    const char* why = nullptr;
+    bool settled = false;
+    std::shared_ptr<const TrigramIndex> built; // the index this run made current
+    // The quick search's index is published as soon as it is known; the suggestions follow.
+    const auto settle = [&](std::unique_ptr<TrigramIndex> index, const char* why) {
+        settled = true;
+        if (cancel_.load())
+            return;
+        bool ready = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (confirmed && index_ == known) {
+                indexKey_ = key; // the commits since touched neither table
+                ready = true;
+            } else if (index) {
+                qCDebug(lcIndex).nospace() << "substring index of " << index->firmCount() << " firms, "
+                                           << index->memoryBytes() / 1024 << " KiB, " << timer.elapsed()
+                                           << " ms";
+                index_ = std::move(index);
+                suggestions_.reset(); // they belong to the index before
+                indexKey_ = key;
+                built = index_;
+                ready = true;
+            } else if (!confirmed) {
+                if (why)
+                    qCInfo(lcIndex) << "no substring index:" << why;
+                index_.reset();
+                suggestions_.reset();
+                failedKey_ = key;
+            }
+        }
+        if (ready)
+            QMetaObject::invokeMethod(this, &SubstringIndex::ready, Qt::QueuedConnection);
+    };
+    std::unique_ptr<SuggestionIndex> suggestions;
     sqlite3* db = nullptr;
     try {
         db = openImmutable(e, key.path);
@@ -183,18 +214,23 @@ void SubstringIndex::run(const FileKey& key, const std::shared_ptr<const Engine>
             const auto fingerprint = TrigramIndex::fingerprint(e, db, cancel_);
             confirmed = fingerprint && *fingerprint == known->fingerprint();
         }
+        std::unique_ptr<TrigramIndex> index;
+        const char* why = nullptr;
         if (!confirmed && !cancel_.load()) {
-            TrigramIndex::Built built = TrigramIndex::build(e, db, cancel_);
-            index = std::move(built.index);
-            why = built.why;
-            if (index && !cancel_.load()) {
-                // The search box can do without its suggestions; the quick search keeps its index.
-                try {
-                    suggestions = SuggestionIndex::build(e, db, cancel_);
-                } catch (const DbError& err) {
-                    if (!cancel_.load())
-                        qCWarning(lcIndex).noquote() << "no suggestions:" << err.message();
-                }
+            TrigramIndex::Built b = TrigramIndex::build(e, db, cancel_);
+            index = std::move(b.index);
+            why = b.why;
+        }
+        settle(std::move(index), why);
+        if (built && !cancel_.load()) {
+            if (beforeSuggestions)
+                beforeSuggestions();
+            // The search box can do without its suggestions; the quick search keeps its index.
+            try {
+                suggestions = SuggestionIndex::build(e, db, cancel_);
+            } catch (const DbError& err) {
+                if (!cancel_.load())
+                    qCWarning(lcIndex).noquote() << "no suggestions:" << err.message();
             }
         }
     } catch (const DbError& err) {
@@ -203,6 +239,8 @@ void SubstringIndex::run(const FileKey& key, const std::shared_ptr<const Engine>
     } catch (const std::bad_alloc&) {
         qCWarning(lcIndex) << "substring index not built: out of memory";
     }
+    if (!settled)
+        settle(nullptr, nullptr);
     {
         std::lock_guard lock(mutex_);
         db_ = nullptr;
@@ -214,35 +252,20 @@ void SubstringIndex::run(const FileKey& key, const std::shared_ptr<const Engine>
     // thread's arena for the life of the program.
     malloc_trim(0);
 #endif
-    const bool cancelled = cancel_.load();
-    bool ready = false;
-    if (!cancelled) {
+    bool published = false;
+    if (suggestions && !cancel_.load()) {
         std::lock_guard lock(mutex_);
-        if (confirmed && index_ == known) {
-            indexKey_ = key; // the commits since touched neither table
-            ready = true;
-        } else if (index) {
-            qCDebug(lcIndex).nospace() << "substring index of " << index->firmCount() << " firms, "
-                                       << index->memoryBytes() / 1024 << " KiB, " << timer.elapsed()
+        if (index_ == built) { // still the index they were built with
+            qCDebug(lcIndex).nospace() << "suggestions of " << suggestions->wordCount() << " words, "
+                                       << suggestions->memoryBytes() / 1024 << " KiB, " << timer.elapsed()
                                        << " ms";
-            if (suggestions)
-                qCDebug(lcIndex).nospace() << "suggestions of " << suggestions->wordCount() << " words, "
-                                           << suggestions->memoryBytes() / 1024 << " KiB";
-            index_ = std::move(index);
             suggestions_ = std::move(suggestions);
-            indexKey_ = key;
-            ready = true;
-        } else if (!confirmed) {
-            if (why)
-                qCInfo(lcIndex) << "no substring index:" << why;
-            index_.reset();
-            suggestions_.reset();
-            failedKey_ = key;
+            published = true;
         }
     }
     building_ = false;
-    if (ready)
-        QMetaObject::invokeMethod(this, &SubstringIndex::ready, Qt::QueuedConnection);
+    if (published)
+        QMetaObject::invokeMethod(this, &SubstringIndex::suggestionsReady, Qt::QueuedConnection);
 }
 
 std::shared_ptr<const TrigramIndex> SubstringIndex::currentIndex() {

@@ -61,15 +61,20 @@ public:
     // none, and a check or build is started for the searches to come.
     std::shared_ptr<const TrigramIndex> currentIndex();
 
-    // The suggestions of the search box, built with the index: none while it is not current.
+    // The suggestions of the search box, built after the index and published apart: none
+    // while the index is not current or they are still being built.
     std::shared_ptr<const SuggestionIndex> suggestions();
     std::size_t suggestionBytes() const;
 
-    // Run on the builder's thread before it reads (tests hold a build there).
+    // Run on the builder's thread before it reads, and before it reads the suggestions once
+    // the index is published (tests hold a build there).
     std::function<void()> beforeBuild;
+    std::function<void()> beforeSuggestions;
 
 signals:
+    // The index holds the file as it is now; its suggestions may come later.
     void ready();
+    void suggestionsReady();
 
 private:
     // The file and its change counter, which every commit moves (the banner counters too).

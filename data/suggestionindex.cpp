@@ -179,6 +179,21 @@ private:
 
     bool cancelled(std::size_t& rows) const { return (++rows & 4095) == 0 && cancel_.load(); }
 
+    // The ordinal of the row whose ID is in the column, from (ID, ordinal) pairs by ID.
+    static std::optional<std::uint32_t> ordinalOf(const std::vector<std::pair<qint64, std::uint32_t>>& ordinals,
+                                                  const HandleStatement& s, int column) {
+        if (!s.isInteger(column))
+            return std::nullopt;
+        const qint64 id = s.integer(column);
+        const auto at = std::lower_bound(ordinals.begin(), ordinals.end(), std::pair{id, 0u});
+        if (at == ordinals.end() || at->first != id)
+            return std::nullopt;
+        return at->second;
+    }
+    std::optional<std::uint32_t> firmOrdinal(const HandleStatement& s, int column) const {
+        return ordinalOf(firmOrdinals_, s, column);
+    }
+
     bool readNotes() {
         HandleStatement s(e_, db_, "SELECT ID, NAME FROM NOTE");
         std::size_t rows = 0;
@@ -218,16 +233,6 @@ private:
         return true;
     }
 
-    std::optional<std::uint32_t> firmOrdinal(const HandleStatement& s, int column) const {
-        if (!s.isInteger(column))
-            return std::nullopt;
-        const qint64 id = s.integer(column);
-        const auto at = std::lower_bound(firmOrdinals_.begin(), firmOrdinals_.end(), std::pair{id, 0u});
-        if (at == firmOrdinals_.end() || at->first != id)
-            return std::nullopt;
-        return at->second;
-    }
-
     // Named rows by name with their words under kind; id -> ordinal in `ordinals`.
     bool readNamed(const char* sql, std::vector<SuggestionIndex::Named>& named, Pairs& kind,
                    std::vector<std::pair<qint64, std::uint32_t>>& ordinals, bool street) {
@@ -251,17 +256,6 @@ private:
         }
         std::sort(ordinals.begin(), ordinals.end());
         return true;
-    }
-
-    static std::optional<std::uint32_t> ordinalOf(const std::vector<std::pair<qint64, std::uint32_t>>& ordinals,
-                                                  const HandleStatement& s, int column) {
-        if (!s.isInteger(column))
-            return std::nullopt;
-        const qint64 id = s.integer(column);
-        const auto at = std::lower_bound(ordinals.begin(), ordinals.end(), std::pair{id, 0u});
-        if (at == ordinals.end() || at->first != id)
-            return std::nullopt;
-        return at->second;
     }
 
     bool readRubrics(SuggestionIndex& x) {
@@ -309,6 +303,7 @@ private:
             return true; // numbered past the phone index's reach: no phone suggestions
         HandleStatement s(e_, db_, "SELECT ADDRESS.FIRM_ID, Phone.NAME FROM Phone JOIN ADDRESS ON "
                                    "ADDRESS.ID = Phone.ADDRESS_ID");
+        std::vector<std::uint64_t> phones;
         std::size_t rows = 0;
         std::map<std::pair<QString, bool>, std::size_t> codes;
         x.phoneCodes_.push_back({}); // place 0: none
@@ -346,11 +341,11 @@ private:
                     x.phoneCodes_.push_back({code, split});
                 }
             }
-            x.phones_.push_back(phoneCode(local, false) << 32 | std::uint64_t(place) << kPhoneOrdinalBits | *firm);
+            phones.push_back(phoneCode(local, false) << 32 | std::uint64_t(place) << kPhoneOrdinalBits | *firm);
         }
-        std::sort(x.phones_.begin(), x.phones_.end());
-        x.phones_.erase(std::unique(x.phones_.begin(), x.phones_.end()), x.phones_.end());
-        x.phones_.shrink_to_fit();
+        std::sort(phones.begin(), phones.end());
+        phones.erase(std::unique(phones.begin(), phones.end()), phones.end());
+        x.phones_.assign(phones);
         return true;
     }
 
@@ -369,9 +364,23 @@ std::unique_ptr<SuggestionIndex> SuggestionIndex::build(const Engine& engine, sq
     return SuggestionIndexBuilder(engine, db, cancel).run();
 }
 
+void SuggestionIndex::PhoneKeys::assign(const std::vector<std::uint64_t>& sorted) {
+    const std::size_t tops = sorted.empty() ? 0 : std::size_t(sorted.back() >> 48) + 1;
+    bucket.assign(tops + 1, 0);
+    middle.resize(sorted.size());
+    low.resize(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        ++bucket[std::size_t(sorted[i] >> 48) + 1];
+        middle[i] = std::uint16_t(sorted[i] >> 32);
+        low[i] = std::uint32_t(sorted[i]);
+    }
+    for (std::size_t t = 1; t <= tops; ++t)
+        bucket[t] += bucket[t - 1];
+}
+
 std::size_t SuggestionIndex::memoryBytes() const {
     std::size_t bytes = arena_.capacity() + wordStart_.capacity() * 4 + firmIds_.capacity() * 4 + phoneCodes_.size() * 16 +
-                        phones_.capacity() * 8 + streetOnMap_.capacity() / 8;
+                        phones_.memoryBytes() + streetOnMap_.capacity() / 8;
     for (const Lists* l : {&nameWords_, &noteWords_, &rubricWords_, &streetWords_, &noteFirms_, &rubricFirms_, &streetFirms_})
         bytes += l->memoryBytes();
     for (const auto* named : {&rubrics_, &streets_})
@@ -637,22 +646,23 @@ void SuggestionIndex::suggestPhones(const QString& digits, std::size_t room, std
             return;
         const std::uint64_t lo = phoneCode(local, false) << 32;
         const std::uint64_t hi = phoneCode(local, true) << 32 | 0xFFFFFFFFu;
-        for (auto at = std::lower_bound(phones_.begin(), phones_.end(), lo); at != phones_.end() && *at <= hi; ++at) {
+        phones_.forRange(lo, hi, [&](std::uint64_t key) {
             if (out.size() >= room)
-                return;
-            const auto place = std::size_t((*at >> kPhoneOrdinalBits) & 0xFF);
+                return false;
+            const auto place = std::size_t((key >> kPhoneOrdinalBits) & 0xFF);
             if (code >= 0 && place != std::size_t(code))
-                continue;
-            const qint64 id = firmIds_[std::size_t(*at & kOrdinalMask)];
+                return true;
+            const qint64 id = firmIds_[std::size_t(key & kOrdinalMask)];
             if (std::any_of(out.begin(), out.end(), [&](const Suggestion& s) { return s.id == id; }))
-                continue;
+                return true;
             Suggestion s;
             s.kind = Suggestion::Kind::Phone;
             s.id = id;
             const PhoneCode& c = phoneCodes_[place];
-            s.digits = (c.split ? c.digits : QString()) + phoneOf(*at >> 32);
+            s.digits = (c.split ? c.digits : QString()) + phoneOf(key >> 32);
             out.push_back(std::move(s));
-        }
+            return true;
+        });
     };
     take(digits, -1);
     for (std::size_t place = 1; place < phoneCodes_.size() && out.size() < room; ++place) {

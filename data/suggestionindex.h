@@ -130,7 +130,40 @@ private:
         bool split = false; // the first digit of a number of ten, not a code in brackets
     };
     std::vector<PhoneCode> phoneCodes_;  // place 0: none
-    std::vector<std::uint64_t> phones_; // see kPhonePlaces
+    // Ascending 64-bit keys (see kPhonePlaces) in 6 bytes each: their top 16 bits once for
+    // all the keys that share them, the next 16 and the low 32 per key.
+    struct PhoneKeys {
+        std::vector<std::uint32_t> bucket{0}; // keys of top bits t: [bucket[t], bucket[t + 1])
+        std::vector<std::uint16_t> middle;
+        std::vector<std::uint32_t> low;
+        void assign(const std::vector<std::uint64_t>& sorted);
+        std::size_t size() const { return low.size(); }
+        std::size_t memoryBytes() const { return bucket.capacity() * 4 + middle.capacity() * 2 + low.capacity() * 4; }
+        // f(key) for the keys from `from` to `to` ascending, until it returns false.
+        template <typename F>
+        void forRange(std::uint64_t from, std::uint64_t to, F&& f) const {
+            const auto lowOf = [](std::uint64_t key) { return key & 0xFFFFFFFFFFFFu; };
+            std::size_t top = std::size_t(from >> 48);
+            if (top + 1 >= bucket.size())
+                return;
+            std::size_t lo = bucket[top], hi = bucket[top + 1];
+            while (lo < hi) { // the first key of the bucket not below `from`
+                const std::size_t mid = (lo + hi) / 2;
+                if ((std::uint64_t(middle[mid]) << 32 | low[mid]) < lowOf(from))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            for (std::size_t i = lo; top + 1 < bucket.size(); ++top) {
+                for (; i < bucket[top + 1]; ++i) {
+                    const std::uint64_t key = std::uint64_t(top) << 48 | std::uint64_t(middle[i]) << 32 | low[i];
+                    if (key > to || !f(key))
+                        return;
+                }
+            }
+        }
+    };
+    PhoneKeys phones_;
 };
 
 } // namespace vg::data

@@ -147,7 +147,8 @@ void FavoritTab::connectControls() {
 }
 
 std::function<void()> FavoritTab::guarded(std::function<void()> handler) {
-    return vg::data::guarded(std::move(handler), [this](const QString& message) { emit failed(message); });
+    return vg::data::guarded(std::move(handler),
+                             [this](const vg::data::DbError& e) { emit failed(e.message(), e.code()); });
 }
 
 bool FavoritTab::fillSelector(const std::vector<Bookmark>& bookmarks, qint64 toSelect) {

@@ -105,7 +105,8 @@ signals:
     void removeBookmarkClicked();
     void clearBookmarkClicked();
     void cardBuilt(qint64 firmId);
-    void failed(const QString& message); // a statement of one of the tab's handlers failed
+    // A statement of one of the tab's handlers failed: the engine's message and result code.
+    void failed(const QString& message, int code);
 
 private:
     void buildLayout();

@@ -7,6 +7,7 @@
 #include "favourites/firmadder.h"
 
 #include "data/dberror.h"
+#include "data/handlerguard.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,20 +36,28 @@ Favourites::Favourites(vg::data::Connection& user, vg::data::Connection& base,
                      4, QStringLiteral("Menu_Add_Activity_To_Favore"));
     menus_->setPlace(AddOperation::SelectedRubricFirm, activity.firmMenu(), 2,
                      QStringLiteral("Добавить в избранное"), 4, QStringLiteral("Menu_Add_Activity_Firm_To_Favore"));
-    connect(menus_, &BookmarkMenus::picked, this, &Favourites::picked);
+    connect(menus_, &BookmarkMenus::picked, this, [this](AddOperation op, qint64 bookmark, const QString& name) {
+        guarded([this, op, bookmark, name] { picked(op, bookmark, name); })();
+    });
 
     addDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Add, dialogParent);
     removeDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Remove, dialogParent);
     clearDialog_ = new BookmarkDialog(BookmarkDialog::Kind::Clear, dialogParent);
-    connect(addDialog_, &BookmarkDialog::confirmed, this, &Favourites::addBookmark);
-    connect(removeDialog_, &BookmarkDialog::confirmed, this, &Favourites::removeConfirmed);
-    connect(clearDialog_, &BookmarkDialog::confirmed, this, &Favourites::clearConfirmed);
+    connect(addDialog_, &BookmarkDialog::confirmed, this,
+            [this](const QString& name) { guarded([this, name] { addBookmark(name); })(); });
+    connect(removeDialog_, &BookmarkDialog::confirmed, this, guarded([this] { removeConfirmed(); }));
+    connect(clearDialog_, &BookmarkDialog::confirmed, this, guarded([this] { clearConfirmed(); }));
     connect(tab_, &FavoritTab::addBookmarkClicked, this, &Favourites::askNewBookmark);
     connect(tab_, &FavoritTab::removeBookmarkClicked, this, &Favourites::askRemoveBookmark);
     connect(tab_, &FavoritTab::clearBookmarkClicked, this, &Favourites::askClearBookmark);
 }
 
 Favourites::~Favourites() = default;
+
+std::function<void()> Favourites::guarded(std::function<void()> handler) {
+    return vg::data::guarded(std::move(handler),
+                             [this](const vg::data::DbError& e) { emit failed(e.message(), e.code()); });
+}
 
 void Favourites::refreshBookmarks() {
     const std::vector<Bookmark> bookmarks = store_.bookmarks();

@@ -5,6 +5,7 @@
 #include "favourites/statusdisplay.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 namespace vg::data {
@@ -51,7 +52,14 @@ public:
     BookmarkDialog* clearDialog() const { return clearDialog_; }
     qint64 favoreToSelect() const { return favoreToSelect_; }
 
+signals:
+    // A bookmark change picked in a menu or confirmed in a dialog failed: the engine's message
+    // and result code. What was stored before stays; the dialog stays open with its text.
+    void failed(const QString& message, int code);
+
 private:
+    // A handler for a connection whose statement failure goes to failed().
+    std::function<void()> guarded(std::function<void()> handler);
     void addBookmark(const QString& name);
     void removeConfirmed();
     void clearConfirmed();

@@ -119,15 +119,12 @@ VectorLayer* GisViewer::layer(const QString& name) {
 }
 
 QRectF GisViewer::extent() const {
-    if (!extent_) {
-        std::vector<QRectF> bounds;
-        for (const auto& l : layers_)
-            for (int i = 0; i < l->shapeCount(); ++i)
-                bounds.push_back(l->shape(i).bounds);
-        extent_ = coreExtent(bounds);
-    }
+    if (!extent_)
+        extent_ = coreExtent(layers_);
     return *extent_;
 }
+
+void GisViewer::takeExtent(const QRectF& extent) { extent_ = extent; }
 
 double GisViewer::dpi() const {
     if (renderDpi_ > 0)

@@ -46,6 +46,10 @@ public:
     VectorLayer* layer(const QString& name);
     // Of every layer, leaving out shapes far outside the rest (see mapextent.h).
     QRectF extent() const;
+    // The extent of the layers now held, worked out by whoever read them (coreExtent() on a
+    // worker: a few hundred thousand shapes take the window's thread tens of milliseconds).
+    // Any change of the layers forgets it.
+    void takeExtent(const QRectF& extent);
 
     // View.
     double zoom() const { return zoom_; }

@@ -1,5 +1,7 @@
 #include "map/mapextent.h"
 
+#include "map/vectorlayer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -64,6 +66,18 @@ QRectF coreExtent(const std::vector<QRectF>& bounds) {
     if (x0 > x1 || y0 > y1)
         return {};
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+QRectF coreExtent(const std::vector<std::unique_ptr<VectorLayer>>& layers) {
+    std::size_t shapes = 0;
+    for (const auto& l : layers)
+        shapes += std::size_t(l->shapeCount());
+    std::vector<QRectF> bounds;
+    bounds.reserve(shapes);
+    for (const auto& l : layers)
+        for (int i = 0; i < l->shapeCount(); ++i)
+            bounds.push_back(l->shape(i).bounds);
+    return coreExtent(bounds);
 }
 
 } // namespace vg::map

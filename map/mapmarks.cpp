@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHash>
 #include <QStyle>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,10 +51,23 @@ void MapPage::fillStreets(const std::vector<vg::data::StreetEntry>& streets) {
     streetsCombo_->setCurrentIndex(0);
     lastStreetIndex_ = 0;
     // The box itself is narrow to fit the tool bar; its list shows the longest name whole.
+    // Each letter's advance is measured once and summed: shaping thousands of names takes the
+    // window's thread tens of milliseconds, and the sum leaves out only kerning, which narrows.
     const QFontMetrics fm(streetsCombo_->view()->font());
+    QHash<QChar, int> advances;
     int widest = 0;
-    for (int i = 0; i < streetsCombo_->count(); ++i)
-        widest = std::max(widest, fm.horizontalAdvance(streetsCombo_->itemText(i)));
+    for (const auto& s : streets) {
+        if (s.cityId != 1)
+            continue;
+        int width = 0;
+        for (const QChar c : s.text) {
+            auto it = advances.constFind(c);
+            if (it == advances.cend())
+                it = advances.insert(c, fm.horizontalAdvance(c));
+            width += *it;
+        }
+        widest = std::max(widest, width);
+    }
     streetsCombo_->view()->setMinimumWidth(widest + 2 * fm.averageCharWidth()
                                            + streetsCombo_->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     searchButton_->setEnabled(false);

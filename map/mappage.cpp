@@ -184,10 +184,12 @@ void MapPage::setupCursors(const QString& appDir) {
     gis_->setCursorForDrag(moveCursor);
 }
 
-void MapPage::setLayers(std::vector<std::unique_ptr<VectorLayer>> layers) {
+void MapPage::setLayers(std::vector<std::unique_ptr<VectorLayer>> layers, std::optional<QRectF> extent) {
     gis_->clearLayers();
     streetTextField_ = streetRotationField_ = houseNumberField_ = -1;
     addBaseMap(*gis_, std::move(layers));
+    if (extent)
+        gis_->takeExtent(*extent);
     if (VectorLayer* names = gis_->layer(QStringLiteral("Street_Names"))) {
         names->setLabelPainter([this](QPainter& p, const ShapeView& s) { paintStreetLabel(p, s); });
         streetTextField_ = names->fieldIndex(u"Tab_label");

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -50,7 +51,8 @@ public:
     // layers with everything that depends on them.
     void setup(const QString& appDir);
     void setupCursors(const QString& appDir);
-    void setLayers(std::vector<std::unique_ptr<VectorLayer>> layers);
+    // extent: the layers' coreExtent() when the reader worked it out, else it is worked out here.
+    void setLayers(std::vector<std::unique_ptr<VectorLayer>> layers, std::optional<QRectF> extent = std::nullopt);
     // Called before the map is shown or moved to a firm, so that layers still being read
     // elsewhere can be put in first.
     void setBeforeUse(std::function<void()> hook) { beforeUse_ = std::move(hook); }

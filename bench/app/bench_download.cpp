@@ -15,6 +15,7 @@
 #include "support/benchkit.h"
 #include "support/display.h"
 #include "support/programfolder.h"
+#include "support/programprocess.h"
 #include "support/wmping.h"
 #include "update/server/updateserver.h"
 
@@ -30,7 +31,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,34 +134,18 @@ struct Run {
 Run downloadOnce(Display& display, xcb_connection_t* keys, const QString& folder) {
     Run run;
     QFile::remove(QDir(folder).filePath(QStringLiteral("Data_Update.dat")));
-    const QByteArray program = QDir(folder).filePath(QStringLiteral("vestgrad")).toLocal8Bit();
-    const QByteArray log = QDir(folder).filePath(QStringLiteral("program.log")).toLocal8Bit();
-    const QByteArray dir = folder.toLocal8Bit();
     const double start = now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        if (chdir(dir.constData()) != 0)
-            _exit(127);
-        const int fd = open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        execl(program.constData(), program.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto end = [&] {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    };
+    vg::bench::ProgramProcess p = vg::bench::startProgram(folder, QDir(folder).filePath(QStringLiteral("../data")));
+    const pid_t pid = p.pid;
+    const QByteArray log = (p.log + QStringLiteral(" and ") + p.output).toLocal8Bit();
+    const auto end = [&] { p.end(); };
     // The main window, then the offer over it.
     xcb_window_t mainWindow = 0;
     xcb_window_t offer = 0;
     while (!offer && now() - start < kTimeoutMs) {
         xcb_generic_event_t* e = display.next(50);
         if (!e) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            if (!p.running()) {
                 std::fprintf(stderr, "bench_download: the program ended early; see %s\n", log.constData());
                 return run;
             }

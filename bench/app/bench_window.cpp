@@ -8,7 +8,8 @@
 // The program finds its installation beside its executable, so it runs from a folder made as
 // the package's launcher makes one: the executable, the databases and the settings copied,
 // the rest linked. The first start on that folder is reported apart (it may build what later
-// starts reuse). Without a display the benchmark starts itself under xvfb-run.
+// starts reuse). The program logs to a data folder of the benchmark's own, which says when the
+// suggestion index was built. Without a display the benchmark starts itself under xvfb-run.
 //
 // The GUI thread's silence is measured as a window manager measures it: _NET_WM_PING messages
 // sent to the main window one after another, each answered by the program's event loop; the
@@ -16,7 +17,9 @@
 
 #include "support/benchkit.h"
 #include "support/display.h"
+#include "support/outsidewatch.h"
 #include "support/programfolder.h"
+#include "support/programprocess.h"
 #include "support/wmping.h"
 #include "support/scale.h"
 
@@ -24,15 +27,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,20 +46,6 @@ using vg::bench::Display;
 constexpr double kMapTimeoutMs = 60000;
 constexpr double kSettleTimeoutMs = 30000;
 
-double now() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// CPU time of a process (all its threads), in clock ticks.
-long cpuTicks(pid_t pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1; // utime, stime
-}
 
 // A "VmRSS:" style line of /proc/PID/status, in MiB.
 double statusMiB(pid_t pid, const char* key) {
@@ -81,55 +68,20 @@ struct Run {
     double hwm = 0;
     double anon = 0;     // of rss: the process's own memory; the rest is mapped files
     int pings = 0;
+    QString suggestions; // the suggestion index's size as the log gives it, when built by then
 };
 
-Run startOnce(Display& display, const QString& folder) {
+Run startOnce(Display& display, const QString& folder, const QString& dataHome) {
     Run run;
-    const QByteArray program = QDir(folder).filePath(QStringLiteral("vestgrad")).toLocal8Bit();
-    const QByteArray log = QDir(folder).filePath(QStringLiteral("program.log")).toLocal8Bit();
-    const QByteArray dir = folder.toLocal8Bit();
-    const double start = now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        if (chdir(dir.constData()) != 0)
-            _exit(127);
-        const int fd = open(log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        execl(program.constData(), program.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-
-    // Until the main window is mapped.
-    xcb_window_t window = 0;
-    while (!window && now() - start < kMapTimeoutMs) {
-        xcb_generic_event_t* e = display.next(50);
-        if (!e) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                std::fprintf(stderr, "bench_window: the program ended before its window showed; see %s\n",
-                             log.constData());
-                return run;
-            }
-            continue;
-        }
-        if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            const auto* m = reinterpret_cast<const xcb_map_notify_event_t*>(e);
-            if (display.isMainWindow(m->window, pid)) {
-                run.mapped = now() - start;
-                window = m->window;
-            }
-        }
-        free(e);
-    }
+    const double start = vg::bench::nowMs();
+    vg::bench::ProgramProcess p = vg::bench::startProgram(folder, dataHome);
+    const pid_t pid = p.pid;
+    const QByteArray log = (p.log + QStringLiteral(" and ") + p.output).toLocal8Bit();
+    const xcb_window_t window = vg::bench::waitForMainWindow(display, p, start, kMapTimeoutMs, &run.mapped);
     if (!window) {
-        std::fprintf(stderr, "bench_window: no main window within %.0f s; see %s\n", kMapTimeoutMs / 1000,
-                     log.constData());
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        std::fprintf(stderr, "bench_window: no main window within %.0f s (or the program ended); see %s\n",
+                     kMapTimeoutMs / 1000, log.constData());
+        p.end();
         return run;
     }
     run.rssMapped = statusMiB(pid, "VmRSS:");
@@ -138,14 +90,14 @@ Run startOnce(Display& display, const QString& folder) {
     const long tick = sysconf(_SC_CLK_TCK);
     const double idleWindow = 500;
     const long idleTicks = std::max(1L, long(0.05 * idleWindow / 1000 * double(tick))); // under 5% of one core
-    double windowStart = now();
-    long windowTicks = cpuTicks(pid);
+    double windowStart = vg::bench::nowMs();
+    long windowTicks = vg::bench::cpuTicks(pid);
     uint32_t serial = 0;
-    while (now() - start < kSettleTimeoutMs) {
-        const double sent = now();
+    while (vg::bench::nowMs() - start < kSettleTimeoutMs) {
+        const double sent = vg::bench::nowMs();
         display.sendPing(window, ++serial);
         bool answered = false;
-        while (!answered && now() - start < kSettleTimeoutMs) {
+        while (!answered && vg::bench::nowMs() - start < kSettleTimeoutMs) {
             xcb_generic_event_t* e = display.next(20);
             if (e) {
                 answered = display.pingAnswer(e) == serial;
@@ -154,27 +106,29 @@ Run startOnce(Display& display, const QString& folder) {
         }
         if (!answered)
             break;
-        run.silence = std::max(run.silence, now() - sent);
+        run.silence = std::max(run.silence, vg::bench::nowMs() - sent);
         ++run.pings;
         usleep(2000);
-        if (now() - windowStart >= idleWindow) {
-            const long ticks = cpuTicks(pid);
+        if (vg::bench::nowMs() - windowStart >= idleWindow) {
+            const long ticks = vg::bench::cpuTicks(pid);
             if (ticks - windowTicks <= idleTicks) {
                 run.settled = windowStart - start; // idle since the window began
                 break;
             }
-            windowStart = now();
+            windowStart = vg::bench::nowMs();
             windowTicks = ticks;
         }
     }
     run.rss = statusMiB(pid, "VmRSS:");
     run.hwm = statusMiB(pid, "VmHWM:");
     run.anon = statusMiB(pid, "RssAnon:");
+    static const QRegularExpression built(QStringLiteral("suggestions of \\d+ words, (\\d+) KiB"));
+    if (const QRegularExpressionMatch m = built.match(QString::fromUtf8(p.logText())); m.hasMatch())
+        run.suggestions = QStringLiteral("%1 MiB").arg(m.captured(1).toDouble() / 1024, 0, 'f', 1);
     run.ok = run.settled > 0;
     if (!run.ok)
         std::fprintf(stderr, "bench_window: the program did not settle within %.0f s\n", kSettleTimeoutMs / 1000);
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    p.end();
     return run;
 }
 
@@ -209,17 +163,20 @@ int main(int argc, char** argv) {
 
     const auto report = [](const char* what, const Run& r) {
         std::printf("%s: window mapped %.0f ms, idle at %.0f ms, longest silence %.1f ms (%d pings), "
-                    "RSS %.1f MiB at the window, %.1f MiB idle (%.1f of it anonymous, peak %.1f)\n",
-                    what, r.mapped, r.settled, r.silence, r.pings, r.rssMapped, r.rss, r.anon, r.hwm);
+                    "RSS %.1f MiB at the window, %.1f MiB idle (%.1f of it anonymous, peak %.1f); "
+                    "suggestion index %s\n",
+                    what, r.mapped, r.settled, r.silence, r.pings, r.rssMapped, r.rss, r.anon, r.hwm,
+                    r.suggestions.isEmpty() ? "not built" : qPrintable(r.suggestions));
         std::fflush(stdout);
     };
-    const Run first = startOnce(display, folder);
+    const QString dataHome = work.filePath(QStringLiteral("data"));
+    const Run first = startOnce(display, folder, dataHome);
     report("first start", first);
     if (!first.ok)
         return 1;
     std::vector<double> mapped, settled, silence, rss, anon;
     for (int i = 0; i < runs; ++i) {
-        const Run r = startOnce(display, folder);
+        const Run r = startOnce(display, folder, dataHome);
         report(qPrintable(QStringLiteral("start %1").arg(i + 1)), r);
         if (!r.ok)
             return 1;

@@ -1,101 +1,79 @@
-// The search box's suggestions as they are typed: for every keystroke from the second
-// character, the time from the key event sent to the box until the list under it has painted
-// (in the process: the key is sent, the events run until the list's paint event has ended);
-// texts of name words, a rubric with a street, a typo, the Latin layout and a phone number
-// taken from the installation. Also the time until the index is ready after the tab is shown,
-// and its size.
+// The search box's suggestions as the user types them, measured from outside the program: the
+// real program runs as its own process on the X display, the keys come through the XTEST
+// extension as a keyboard sends them, and for every keystroke from the second character the
+// time from the key sent to the window painted with the list under the box (the X server's
+// DAMAGE reports: the last rectangle the program put on its window before it fell quiet), and
+// the longest wait for an answer to the window manager's _NET_WM_PING meanwhile. Texts: name
+// words, a rubric with a street, a typo, the Latin layout and a phone number taken from the
+// installation. Also when the index was ready and its size, as the program's log tells them.
 //
-//   bench_suggest DIR            an installation (vestgrad-makedata DIR --firms 500000), or
-//   bench_suggest --firms N      a sample installation of N firms made here (default 200000)
+//   bench_suggest DIR [RUNS]          an installation (vestgrad-makedata --firms 500000 DIR)
+//   bench_suggest --firms N [RUNS]    a sample installation of N firms made here (default 200000)
+//
+// Each run is a fresh process; the figures are over all keystrokes of all runs. The list is a
+// child of the main window, so its paint is a paint of that window; what the window paints
+// while nobody touches it (a banner's fade, the text cursor's blink) is left out. Without a display
+// the benchmark starts itself under xvfb-run.
 
-#include "browse/firmstab.h"
-#include "browse/listgrid.h"
-#include "browse/searchbar.h"
-#include "browse/suggestionpopup.h"
-#include "browse/typeahead.h"
-#include "data/connection.h"
+#include "data/cp1251.h"
 #include "data/keyboardlayout.h"
-#include "data/query.h"
-#include "data/substringindex.h"
 #include "support/benchkit.h"
-#include "support/firmlist.h"
+#include "support/display.h"
+#include "support/outsidewatch.h"
+#include "support/programfolder.h"
+#include "support/scale.h"
+#include "support/startedprogram.h"
+#include "support/xinput.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
+using namespace vg::bench;
+
 constexpr double kMedianGoalMs = 30.0;
 constexpr double kWorstGoalMs = 50.0;
+constexpr double kPingGoalMs = 16.0;
 
-// Notes the end of the list's paint events.
-struct PaintWatch : QObject {
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
+QString value(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    QString v;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = vg::data::fromCp1251(QByteArrayView(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                                sqlite3_column_bytes(st, 0)));
+    sqlite3_finalize(st);
+    return v;
+}
 
 QString firstWord(const QString& name) {
-    const QStringList words = name.split(u' ', Qt::SkipEmptyParts);
-    for (const QString& w : words)
+    for (const QString& w : name.split(u' ', Qt::SkipEmptyParts))
         if (w.size() >= 5 && std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLetter(); }))
             return w;
     return {};
 }
 
-QString value(vg::data::Connection& base, const QString& sql) {
-    vg::data::Query q(base);
-    q.setSql(sql);
-    q.run();
-    return q.rowCount() > 0 ? q.textAt(1, 0) : QString();
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir work;
-    const QString source = vg::bench::installationFor(app.arguments(), work, 200000);
-
-    vg::data::Connection base(QStringLiteral("BaseOrt"));
-    base.setEngineFile(QDir(source).filePath(QStringLiteral("Data.dll")));
-    base.setDatabaseFile(QDir(source).filePath(QStringLiteral("Data.dat")));
-    vg::browse::TypeAheadState typeAhead;
-    vg::browse::FirmsTab tab(base, typeAhead);
-    tab.resize(900, 600);
-    QElapsedTimer built;
-    built.start();
-    tab.show();
-    tab.openList();
-    vg::bench::waitForList(tab);
-    while (!tab.substringIndex().suggestions())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    const double buildMs = vg::bench::ms(built);
-    const int firms = tab.grid()->rowCount();
-    const auto index = tab.substringIndex().suggestions();
-    std::printf("installation %s: %d firms; index ready %.0f ms after the tab was shown; "
-                "suggestions %zu words, %.1f MiB; substring index %.1f MiB\n",
-                qPrintable(source), firms, buildMs, index->wordCount(),
-                double(tab.substringIndex().suggestionBytes()) / (1 << 20),
-                double(tab.substringIndex().memoryBytes()) / (1 << 20));
-
+// What a user types: words of firm names taken across the directory, a rubric with a street,
+// a typo, the other layout, a phone number, and two short beginnings.
+QStringList textsOf(sqlite3* db, qint64 firms) {
     QStringList texts;
     for (int part = 2; part <= 9; ++part) {
-        const QString w = firstWord(tab.grid()->nameAt(std::max(1, firms * part / 11)));
+        const QByteArray sql = QStringLiteral("SELECT NAME FROM FIRM ORDER BY ID LIMIT 1 OFFSET %1")
+                                   .arg(firms * part / 11)
+                                   .toLatin1();
+        const QString w = firstWord(value(db, sql.constData()));
         if (!w.isEmpty())
             texts << w.left(12);
     }
-    const QString rubric = firstWord(value(base, QStringLiteral("SELECT NAME FROM ACTIVITY ORDER BY ID LIMIT 1 OFFSET 7")));
-    const QString street = firstWord(value(base, QStringLiteral("SELECT NAME FROM STREET ORDER BY ID LIMIT 1 OFFSET 3")));
+    const QString rubric = firstWord(value(db, "SELECT NAME FROM ACTIVITY ORDER BY ID LIMIT 1 OFFSET 7"));
+    const QString street = firstWord(value(db, "SELECT NAME FROM STREET ORDER BY ID LIMIT 1 OFFSET 3"));
     if (!rubric.isEmpty() && !street.isEmpty())
         texts << (rubric.left(7) + u' ' + street.left(6));
     if (!texts.isEmpty() && texts.first().size() >= 6) {
@@ -103,45 +81,132 @@ int main(int argc, char** argv) {
         std::swap(typo[2], typo[3]);
         texts << typo << vg::data::otherKeyboardLayout(texts.first().toLower());
     }
-    texts << value(base, QStringLiteral("SELECT NAME FROM Phone LIMIT 1 OFFSET 1000"));
+    texts << value(db, "SELECT NAME FROM Phone LIMIT 1 OFFSET 1000");
     texts << QStringLiteral("ооо") << QStringLiteral("ма");
+    return texts;
+}
 
-    QLineEdit* edit = tab.searchBar()->edit();
-    QListWidget* list = tab.suggestionPopup()->list();
-    PaintWatch watch;
-    list->viewport()->installEventFilter(&watch);
-    std::vector<double> times;
-    for (const QString& text : texts) {
-        edit->clear();
-        edit->setFocus();
-        std::vector<double> these;
-        int shownEntries = 0;
-        for (int i = 0; i < text.size(); ++i) {
-            watch.painted = false;
-            QElapsedTimer clock;
-            clock.start();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(text[i]));
-            QApplication::sendEvent(edit, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(text[i]));
-            QApplication::sendEvent(edit, &release);
-            if (i == 0)
-                continue;
-            while (tab.suggestionPopup()->isShown() && !watch.painted && clock.elapsed() < 1000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-            these.push_back(vg::bench::ms(clock));
-            shownEntries = tab.suggestionPopup()->isShown() ? list->count() : 0;
-        }
-        if (these.empty())
-            continue;
-        std::printf("\"%s\": %zu keystrokes, worst %.1f ms, last %.1f ms, %d lines shown\n", qPrintable(text),
-                    these.size(), *std::max_element(these.begin(), these.end()), these.back(), shownEntries);
-        std::fflush(stdout);
-        times.insert(times.end(), these.begin(), these.end());
+struct Keystroke {
+    double painted = 0; // key sent to the last paint
+    double silence = 0; // longest wait for a ping meanwhile
+    bool list = false;  // a paint as tall as two entries: the list drawn
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    reexecUnderXvfb(argc, argv);
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    int runs = 3;
+    if ((args.size() == 3 && args[1] != QLatin1String("--firms")) || args.size() == 4) {
+        runs = std::max(1, args.last().toInt());
+        args.removeLast();
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("%zu keystrokes at %d firms (key sent to the list painted, in the process)\n", times.size(), firms);
-    vg::bench::printGoal("keystroke to suggestions painted, median", median, "ms", kMedianGoalMs, false);
-    vg::bench::printGoal("keystroke to suggestions painted, worst", times.back(), "ms", kWorstGoalMs, false);
+    QTemporaryDir work;
+    const QString installation = installationFor(args, work, 200000);
+    const QString program = qEnvironmentVariable("VG_PROGRAM", QStringLiteral(VG_PROGRAM));
+    const QString folder = work.filePath(QStringLiteral("program"));
+    if (!makeProgramFolder(installation, folder, program)) {
+        std::fprintf(stderr, "bench_suggest: cannot make the program's folder from %s and %s\n",
+                     qPrintable(installation), qPrintable(program));
+        return 2;
+    }
+    const QString dataFile = QDir(installation).filePath(QStringLiteral("Data.dat"));
+    const qint64 firms = firmCount(dataFile);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(dataFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QStringList texts = textsOf(db, firms);
+    sqlite3_close(db);
+
+    Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "bench_suggest: no X display\n");
+        return 2;
+    }
+    Keyboard keys(display.connection(), display.root(), texts.join(QString()));
+    if (!keys.ok()) {
+        std::fprintf(stderr, "bench_suggest: no XTEST extension, or no free key for a character\n");
+        return 2;
+    }
+    std::printf("installation %s: %lld firms (Data.dat %.0f MiB); program %s; cores %d; %d fresh starts\n",
+                qPrintable(installation), firms, double(QFileInfo(dataFile).size()) / 1048576, qPrintable(program),
+                QThread::idealThreadCount(), runs);
+    std::fflush(stdout);
+
+    std::vector<Keystroke> all;
+    std::vector<double> readyMs;
+    QString sizes;
+    static const QRegularExpression suggestionsLine(QStringLiteral("suggestions of (\\d+) words, (\\d+) KiB"));
+    static const QRegularExpression indexLine(QStringLiteral("substring index of \\d+ firms, (\\d+) KiB"));
+    for (int run = 0; run < runs; ++run) {
+        const std::unique_ptr<StartedProgram> started = startAndSettle(
+            display, folder, work.filePath(QStringLiteral("data")), {suggestionsLine}, "bench_suggest");
+        if (!started)
+            return 1;
+        OutsideWatch& watch = *started->watch;
+        readyMs.push_back(started->loggedMs);
+        const QRegularExpressionMatch m = suggestionsLine.match(started->log);
+        const QRegularExpressionMatch im = indexLine.match(started->log);
+        sizes = QStringLiteral("suggestions %1 words, %2 MiB; substring index %3 MiB")
+                    .arg(m.captured(1))
+                    .arg(m.captured(2).toDouble() / 1024, 0, 'f', 1)
+                    .arg(im.captured(1).toDouble() / 1024, 0, 'f', 1);
+        // The firm list has the focus; Enter takes it to the search box.
+        watch.act([&] { keys.key(keysym::Return); });
+        for (const QString& text : texts) {
+            watch.act([&] {
+                keys.key('a', true);
+                keys.key(keysym::BackSpace);
+            });
+            std::vector<Keystroke> these;
+            for (int i = 0; i < text.size(); ++i) {
+                const OutsideWatch::Felt f = watch.act([&] { keys.type(QString(text[i])); });
+                if (i == 0)
+                    continue;
+                Keystroke k;
+                k.painted = f.last >= 0 ? f.last : 0;
+                k.silence = f.silence;
+                k.list = std::any_of(f.paints.begin(), f.paints.end(),
+                                     [](const OutsideWatch::Paint& p) { return p.rect.h >= 40; });
+                if (!f.ended)
+                    std::fprintf(stderr, "bench_suggest: the window did not fall quiet after a key of \"%s\"\n",
+                                 qPrintable(text));
+                these.push_back(k);
+            }
+            watch.act([&] { keys.key(keysym::Escape); });
+            if (these.empty())
+                continue;
+            const auto worst = std::max_element(these.begin(), these.end(), [](auto& a, auto& b) {
+                return a.painted < b.painted;
+            });
+            const auto ping = std::max_element(these.begin(), these.end(), [](auto& a, auto& b) {
+                return a.silence < b.silence;
+            });
+            const int lists = int(std::count_if(these.begin(), these.end(), [](auto& k) { return k.list; }));
+            std::printf("run %d \"%s\": %zu keystrokes, painted worst %.1f ms, last %.1f ms; longest ping %.1f ms; "
+                        "%d with the list drawn\n",
+                        run + 1, qPrintable(text), these.size(), worst->painted, these.back().painted, ping->silence,
+                        lists);
+            std::fflush(stdout);
+            all.insert(all.end(), these.begin(), these.end());
+        }
+        started->process.end();
+    }
+    std::vector<double> painted, silence;
+    for (const Keystroke& k : all) {
+        painted.push_back(k.painted);
+        silence.push_back(k.silence);
+    }
+    std::printf("%s; suggestions in the log %.0f ms after exec (median of %d starts)\n", qPrintable(sizes),
+                median(readyMs), runs);
+    std::printf("%zu keystrokes at %lld firms, %d starts (key sent by XTEST to the window's last paint, "
+                "from outside the process)\n",
+                painted.size(), firms, runs);
+    printGoal("keystroke to suggestions painted, median", median(painted), "ms", kMedianGoalMs, false);
+    printGoal("keystroke to suggestions painted, worst", *std::max_element(painted.begin(), painted.end()), "ms",
+              kWorstGoalMs, false);
+    printGoal("longest wait for a ping while typing", *std::max_element(silence.begin(), silence.end()), "ms",
+              kPingGoalMs);
     return 0;
 }

@@ -37,7 +37,11 @@ public:
         xcb_flush(c_);
     }
     ~Display() { xcb_disconnect(c_); }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
     bool ok() const { return !xcb_connection_has_error(c_); }
+    xcb_connection_t* connection() const { return c_; }
+    xcb_window_t root() const { return root_; }
 
     // The next event, or null after `timeoutMs`.
     xcb_generic_event_t* next(double timeoutMs) {

@@ -170,7 +170,7 @@ void TestAdvancedSearch::streetListsOfBothBoxes() {
     QComboBox* dialogBox = w.window.searchForm()->streetsCombo();
     auto* mapBox = w.window.mapPage()->findChild<QComboBox*>(u"Streets_Combo"_s);
     QTRY_COMPARE(dialogBox->count(), 1 + firstTown + otherTowns); // read on a worker at start
-    QCOMPARE(mapBox->count(), 1 + firstTown);
+    QTRY_COMPARE(mapBox->count(), 1 + firstTown); // the next turn of the event loop
     int bracketed = 0;
     for (int i = 1; i < dialogBox->count(); ++i)
         bracketed += dialogBox->itemText(i).endsWith(u')');

@@ -198,7 +198,7 @@ void TestFindFaster::addressDoubleClickFitsTheMapToTheFirm() {
             several = row;
     }
     QVERIFY(one);
-    auto* pages = s.firms().detailPages();
+    auto* pages = s.firms().findChild<QTabWidget*>(QStringLiteral("Additional_Panel"));
     for (const int row : {one, several}) {
         if (!row)
             continue;
@@ -259,7 +259,7 @@ void TestFindFaster::buildingFirmsOpenInTheFirmList() {
     QCOMPARE(s.firms().grid()->rowCount(), 1);
     QVERIFY(s.firms().grid()->keyAt(1) != firm);
 
-    s.firms().detailPages()->setCurrentWidget(s.firms().mapPage());
+    s.firms().showMapPage();
     vg::map::GisViewer* gis = s.map().viewer();
     QTRY_VERIFY(gis->isVisible());
     QTest::qWait(50);
@@ -308,7 +308,7 @@ void TestFindFaster::cardAddressShowsWhatIsNear() {
     QTest::keyClick(info, Qt::Key_F10, Qt::ShiftModifier);
     QTRY_VERIFY(info->addressMenu()->isVisible());
     QTest::keyClick(info->addressMenu(), Qt::Key_Return);
-    QCOMPARE(s.firms().detailPages()->currentWidget(), s.firms().mapPage());
+    QVERIFY(s.firms().isMapPageShown());
     vg::map::NearbyPanel* panel = s.map().nearbyPanel();
     QTRY_VERIFY(panel->isVisible());
     s.map().finishNearbySearch();
@@ -334,7 +334,7 @@ void TestFindFaster::cardAddressShowsWhatIsNear() {
     list->setCurrentItem(list->topLevelItem(otherRow));
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_COMPARE(currentFirm(s), other);
-    QCOMPARE(s.firms().detailPages()->currentWidget(), s.firms().mapPage());
+    QVERIFY(s.firms().isMapPageShown());
     QVERIFY(panel->isVisible());
 }
 

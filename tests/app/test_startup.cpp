@@ -26,8 +26,9 @@
 #include "update/updaterow.h"
 #include "favourites/bookmarkstore.h"
 #include "support/fixture.h"
+#include "favourites/favorittab.h"
 #include "favourites/favourites.h"
-#include "favourites/firmadder.h"
+#include "favourites/bookmarkmenus.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -418,13 +419,15 @@ void TestStartup::normalStart() {
     QVERIFY(s.errors.isEmpty());
     QVERIFY(!s.window.baseUpdated());
     QSignalSpy cards(s.window.firmsTab(), &vg::browse::FirmsTab::cardBuilt);
-    for (QTimer* t : {s.window.timerFirm(), s.window.timerActivity()})
+    auto* timerFirm = s.window.findChild<QTimer*>(QStringLiteral("Timer_Firm"));
+    auto* timerActivity = s.window.findChild<QTimer*>(QStringLiteral("Timer_Activity"));
+    for (QTimer* t : {timerFirm, timerActivity})
         QVERIFY(t && t->isActive());
     // The first banner fades in at once; its timer runs again when the fade has ended.
     QVERIFY(s.window.timerBanner());
     QTRY_VERIFY(s.window.timerBanner()->isActive());
-    QCOMPARE(s.window.timerFirm()->interval(), 100);
-    QCOMPARE(s.window.timerActivity()->interval(), 200);
+    QCOMPARE(timerFirm->interval(), 100);
+    QCOMPARE(timerActivity->interval(), 200);
     QCOMPARE(s.window.timerBanner()->interval(), 11000);
     QCOMPARE(s.window.windowTitle(), QStringLiteral("Вестград 2008"));
     // The map layers and the street list come by themselves while the window shows.
@@ -545,13 +548,13 @@ void TestStartup::brokenMapLayer() {
         QSignalSpy abandoned(&s.window, &MainWindow::startAbandoned);
         s.window.show();
         if (mapWanted)
-            s.window.firmsTab()->detailPages()->setCurrentWidget(s.window.firmsTab()->mapPage());
+            s.window.firmsTab()->showMapPage();
         QTRY_COMPARE(s.errors.size(), 1);
         QCOMPARE(s.errors[0], expected);
         QCOMPARE(abandoned.count(), 1);
         QVERIFY(s.window.startFailed());
         QVERIFY(!s.window.isVisible());
-        QVERIFY(!s.window.timerFirm()->isActive());
+        QVERIFY(!s.window.findChild<QTimer*>(QStringLiteral("Timer_Firm"))->isActive());
         QCOMPARE(s.window.mapPage()->viewer()->layerCount(), 0);
         QTest::qWait(300);
         QCOMPARE(s.errors.size(), 1);
@@ -601,7 +604,7 @@ void TestStartup::requestsBeforeTheDeferredStart() {
     Start shown(f);
     QVERIFY(shown.ok);
     shown.window.show();
-    shown.window.firmsTab()->detailPages()->setCurrentWidget(shown.window.firmsTab()->mapPage());
+    shown.window.firmsTab()->showMapPage();
     QCOMPARE(shown.window.mapPage()->viewer()->layerCount(), 8);
     QVERIFY(s.errors.isEmpty() && m.errors.isEmpty() && shown.errors.isEmpty());
 }
@@ -819,6 +822,9 @@ void TestStartup::readOnlyInstallationStarts() {
     const QString mark = lastMainBanner(f);
     const QString counts = f.value(QStringLiteral("SELECT group_concat(COUNTER || '/' || COUNTER1 || '/' || COUNTER2) "
                                                   "FROM Banners_Tab"));
+    const QString bookmarked = f.value(QStringLiteral("SELECT ID FROM FIRM ORDER BY NAME LIMIT 1 OFFSET 1"));
+    f.exec(QStringLiteral("INSERT INTO Favore_Firms (FIRM_ID, FAVORE_ID) VALUES (%1, 0)").arg(bookmarked),
+           Fixture::Db::User);
     ReadOnlyFiles files({f.dataFile(), f.userFile()});
     if (!files.ok)
         QSKIP("the files cannot be made read-only here");
@@ -838,12 +844,20 @@ void TestStartup::readOnlyInstallationStarts() {
         QVERIFY(!s.window.rotation()->hasOwedWrites());
         QVERIFY(handlerErrors.isEmpty());
         // A bookmark change is refused in Russian.
-        QTimer::singleShot(0, &s.window, [&] {
-            s.window.favourites()->adder().addCurrentFirm(0, QStringLiteral("По умолчанию"));
-        });
-        QTRY_COMPARE(handlerErrors.size(), 1);
+        s.window.favourites()->menus().subMenu(vg::favourites::AddOperation::SelectedFirm)
+            ->findChild<QAction*>(QStringLiteral("N0"))->trigger();
+        QCOMPARE(handlerErrors.size(), 1);
         QCOMPARE(vg::app::VgApplication::lastBoxText(), vg::app::VgApplication::readOnlyBoxText());
+        // So is a removal in the favourites tab, and the firm stays listed.
+        s.window.findChild<QTabWidget*>(QStringLiteral("Main_Page_Control"))->setCurrentIndex(4);
+        vg::favourites::FavoritTab* fav = s.window.favourites()->tab();
+        QTRY_COMPARE(fav->lastFavoreFirmRow(), 1);
+        QTest::keyClick(fav->grid(), Qt::Key_Delete);
+        QCOMPARE(handlerErrors.size(), 2);
+        QCOMPARE(vg::app::VgApplication::lastBoxText(), vg::app::VgApplication::readOnlyBoxText());
+        QCOMPARE(fav->grid()->rowCount(), 1);
     }
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM Favore_Firms"), Fixture::Db::User), QStringLiteral("1"));
     vg::app::VgApplication::setErrorSink({});
     QCOMPARE(lastMainBanner(f), mark);
     QCOMPARE(f.value(QStringLiteral("SELECT group_concat(COUNTER || '/' || COUNTER1 || '/' || COUNTER2) FROM Banners_Tab")),

@@ -11,6 +11,8 @@
 #include "data/engine.h"
 
 #include <QApplication>
+#include <QTabWidget>
+#include <QTimer>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -71,6 +73,13 @@ struct FirmsTabFixture {
     }
     vg::browse::ListGrid* grid() const { return tab->grid(); }
     vg::browse::SearchBar* bar() const { return tab->searchBar(); }
+    // The card's pages, its map page, its rubric tree and its timer, by name.
+    QTabWidget* pages() const { return tab->findChild<QTabWidget*>(QStringLiteral("Additional_Panel")); }
+    QWidget* mapPage() const { return tab->findChild<QWidget*>(QStringLiteral("Tab_MAP")); }
+    vg::browse::CardTree* rubrics() const {
+        return tab->findChild<vg::browse::CardTree*>(QStringLiteral("ACTIVITY_TreeView"));
+    }
+    QTimer* cardTimer() const { return tab->findChild<QTimer*>(QStringLiteral("Timer_Firm")); }
     QString header() const { return tab->model()->nameHeader(); }
     // Makes the row current and builds its card at once, as the timer would.
     void cardOf(int row) {

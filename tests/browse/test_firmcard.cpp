@@ -103,7 +103,7 @@ void TestFirmCard::nodes() {
     QFETCH(int, row);
     f_->cardOf(row);
     QTEST(shape(f_->tab->infoTree()), "info");
-    QTEST(shape(f_->tab->rubricTree()), "rubrics");
+    QTEST(shape(f_->rubrics()), "rubrics");
     CardTree* info = f_->tab->infoTree();
     if (info->topLevelItemCount() > 0) {
         QCOMPARE(info->currentItem(), info->topLevelItem(0));
@@ -144,7 +144,7 @@ void TestFirmCard::eightyMapEntriesAtMost() {
 void TestFirmCard::rubricsFollowTheSelectedAddress() {
     f_->cardOf(2);
     CardTree* info = f_->tab->infoTree();
-    CardTree* rubrics = f_->tab->rubricTree();
+    CardTree* rubrics = f_->rubrics();
     info->setCurrentItem(nodeWithText(info, QStringLiteral("Заречный, Тихий пер., 3")));
     QCOMPARE(shape(rubrics), (QStringList{"4 автосервис", "4 банки"}));
     const QTreeWidgetItem* shown = rubrics->topLevelItem(0);
@@ -291,7 +291,7 @@ void TestFirmCard::cardToolTipsArePlainTextForCutTexts() {
 }
 
 void TestFirmCard::extraPage() {
-    QTabWidget* pages = f_->tab->detailPages();
+    QTabWidget* pages = f_->pages();
     auto* browser = f_->tab->findChild<QTextBrowser*>(QStringLiteral("Web_Browser"));
     auto* noHtml = f_->tab->findChild<QLabel*>(QStringLiteral("No_HTML"));
     QVERIFY(browser->isHidden());
@@ -349,7 +349,7 @@ void TestFirmCard::bannerHandOff() {
 
 void TestFirmCard::timerCoalescesRowChanges() {
     QSignalSpy built(f_->tab.get(), &FirmsTab::cardBuilt);
-    QTimer& timer = f_->tab->cardTimer();
+    QTimer& timer = *f_->cardTimer();
     f_->tab->switchOnCardTimer();
     const int id = timer.timerId();
     f_->tab->switchOnCardTimer(); // on already: not restarted
@@ -372,8 +372,8 @@ void TestFirmCard::navigationKeysEmptyTheCard() {
     QVERIFY(f_->tab->infoTree()->topLevelItemCount() > 0);
     QTest::keyClick(f_->grid(), Qt::Key_Down);
     QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
-    QCOMPARE(f_->tab->rubricTree()->topLevelItemCount(), 0);
-    QVERIFY(f_->tab->cardTimer().isActive());
+    QCOMPARE(f_->rubrics()->topLevelItemCount(), 0);
+    QVERIFY(f_->cardTimer()->isActive());
     QTRY_COMPARE(f_->tab->lastFirmRow(), 3);
     // On the first row the card stays.
     f_->cardOf(1);

@@ -122,7 +122,7 @@ void TestFirmsTab::startsOnTheFullList() {
     QVERIFY(f_->tab->model()->hasPage(2));
     QVERIFY(!f_->tab->model()->hasPage(4));
     QVERIFY(!f_->tab->findChild<QLabel*>(QStringLiteral("Label_Nothing"))->isVisible());
-    QVERIFY(!f_->tab->detailPages()->isTabVisible(2));
+    QVERIFY(!f_->pages()->isTabVisible(2));
 }
 
 void TestFirmsTab::searchFinds_data() {
@@ -251,7 +251,7 @@ void TestFirmsTab::emptyResultAndEscBack() {
     QVERIFY(!f_->bar()->edit()->isEnabled());
     QVERIFY(!f_->grid()->popupAllowed());
     QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
-    QCOMPARE(f_->tab->rubricTree()->topLevelItemCount(), 0);
+    QCOMPARE(f_->rubrics()->topLevelItemCount(), 0);
     QVERIFY(f_->tab->firmSearchEmpty());
     QVERIFY(!f_->tab->firmSearchActive());
     QCOMPARE(cleared.size(), 1);
@@ -423,13 +423,13 @@ void TestFirmsTab::bannerClickOpensFirm() {
 }
 
 void TestFirmsTab::hoverTakesTheFocusBackFromTheMap() {
-    auto* viewer = new vg::map::GisViewer(f_->tab->mapPage());
-    auto* streets = new QComboBox(f_->tab->mapPage());
+    auto* viewer = new vg::map::GisViewer(f_->mapPage());
+    auto* streets = new QComboBox(f_->mapPage());
     streets->setEditable(true);
-    f_->tab->mapPage()->layout()->addWidget(streets);
-    f_->tab->mapPage()->layout()->addWidget(viewer);
-    f_->tab->detailPages()->setCurrentWidget(f_->tab->mapPage());
-    QCOMPARE(f_->tab->cardTimer().interval(), 250);
+    f_->mapPage()->layout()->addWidget(streets);
+    f_->mapPage()->layout()->addWidget(viewer);
+    f_->pages()->setCurrentWidget(f_->mapPage());
+    QCOMPARE(f_->cardTimer()->interval(), 250);
     viewer->setFocus();
     QTRY_VERIFY(viewer->hasFocus());
     QSignalSpy restore(f_->tab.get(), &FirmsTab::restoreMapFrame);
@@ -447,20 +447,20 @@ void TestFirmsTab::hoverTakesTheFocusBackFromTheMap() {
     QTest::mouseMove(f_->grid()->viewport(), QPoint(30, 30));
     QVERIFY(f_->bar()->edit()->hasFocus());
     QCOMPARE(restore.size(), 1);
-    f_->tab->detailPages()->setCurrentIndex(0);
-    QCOMPARE(f_->tab->cardTimer().interval(), 100);
+    f_->pages()->setCurrentIndex(0);
+    QCOMPARE(f_->cardTimer()->interval(), 100);
 }
 
 void TestFirmsTab::emptyResultEmptiesTheWholeCardPane() {
     auto* browser = f_->tab->findChild<QTextBrowser*>(QStringLiteral("Web_Browser"));
     auto* noHtml = f_->tab->findChild<QLabel*>(QStringLiteral("No_HTML"));
     f_->cardOf(2); // АЛЬФА and its extra page
-    QCOMPARE(f_->tab->detailPages()->currentIndex(), 2);
+    QCOMPARE(f_->pages()->currentIndex(), 2);
     QVERIFY(browser->isVisible());
     f_->search(QStringLiteral("ЯЯЯ"));
     QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
-    QCOMPARE(f_->tab->rubricTree()->topLevelItemCount(), 0);
-    QCOMPARE(f_->tab->detailPages()->currentIndex(), 0);
+    QCOMPARE(f_->rubrics()->topLevelItemCount(), 0);
+    QCOMPARE(f_->pages()->currentIndex(), 0);
     QVERIFY(browser->isHidden());
     QVERIFY(browser->toPlainText().isEmpty());
     QVERIFY(!noHtml->isHidden());

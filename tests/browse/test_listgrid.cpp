@@ -7,6 +7,7 @@
 #include "directory.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -27,8 +28,12 @@ private slots:
     void gridNavigation();
     void rightClickSelectsTheRowFirst();
     void wheelPartsAddUp();
+    void pagesMoveByTheRowsShown_data();
+    void pagesMoveByTheRowsShown();
+    void readAsATable();
     void toolTipOnlyForCutNamesAsPlainText();
     void firstRowsThenTheWholeList();
+    void arrivingRowsAreNotVisitedOneByOne();
     void rowOfKeyOnSortedAndUnsortedLists();
 
 private:
@@ -109,6 +114,8 @@ void TestListGrid::gridNavigation() {
     QCOMPARE(grid.keyAt(7), 7);
     QCOMPARE(grid.rowHeight(0), 20);
     QCOMPARE(grid.currentRow(), 1);
+    // Rows are laid out by their one height: no row header keeping an item per row.
+    QCOMPARE(grid.findChildren<QHeaderView*>().size(), 1);
 
     QSignalSpy changes(&grid, &ListGrid::currentRowChanged);
     QTest::keyClick(&grid, Qt::Key_End);
@@ -188,6 +195,92 @@ void TestListGrid::wheelPartsAddUp() {
     QCOMPARE(bar->value(), start + 2);
     wheel(-120, -10);
     QCOMPARE(bar->value(), start + 3);
+}
+
+void TestListGrid::pagesMoveByTheRowsShown_data() {
+    QTest::addColumn<int>("viewportHeight");
+    QTest::addColumn<int>("shown"); // whole rows
+    QTest::addColumn<int>("page");  // rows a page key moves from the top row
+    QTest::newRow("whole rows") << 200 << 10 << 10;
+    QTest::newRow("and a part row") << 210 << 10 << 11;
+    QTest::newRow("less than a row") << 15 << 1 << 1;
+}
+
+void TestListGrid::pagesMoveByTheRowsShown() {
+    QFETCH(int, viewportHeight);
+    QFETCH(int, shown);
+    QFETCH(int, page);
+    ListGrid grid;
+    grid.setListModel(model_.get());
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.resize(300, viewportHeight + grid.height() - grid.viewport()->height());
+    QTRY_COMPARE(grid.viewport()->height(), viewportHeight);
+    QScrollBar* bar = grid.verticalScrollBar();
+    // The bar counts rows: its end shows the last row whole.
+    QCOMPARE(bar->maximum(), 60 - shown);
+    QCOMPARE(bar->pageStep(), shown);
+    const auto currentShownWhole = [&grid] {
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        // A viewport lower than a row shows the current row at its top.
+        return cell.top() >= 0 && (cell.bottom() < grid.viewport()->height() || cell.top() == 0);
+    };
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    QCOMPARE(grid.currentRow(), 1 + page);
+    QVERIFY(currentShownWhole());
+    QTest::keyClick(&grid, Qt::Key_PageUp);
+    QCOMPARE(grid.currentRow(), 1);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(&grid, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(currentShownWhole());
+    QTest::keyClick(&grid, Qt::Key_PageDown); // no row past the last
+    QCOMPARE(grid.currentRow(), 60);
+    // The row under a point, and the cell a click lands on.
+    QCOMPARE(grid.rowAt(0), 60 - shown);
+    QCOMPARE(grid.rowAt(-1), -1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QCOMPARE(grid.currentRow(), toListRow(60 - shown));
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+    // A row far off is brought into view whole.
+    grid.setCurrentRow(20);
+    QVERIFY(currentShownWhole());
+}
+
+void TestListGrid::readAsATable() {
+    // A screen reader finds the shown column as a table: cells read by their names, under a
+    // header read by its caption; choosing a row makes it current.
+    model_->setNameHeader(QStringLiteral("Наименование предприятия (60)"));
+    ListGrid grid;
+    grid.setListModel(model_.get());
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->tableInterface()->rowCount(), 60);
+    QCOMPARE(table->tableInterface()->columnCount(), 1);
+    QCOMPARE(table->childCount(), 61); // the header, then the rows
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(toQtRow(7), 0);
+    QVERIFY(cell && cell->tableCellInterface());
+    QCOMPARE(cell, table->child(toQtRow(7) + 1));
+    QCOMPARE(table->indexOfChild(cell), toQtRow(7) + 1);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("ФИРМА 07"));
+    const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+    QCOMPARE(headers.size(), 1);
+    QCOMPARE(headers.first()->text(QAccessible::Name), QStringLiteral("Наименование предприятия (60)"));
+    QVERIFY(!cell->state().selected);
+    QVERIFY(table->tableInterface()->selectRow(toQtRow(7)));
+    QCOMPARE(grid.currentRow(), 7);
+    QVERIFY(cell->state().selected);
+    QCOMPARE(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+    QVERIFY(!table->tableInterface()->cellAt(60, 0));
+    // A cell past a shortened list reads nothing.
+    query_->setSql(QStringLiteral("SELECT ID, NAME, HTML_BOOL FROM FIRM WHERE ID < 5 ORDER BY NAME"));
+    query_->run();
+    QCOMPARE(table->tableInterface()->rowCount(), 4);
+    QVERIFY(!table->tableInterface()->cellAt(toQtRow(7), 0));
 }
 
 void TestListGrid::toolTipOnlyForCutNamesAsPlainText() {
@@ -270,6 +363,37 @@ void TestListGrid::firstRowsThenTheWholeList() {
         QCOMPARE(grid.keyAt(45), 45);
         QVERIFY(model_->hasPage(45));
     }
+}
+
+namespace {
+// Counts the cells whose place is asked for.
+class CountingGrid : public ListGrid {
+public:
+    mutable int asked = 0;
+    QRect visualRect(const QModelIndex& index) const override {
+        ++asked;
+        return ListGrid::visualRect(index);
+    }
+};
+} // namespace
+
+void TestListGrid::arrivingRowsAreNotVisitedOneByOne() {
+    // The whole list arriving changes every row at once; the window's thread looks at the rows
+    // in view, not at each of a million.
+    CountingGrid grid;
+    grid.setListModel(model_.get());
+    grid.resize(300, 150);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    query_->setAfterOpen([this](vg::data::Query&) { model_->reload(60); });
+    query_->setRowLimit(10);
+    query_->run();
+    query_->setAfterOpen([this](vg::data::Query&) { model_->fillIn(); });
+    query_->setRowLimit(0);
+    grid.asked = 0;
+    query_->run();
+    QVERIFY2(grid.asked < 20, qPrintable(QString::number(grid.asked)));
+    QCOMPARE(grid.nameAt(60), QString(100, u'Я'));
 }
 
 void TestListGrid::rowOfKeyOnSortedAndUnsortedLists() {

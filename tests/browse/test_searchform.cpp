@@ -364,7 +364,7 @@ void TestSearchForm::nothingFoundAndCancel() {
     QCOMPARE(f_->tab->findChild<QLabel*>(u"Label_Nothing"_s)->text(), u"По данному запросу ничего не найдено!"_s);
     QCOMPARE(f_->header(), u"Наименование предприятия (0)"_s);
     QCOMPARE(f_->tab->infoTree()->topLevelItemCount(), 0);
-    QCOMPARE(f_->tab->rubricTree()->topLevelItemCount(), 0);
+    QCOMPARE(f_->rubrics()->topLevelItemCount(), 0);
     QCOMPARE(f_->bar()->button()->text(), u"Отменить"_s);
     QCOMPARE(f_->tab->focusWidget(), f_->bar()->button());
     QVERIFY(f_->tab->findChild<QProgressBar*>(u"Progress_For_Grid"_s)->isHidden());

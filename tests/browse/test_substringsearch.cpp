@@ -119,6 +119,17 @@ void TestSubstringSearch::searchBeforeAndAfterTheIndex() {
                           {"%", false},   {"Б_К", false}, {"Д'АР", true},  {"'", false},        {"ЁЖИ", true},
                           {"Ё", false},   {"ЯЯЯ", true},  {"А", false},    {"ЁЛК", true},       {"тезк", true},
                           {"ШИРОК", false}, {"ВЫБОР 1", true}};
+    // Reopened, the full list takes its count from the index: the same as the table's.
+    tab.cancelSearch();
+    tab.openList();
+    vg::data::Query count(dir.base());
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM FIRM"));
+    count.run();
+    const int firms = int(count.integerAt(1, 0));
+    QVERIFY(firms > 2500);
+    QCOMPARE(tab.model()->nameHeader(), FirmsTab::listHeader(firms));
+    QCOMPARE(tab.grid()->rowCount(), firms);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab.listLoading(), 30000);
     // The whole list is in memory: each search is answered from it.
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);

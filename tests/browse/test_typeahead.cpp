@@ -80,7 +80,7 @@ void TestTypeAhead::lettersJumpAndExtend() {
     f_->grid()->setCurrentRow(2, false);
     typeText(QStringLiteral("а"));
     QCOMPARE(f_->grid()->currentRow(), 2);
-    QVERIFY(f_->tab->cardTimer().isActive()); // the card follows the jump
+    QVERIFY(f_->cardTimer()->isActive()); // the card follows the jump
     QVERIFY(!warning()->isVisible());
     // "АВТО" is the start of the next two names too: typing it never leaves its row.
     for (const QString& letter : {QStringLiteral("в"), QStringLiteral("т"), QStringLiteral("о")}) {

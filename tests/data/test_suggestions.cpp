@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <condition_variable>
+#include <mutex>
 
 using namespace vg::data;
 
@@ -87,6 +89,32 @@ QStringList shown(const Suggestions& s) {
     }
     return out;
 }
+
+// Holds the builder's thread where it is entered, until opened.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    int entered = 0;
+    bool open = false;
+    void pass() {
+        std::unique_lock lock(m);
+        ++entered;
+        cv.notify_all();
+        cv.wait(lock, [&] { return open; });
+    }
+    bool waitEntered(int n) {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(30), [&] { return entered >= n; });
+    }
+    void setOpen(bool o) {
+        {
+            std::lock_guard lock(m);
+            open = o;
+        }
+        cv.notify_all();
+    }
+    ~Gate() { setOpen(true); } // a failed check must not leave the builder waiting
+};
 
 } // namespace
 
@@ -195,6 +223,36 @@ private slots:
         QVERIFY(!index_->suggestions());
         QVERIFY(QTest::qWaitFor([&] { return index_->suggestions() != nullptr; }, 30000));
         QVERIFY(shown(index_->suggestions()->suggest(QStringLiteral("НОВАЯ"))).contains(QStringLiteral("f99")));
+    }
+
+    // The quick search's index does not wait for the suggestions; a rebuilt index never serves
+    // the suggestions of the one before.
+    void indexPublishedBeforeSuggestions() {
+        SubstringIndex index(dir_.conn);
+        Gate gate; // opened before the index goes
+        index.beforeSuggestions = [&] { gate.pass(); };
+        QSignalSpy ready(&index, &SubstringIndex::ready);
+        QSignalSpy suggestionsReady(&index, &SubstringIndex::suggestionsReady);
+        index.start();
+        QVERIFY(gate.waitEntered(1));
+        QVERIFY(index.isReady());
+        QVERIFY(index.listSearch(QStringLiteral("%аптека%")).has_value());
+        QTRY_COMPARE(ready.count(), 1);
+        QVERIFY(!index.suggestions());
+        gate.setOpen(true);
+        QTRY_VERIFY_WITH_TIMEOUT(index.suggestions() != nullptr, 30000);
+        QTRY_COMPARE(suggestionsReady.count(), 1);
+
+        gate.setOpen(false);
+        dir_.exec(QStringLiteral("INSERT INTO FIRM VALUES (98, 'АПТЕКА ВТОРАЯ', 'False', 0)"));
+        QVERIFY(!index.suggestions()); // stale: starts the rebuild
+        QVERIFY(gate.waitEntered(2));
+        QVERIFY(index.isReady());
+        QVERIFY(!index.suggestions());
+        gate.setOpen(true);
+        QTRY_VERIFY_WITH_TIMEOUT(index.suggestions() != nullptr, 30000);
+        QVERIFY(shown(index.suggestions()->suggest(QStringLiteral("ВТОРАЯ"))).contains(QStringLiteral("f98")));
+        QTRY_COMPARE(suggestionsReady.count(), 2);
     }
 
 private:

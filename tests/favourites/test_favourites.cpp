@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/vgapplication.h"
 
 #include "banners/bannerrotation.h"
 
@@ -41,13 +42,16 @@ namespace {
 
 constexpr auto User = Fixture::Db::User;
 
-// A started and shown main window over a fixture; dialogs only record what they would show.
+// A started and shown main window over a fixture; dialogs and error boxes only record what
+// they would show.
 struct Start {
     MainWindow window;
     QStringList errors;
+    QStringList boxes; // the texts of the handlers' error boxes
     bool ok = false;
 
     explicit Start(const Fixture& f) : window(f.path()) {
+        vg::app::VgApplication::setErrorSink([this](const QString&) { boxes << vg::app::VgApplication::lastBoxText(); });
         window.setDialogs({[this](QWidget*, const QString& d) { errors << d; }, [](QWidget*, const QString&) {},
                            [](QDialog&) {}});
         ok = window.create();
@@ -56,6 +60,9 @@ struct Start {
             ok = QTest::qWaitForWindowExposed(&window);
         }
     }
+    ~Start() { vg::app::VgApplication::setErrorSink({}); }
+    Start(const Start&) = delete;
+    Start& operator=(const Start&) = delete;
     vg::favourites::Favourites& fav() { return *window.favourites(); }
     FavoritTab* tab() { return fav().tab(); }
     vg::browse::ListGrid* grid() { return tab()->grid(); }
@@ -788,7 +795,8 @@ void TestFavourites::errorMidwayKeepsTheRowsBefore() {
     firms->searchButtonClick();
     QTRY_VERIFY_WITH_TIMEOUT(!firms->searchRunning(), 30000);
     QCOMPARE(firms->grid()->nameAt(3), QStringLiteral("ЩЩЩ три"));
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, s.item(AddOperation::AllListed, 0)->trigger());
+    s.item(AddOperation::AllListed, 0)->trigger(); // the failure is shown, not thrown through the loop
+    QCOMPARE(s.boxes, QStringList{vg::app::VgApplication::errorBoxText()});
     QCOMPARE(entries(f, 0), 1); // "ЩЩЩ два" stays, nothing is left open
     QVERIFY(s.fav().adder().firmsProgress()->isHidden());
     QCOMPARE(s.statusLabel(vg::favourites::FirmAdded)->text(), QStringLiteral("Фирмы добавлены"));
@@ -813,18 +821,29 @@ void TestFavourites::lockedUserFile() {
     hold.setSql(QStringLiteral("BEGIN EXCLUSIVE"));
     hold.run();
     s.window.firmsTab()->grid()->setCurrentRow(1);
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, s.item(AddOperation::SelectedFirm, 0)->trigger());
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, s.item(AddOperation::AllListed, 0)->trigger());
+    s.item(AddOperation::SelectedFirm, 0)->trigger();
+    s.item(AddOperation::AllListed, 0)->trigger();
+    QCOMPARE(s.boxes.size(), 2);
     QVERIFY(s.fav().adder().firmsProgress()->isHidden());
-    // Deleting the bookmark fails whole.
+    // Deleting the bookmark fails whole; the dialog stays for another try.
     s.tab()->removeButton()->click();
     QTRY_VERIFY(s.fav().removeDialog()->isVisible());
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, s.fav().removeDialog()->addButton()->click());
+    s.fav().removeDialog()->addButton()->click();
+    QCOMPARE(s.boxes.size(), 3);
+    QVERIFY(s.fav().removeDialog()->isVisible());
     s.fav().removeDialog()->reject();
+    // A new bookmark is refused too, and the typed name stays in its dialog.
+    s.createBookmark(QStringLiteral("Новая"));
+    QCOMPARE(s.boxes.size(), 4);
+    QVERIFY(s.fav().addDialog()->isVisible());
+    QCOMPARE(s.fav().addDialog()->nameEdit()->text(), QStringLiteral("Новая"));
+    s.fav().addDialog()->reject();
+    QCOMPARE(s.boxes, QStringList(4, vg::app::VgApplication::errorBoxText(vg::data::dbErrorReason(5))));
     hold.setSql(QStringLiteral("COMMIT"));
     hold.run();
     QCOMPARE(userValue(f, QStringLiteral("SELECT NAME FROM Favore_Tab WHERE ID = 6")), QStringLiteral("Занято"));
     QCOMPARE(entries(f, 0) + entries(f, 6), 0);
+    QCOMPARE(userValue(f, QStringLiteral("SELECT COUNT(*) FROM Favore_Tab WHERE NAME = 'Новая'")), QStringLiteral("0"));
     // Released, the tab works on.
     s.item(AddOperation::SelectedFirm, 6)->trigger();
     QCOMPARE(entries(f, 6), 1);
@@ -838,7 +857,8 @@ void TestFavourites::readOnlyUserFile() {
     QVERIFY(s.ok);
     QVERIFY(QFile::setPermissions(f.userFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     s.window.firmsTab()->grid()->setCurrentRow(1);
-    QVERIFY_THROWS_EXCEPTION(vg::data::DbError, s.item(AddOperation::SelectedFirm, 0)->trigger());
+    s.item(AddOperation::SelectedFirm, 0)->trigger();
+    QCOMPARE(s.boxes, QStringList{vg::app::VgApplication::readOnlyBoxText()});
     QCOMPARE(entries(f, 0), 0);
 }
 

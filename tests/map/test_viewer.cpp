@@ -213,6 +213,18 @@ private slots:
         QCOMPARE(gis_->zoom(), GisViewer::largestZoom);
     }
 
+    void extentHandedOverHoldsUntilTheLayersChange() {
+        // The layers' reader works the extent out on its worker; the viewer takes it as its own
+        // and works it out again once the layers change.
+        gis_->takeExtent(QRectF(0, 0, 10, 10));
+        QCOMPARE(gis_->extent(), QRectF(0, 0, 10, 10));
+        gis_->addLayer(makeLayer(QStringLiteral("far"), {area(QRectF(1000, 0, 200, 500))}));
+        QCOMPARE(gis_->extent(), QRectF(0, 0, 1200, 500));
+        gis_->takeExtent(QRectF(0, 0, 10, 10));
+        gis_->clearLayers();
+        QCOMPARE(gis_->extent(), QRectF());
+    }
+
     void strayVertexLeavesTheExtentAndIsClipped() {
         // One railway vertex at 10^13: the map still fits its 1000 x 500 m.
         auto rail = makeLayer(QStringLiteral("rail"), {line({500, 250}, {1e13, 250})});
