@@ -2,6 +2,8 @@
 
 #include "programlog.h"
 
+#include "data/dberror.h"
+
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -53,13 +55,20 @@ QString startupErrorText() {
     return QStringLiteral("Программа установлена неверно!\nПожалуйста переустановите программу заново!");
 }
 
+QString startupBusyText() {
+    return QStringLiteral("Файл базы данных занят другой программой.\n"
+                          "Закройте эту программу и запустите справочник снова.");
+}
+
 void showStartupErrorDialog(QWidget* parent, const QString& details) {
     // The main window of a failed start is never shown: a box placed over it would sit at the
     // corner of nothing. Without a visible owner it opens centred on the screen.
     if (parent && !parent->isVisible())
         parent = nullptr;
-    CentredBox box(QMessageBox::Critical, startupErrorTitle(), startupErrorText(), QMessageBox::Ok,
-                   parent);
+    // A file another program holds is no fault of the installation: reinstalling would not help.
+    const bool busy = !details.isEmpty() && data::dbErrorReason(details) == data::dbErrorReason(5);
+    CentredBox box(QMessageBox::Critical, startupErrorTitle(), busy ? startupBusyText() : startupErrorText(),
+                   QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("Error_Dialog"));
     QString footer = QStringLiteral(
         "<small>ООО «Ортис», справочные системы<br>"

@@ -13,5 +13,6 @@ void showStartupErrorDialog(QWidget* parent, const QString& details);
 // Texts of the dialog, for tests.
 QString startupErrorTitle();
 QString startupErrorText();
+QString startupBusyText(); // in place of the text when another program holds a database
 
 } // namespace vg::app

@@ -2,6 +2,8 @@
 
 #include "data/yesno.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,11 +29,20 @@ void WindowState::restore(QWidget& window) const {
     QSettings s(path_, QSettings::IniFormat);
     s.beginGroup(kGroup);
     const QRect now = window.geometry();
-    const int left = s.value(QStringLiteral("Left"), now.left()).toInt();
-    const int top = s.value(QStringLiteral("Top"), now.top()).toInt();
-    const int right = s.value(QStringLiteral("Right"), now.left() + now.width()).toInt();
-    const int bottom = s.value(QStringLiteral("Bottom"), now.top() + now.height()).toInt();
-    QRect r(QPoint(left, top), QSize(std::max(1, right - left), std::max(1, bottom - top)));
+    // The file may hold any number: each is kept within what a window can be before any
+    // arithmetic.
+    const auto read = [&s](const char* key, int fallback) {
+        return int(std::clamp<qint64>(s.value(QLatin1String(key), fallback).toLongLong(), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    };
+    const int left = read("Left", now.left());
+    const int top = read("Top", now.top());
+    const int right = read("Right", now.left() + now.width());
+    const int bottom = read("Bottom", now.top() + now.height());
+    QSize size(std::max(1, right - left), std::max(1, bottom - top));
+    // No larger than the desktop, unless the window is made larger than that anyway.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->virtualGeometry().size().expandedTo(now.size()));
+    QRect r(QPoint(left, top), size);
     if (!QGuiApplication::screenAt(r.topLeft()))
         r.moveTopLeft(QPoint(0, 0));
     window.setGeometry(r);

@@ -317,10 +317,10 @@ std::optional<Query::Result> filterFirmList(const Query& list, QByteArrayView pa
     qint64 first = 0;
     std::vector<std::uint64_t> bits;
     if (const auto& c = search.candidates; c && !c->empty()) {
-        const quint64 span = quint64(c->back() - c->front()) + 1;
-        if (span <= (quint64(1) << 27)) {
+        const quint64 last = quint64(c->back()) - quint64(c->front()); // IDs may span all of 64 bits
+        if (last < (quint64(1) << 27)) {
             first = c->front();
-            bits.assign(std::size_t((span + 63) / 64), 0);
+            bits.assign(std::size_t(last / 64 + 1), 0);
             for (const qint64 id : *c)
                 bits[std::size_t(quint64(id - first) / 64)] |= std::uint64_t(1) << (quint64(id - first) % 64);
         }

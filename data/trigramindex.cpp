@@ -362,7 +362,7 @@ private:
     // IDs ascending without a gap: the ordinal tells the ID.
     bool dense() const {
         const auto& ids = index_->ids_;
-        return ids.empty() || quint64(ids.back() - ids.front()) + 1 == ids.size();
+        return ids.empty() || quint64(ids.back()) - quint64(ids.front()) + 1 == ids.size();
     }
     void countNote(qint64 id, Text text) {
         TrigramIndex& x = *index_;

@@ -19,9 +19,10 @@ QColor rgb(QRgb v) { return QColor(v); } // the alpha byte is ignored: opaque
 
 std::vector<BaseLayer> makeBaseLayers() {
     std::vector<BaseLayer> out;
-    auto add = [&](const char* name, LayerFormat format, LayerStyle s, QStringList fields = {}) {
+    auto add = [&](const char* name, LayerFormat format, LayerStyle s, QStringList fields = {},
+                   QStringList optional = {}) {
         out.push_back({QString::fromLatin1(name), QStringLiteral("Map/%1.dat").arg(QLatin1String(name)),
-                       format, s, std::move(fields), false});
+                       format, s, std::move(fields), std::move(optional), false});
     };
     {
         LayerStyle s;
@@ -58,7 +59,9 @@ std::vector<BaseLayer> makeBaseLayers() {
         s.line.outlineWidth = 0;
         s.area.outlineWidth = 0;
         s.marker.size = 0;
-        add("Street_Names", LayerFormat::Shapefile, s, {QStringLiteral("Tab_label"), QStringLiteral("ROTATION")});
+        // A name may carry the zoom levels it shows between (names of the town seen whole).
+        add("Street_Names", LayerFormat::Shapefile, s, {QStringLiteral("Tab_label"), QStringLiteral("ROTATION")},
+            {QStringLiteral("MIN_ZOOM"), QStringLiteral("MAX_ZOOM")});
     }
     {
         LayerStyle s;
@@ -105,7 +108,7 @@ std::vector<std::unique_ptr<VectorLayer>> readBaseMap(const QString& appDir) {
         if (file.isEmpty())
             file = appDir + u'/' + layer.path; // reported as missing by the reader
         jobs.push_back(std::async(std::launch::async, [file, &layer] {
-            return readLayerFile(file, layer.format, layer.name, layer.fields);
+            return readLayerFile(file, layer.format, layer.name, layer.fields, layer.optional);
         }));
     }
     std::vector<std::unique_ptr<VectorLayer>> layers;

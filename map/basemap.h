@@ -20,6 +20,7 @@ struct BaseLayer {
     LayerFormat format;
     LayerStyle style;
     QStringList fields; // attributes the labels and the building callout read
+    QStringList optional = {}; // read where the file has them
     bool antialiased = false; // smooth edges: worth their cost on thin lines only
 };
 

@@ -100,9 +100,21 @@ int rotationTenths(double degrees) {
     return int(std::int16_t(std::uint16_t(std::int32_t(r) & 0xFFFF)));
 }
 
+ZoomRange zoomRangeOf(const QString& minZoom, const QString& maxZoom) {
+    ZoomRange r;
+    bool ok = false;
+    const double from = minZoom.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(from) && from >= 0)
+        r.from = from;
+    const double to = maxZoom.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(to) && to >= 0)
+        r.to = to;
+    return r;
+}
+
 std::optional<MapText> streetLabel(const QString& tabLabel, double rotation, double zoomLevel,
-                                   QPointF at, int cellHeight) {
-    if (zoomLevel <= 3)
+                                   QPointF at, int cellHeight, ZoomRange range) {
+    if (!range.holds(zoomLevel))
         return std::nullopt;
     const QString label = tabLabel.trimmed().toLower();
     if (label.isEmpty())

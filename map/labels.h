@@ -39,9 +39,19 @@ bool isPlaceholderNumber(const QString& trimmedNumber);
 // ROTATION in degrees -> tenths of a degree, rounded half to even, as a signed 16-bit value.
 int rotationTenths(double degrees);
 
+// The zoom levels a name shows between: above `from`, up to `to` (0: no end). A street's name
+// shows above level 3; a name of the town seen whole (a district, the river) may carry its
+// own levels in the fields MIN_ZOOM and MAX_ZOOM.
+struct ZoomRange {
+    double from = 3, to = 0;
+    bool holds(double level) const { return level > from && (to <= 0 || level <= to); }
+};
+// The range of those fields' texts; an empty or unreadable one keeps its default.
+ZoomRange zoomRangeOf(const QString& minZoom, const QString& maxZoom);
+
 // Street label of a "Street_Names" shape whose centroid is at screen point at.
 std::optional<MapText> streetLabel(const QString& tabLabel, double rotation, double zoomLevel,
-                                   QPointF at, int cellHeight);
+                                   QPointF at, int cellHeight, ZoomRange range = {});
 // House number of a "buildings" shape.
 std::optional<MapText> houseLabel(const QString& number, double zoomLevel, QPointF at, int cellHeight);
 

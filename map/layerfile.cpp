@@ -305,13 +305,15 @@ struct ChosenFields {
     QStringList names;
 };
 
-ChosenFields chooseFields(OGRLayerH layer, const QStringList& fields, const QString& name, const QString& shownPath) {
+ChosenFields chooseFields(OGRLayerH layer, const QStringList& fields, const QStringList& optional, const QString& name,
+                          const QString& shownPath) {
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
     ChosenFields chosen;
-    for (const QString& f : fields) {
+    for (const QString& f : fields + optional) {
         const int i = OGR_FD_GetFieldIndex(defn, f.toUtf8().constData());
         if (i < 0) {
-            qCWarning(lcMap).noquote() << "layer" << name << "(" << shownPath << ") has no attribute field" << f;
+            if (!optional.contains(f))
+                qCWarning(lcMap).noquote() << "layer" << name << "(" << shownPath << ") has no attribute field" << f;
             continue;
         }
         chosen.index.push_back(i);
@@ -376,7 +378,8 @@ Features readFeatures(OGRLayerH layer, const ChosenFields& fields, bool utf8, qi
 } // namespace
 
 std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat format,
-                                           const QString& name, const QStringList& fields) {
+                                           const QString& name, const QStringList& fields,
+                                           const QStringList& optional) {
     // Only the two drivers the map is stored in: registering all of them maps and relocates
     // most of the library and its dependencies for nothing.
     std::call_once(gdalRegistered, [] {
@@ -402,7 +405,7 @@ std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat form
     OGRLayerH layer = GDALDatasetGetLayer(closer.ds, 0);
     const bool utf8 = staged.rawText == StagedFiles::RawText::No ? bool(OGR_L_TestCapability(layer, OLCStringsAsUTF8))
                                                                  : staged.rawText == StagedFiles::RawText::Utf8;
-    const ChosenFields chosen = chooseFields(layer, fields, name, shownPath);
+    const ChosenFields chosen = chooseFields(layer, fields, optional, name, shownPath);
     Features features = readFeatures(layer, chosen, utf8, info.size(), format == LayerFormat::Shapefile);
     if (!errors.first().isEmpty())
         fail(shownPath, tr("файл повреждён (%1)").arg(errors.first()));

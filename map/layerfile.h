@@ -21,9 +21,10 @@ public:
 // without regard to letter case: a shapefile's ".dbf", ".shx" (optional) and ".cpg"; a MIF's
 // ".mid". The bytes are handed to GDAL in memory under their real extensions; nothing is
 // copied on disk. Only the named attribute fields are read (texts as Unicode);
-// one the file lacks is logged and left out of the layer. Shapes
-// without geometry or of another kind are skipped. Throws LayerError.
+// one the file lacks is logged and left out of the layer, an `optional` one only left out.
+// Shapes without geometry or of another kind are skipped. Throws LayerError.
 std::unique_ptr<VectorLayer> readLayerFile(const QString& path, LayerFormat format,
-                                           const QString& name, const QStringList& fields);
+                                           const QString& name, const QStringList& fields,
+                                           const QStringList& optional = {});
 
 } // namespace vg::map

@@ -186,7 +186,7 @@ void MapPage::setupCursors(const QString& appDir) {
 
 void MapPage::setLayers(std::vector<std::unique_ptr<VectorLayer>> layers, std::optional<QRectF> extent) {
     gis_->clearLayers();
-    streetTextField_ = streetRotationField_ = houseNumberField_ = -1;
+    streetTextField_ = streetRotationField_ = streetMinZoomField_ = streetMaxZoomField_ = houseNumberField_ = -1;
     addBaseMap(*gis_, std::move(layers));
     if (extent)
         gis_->takeExtent(*extent);
@@ -194,10 +194,14 @@ void MapPage::setLayers(std::vector<std::unique_ptr<VectorLayer>> layers, std::o
         names->setLabelPainter([this](QPainter& p, const ShapeView& s) { paintStreetLabel(p, s); });
         streetTextField_ = names->fieldIndex(u"Tab_label");
         streetRotationField_ = names->fieldIndex(u"ROTATION");
+        streetMinZoomField_ = names->fieldIndex(u"MIN_ZOOM");
+        streetMaxZoomField_ = names->fieldIndex(u"MAX_ZOOM");
         names->setLabelPassStart([this, names] {
             streetPass_.clear();
             names->setLabelReach(gis_->zoomLevel() > repeatNamesAbove ? streetNameReach : 0);
-            return gis_->zoomLevel() > 3 && streetTextField_ >= 0 && streetRotationField_ >= 0;
+            // Zoomed out only the names with levels of their own show.
+            return (gis_->zoomLevel() > 3 || streetMinZoomField_ >= 0) && streetTextField_ >= 0 &&
+                   streetRotationField_ >= 0;
         });
     }
     if (VectorLayer* houses = gis_->layer(buildingsName_)) {
@@ -361,17 +365,19 @@ bool MapPage::labelAnchorNear(QPointF at) const {
 
 void MapPage::paintStreetLabel(QPainter& p, const ShapeView& shape) {
     const double level = gis_->zoomLevel();
-    if (level <= 3)
-        return;
     const VectorLayer& l = shape.layer();
     const int text = streetTextField_, rotation = streetRotationField_;
     if (text < 0 || rotation < 0)
+        return;
+    const ZoomRange range = zoomRangeOf(streetMinZoomField_ >= 0 ? l.fieldAt(shape.index(), streetMinZoomField_) : QString(),
+                                        streetMaxZoomField_ >= 0 ? l.fieldAt(shape.index(), streetMaxZoomField_) : QString());
+    if (!range.holds(level))
         return;
     const QPointF at = gis_->mapToScreen(shape.centroid());
     if (!labelAnchorNear(at))
         return;
     const auto t = streetLabel(l.fieldAt(shape.index(), text), l.fieldAt(shape.index(), rotation).trimmed().toDouble(),
-                               level, at, streetLabelSize_);
+                               level, at, streetLabelSize_, range);
     if (!t)
         return;
     // A name point close after a copy of its own name adds nothing but clutter.

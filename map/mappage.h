@@ -255,6 +255,7 @@ private:
     // Attribute columns of the label painters; -1 when the layer file lacks the field.
     int streetTextField_ = -1;
     int streetRotationField_ = -1;
+    int streetMinZoomField_ = -1, streetMaxZoomField_ = -1; // absent in most maps
     int houseNumberField_ = -1;
     LabelPass streetPass_;
     LabelPass housePass_;

@@ -68,25 +68,32 @@ static double runsWidth(const QList<TextRun>& runs, int style, qsizetype upTo = 
     return w;
 }
 
-static void buildLayout(QTextLayout& layout, const QString& plain, const QList<TextRun>& runs,
-                        int style, double width) {
-    layout.setText(plain);
-    layout.setFont(styleFont(style, false));
+// The italic runs that fall in [from, from + length) of a paragraph, as formats of that stretch.
+static QList<QTextLayout::FormatRange> italicFormats(const QList<TextRun>& runs, int from, int length) {
     QList<QTextLayout::FormatRange> formats;
     int at = 0;
     for (const TextRun& r : runs) {
-        if (r.italic) {
+        const int start = std::max(at, from);
+        const int end = std::min(at + int(r.text.size()), from + length);
+        if (r.italic && start < end) {
             QTextLayout::FormatRange f;
-            f.start = at;
-            f.length = int(r.text.size());
+            f.start = start - from;
+            f.length = end - start;
             f.format.setFontItalic(true);
             formats << f;
         }
         at += int(r.text.size());
     }
+    return formats;
+}
+
+static void buildLayout(QTextLayout& layout, const QString& text, const QList<QTextLayout::FormatRange>& formats,
+                        int style, double width, bool wrap) {
+    layout.setText(text);
+    layout.setFont(styleFont(style, false));
     layout.setFormats(formats);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setTabs({QTextOption::Tab(width * 0.62, QTextOption::LeftTab)});
     layout.setTextOption(option);
     layout.beginLayout();
@@ -100,6 +107,42 @@ static void buildLayout(QTextLayout& layout, const QString& plain, const QList<T
         y += line.height();
     }
     layout.endLayout();
+}
+
+// Where the lines of a paragraph break. The text is laid out a window at a time, and the last
+// line of a window, which the window may have cut, is laid out again at the head of the next:
+// the engine seeks a word boundary through the rest of its text for every line, so a long text
+// without blanks (a note of a megabyte) would cost the square of its length in one layout.
+static std::vector<std::pair<int, int>> lineSpans(const QString& plain, const QList<TextRun>& runs, int style,
+                                                  double width) {
+    constexpr int kWindow = 2048;
+    std::vector<std::pair<int, int>> spans;
+    const int size = int(plain.size());
+    int from = 0;
+    do {
+        int length = std::min(kWindow, size - from);
+        // A window never ends between the halves of a surrogate pair.
+        if (from + length < size && plain.at(from + length - 1).isHighSurrogate())
+            --length;
+        const bool last = from + length == size;
+        QTextLayout layout;
+        buildLayout(layout, plain.mid(from, length), italicFormats(runs, from, length), style, width, true);
+        const int count = layout.lineCount();
+        // The window's last line may be cut short; it is taken only at the end of the text, or
+        // when it is the window's only line (a run of characters that never break).
+        const int keep = last || count < 2 ? count : count - 1;
+        for (int i = 0; i < keep; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            spans.emplace_back(from + line.textStart(), line.textLength());
+        }
+        if (last || keep == 0)
+            break;
+        const QTextLine next = keep < count ? layout.lineAt(keep) : QTextLine();
+        from += next.isValid() ? next.textStart() : length;
+    } while (from < size);
+    if (spans.empty())
+        spans.emplace_back(0, size);
+    return spans;
 }
 
 int ReportLayout::addPara(const QString& text, Style style, double width, Marks marks) {
@@ -117,9 +160,8 @@ int ReportLayout::addPara(const QString& text, Style style, double width, Marks 
     // Most lines fit: measuring them is cheap; only the others get a full text layout.
     if (p.plain.contains(u'\t') || runsWidth(p.runs, int(style)) > width - 1) {
         p.laidOut = true;
-        QTextLayout layout;
-        buildLayout(layout, p.plain, p.runs, int(style), width);
-        p.lines = std::max(1, layout.lineCount());
+        p.spans = lineSpans(p.plain, p.runs, int(style), width);
+        p.lines = int(p.spans.size());
     }
     paras_.push_back(std::move(p));
     return int(paras_.size()) - 1;
@@ -265,20 +307,34 @@ void ReportLayout::drawLine(QPainter& p, const Op& op) const {
     const double ascent = QFontMetricsF(font).ascent();
     QList<std::pair<qsizetype, qsizetype>> matches;
     if (!highlight_.isEmpty()) {
-        for (qsizetype at = para.plain.indexOf(highlight_, 0, Qt::CaseInsensitive); at >= 0;
-             at = para.plain.indexOf(highlight_, at + highlight_.size(), Qt::CaseInsensitive))
+        // A wrapped line looks for matches about its own stretch only, not through the whole
+        // paragraph for each of its lines.
+        qsizetype from = 0, to = para.plain.size();
+        if (para.laidOut && op.line < int(para.spans.size())) {
+            const auto [start, length] = para.spans[std::size_t(op.line)];
+            from = std::max<qsizetype>(0, start - highlight_.size() + 1);
+            to = std::min<qsizetype>(para.plain.size(), qsizetype(start) + length + highlight_.size() - 1);
+        }
+        const QStringView text = QStringView(para.plain).first(to);
+        for (qsizetype at = text.indexOf(highlight_, from, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(highlight_, at + highlight_.size(), Qt::CaseInsensitive))
             matches.append({at, at + highlight_.size()});
     }
     if (para.laidOut) {
-        QTextLayout layout;
-        buildLayout(layout, para.plain, para.runs, style, op.rect.width());
-        if (op.line >= layout.lineCount())
+        // Only the line's own stretch is laid out again, on one line.
+        if (op.line >= int(para.spans.size()))
             return;
-        const QTextLine line = layout.lineAt(op.line);
-        const QPointF origin(op.rect.x(), op.rect.y() - line.y());
+        const auto [start, length] = para.spans[std::size_t(op.line)];
+        QTextLayout layout;
+        buildLayout(layout, para.plain.mid(start, length), italicFormats(para.runs, start, length), style,
+                    op.rect.width(), false);
+        if (layout.lineCount() < 1)
+            return;
+        const QTextLine line = layout.lineAt(0);
+        const QPointF origin(op.rect.x(), op.rect.y());
         for (const auto& [from, to] : matches) {
-            const int a = std::max<int>(int(from), line.textStart());
-            const int b = std::min<int>(int(to), line.textStart() + line.textLength());
+            const int a = std::max(int(from), start) - start;
+            const int b = std::min(int(to), start + length) - start;
             if (a < b)
                 p.fillRect(QRectF(origin.x() + line.cursorToX(a), op.rect.y(),
                                   line.cursorToX(b) - line.cursorToX(a), line.height()), kMatch);
@@ -366,6 +422,22 @@ QString ReportLayout::pageText(int page) const {
         }
     }
     return lines.join(u'\n');
+}
+
+QStringList ReportLayout::pageLines(int page) const {
+    QStringList lines;
+    if (page < 0 || page >= pageCount())
+        return lines;
+    for (const Op& op : pages_[std::size_t(page)]) {
+        if (op.kind != Op::Line)
+            continue;
+        const Para& para = paras_[std::size_t(op.para)];
+        if (para.laidOut && op.line < int(para.spans.size()))
+            lines << para.plain.mid(para.spans[std::size_t(op.line)].first, para.spans[std::size_t(op.line)].second);
+        else
+            lines << para.plain;
+    }
+    return lines;
 }
 
 int ReportLayout::findPage(const QString& needle, int from) const {

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -59,6 +60,8 @@ public:
     // The first page from `from` on whose text holds the needle (letter case ignored), -1.
     int findPage(const QString& needle, int from) const;
     QString pageText(int page) const;
+    // The text of each line placed on the page, as wrapped.
+    QStringList pageLines(int page) const;
 
     const ReportContent& content() const { return content_; }
 
@@ -70,6 +73,7 @@ private:
         Style style;
         int lines = 1;
         bool laidOut = false; // needs a text layout: it wraps or holds a tab
+        std::vector<std::pair<int, int>> spans; // of a laid-out paragraph: each line's start, length
     };
     struct Op {
         enum Kind { Line, Box, HeadingBox, Rule, Footer } kind;

@@ -21,7 +21,7 @@ ReportFirmList ReportFirmList::ofQuery(const data::Query& query, const QString& 
     auto firms = std::make_shared<std::vector<ReportFirm>>();
     firms->reserve(std::size_t(query.rowCount()));
     for (int row = 1; row <= query.rowCount(); ++row)
-        firms->push_back({query.textAt(row, nameColumn, 100), query.integerAt(row, idColumn)});
+        firms->push_back({query.textAt(row, nameColumn, kReportNameWidth), query.integerAt(row, idColumn)});
     ReportFirmList list;
     list.count = int(firms->size());
     list.at = [firms](int row) { return (*firms)[std::size_t(row - 1)]; };
@@ -46,10 +46,12 @@ ReportRecords buildRecords(const ReportFirmList& firms, FirmReportBlock& block,
         if (progress && firms.showsProgress)
             progress(i, firms.count);
         const ReportFirm firm = firms.at(i);
-        // A name is one line of the report and of the files.
+        // A name is one line of the report and of the files, as wide as a list's: the current
+        // row's name comes from the grid uncut, and a name taller than a page would run off it.
         QString name = firm.name;
         if (name.contains(u'\n') || name.contains(u'\r'))
             name = name.simplified();
+        name.truncate(kReportNameWidth);
         records.names << name;
         records.texts << block.text(firm.id);
     }

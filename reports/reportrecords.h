@@ -25,6 +25,9 @@ struct ReportRecords {
     }
 };
 
+// Characters of a firm's name kept in a report.
+constexpr int kReportNameWidth = 100;
+
 struct ReportFirm {
     QString name;
     qint64 id = 0;

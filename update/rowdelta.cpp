@@ -55,6 +55,12 @@ private:
     QByteArray out_;
 };
 
+// Rowids are stored as steps from the one before. They may lie anywhere in 64 bits, so a step
+// wraps as an unsigned number does: from -2^63 to 2^63-1 is a step of -1, and a delta from
+// outside whose steps run past either end cannot overflow.
+qint64 step(qint64 from, qint64 to) { return qint64(quint64(to) - quint64(from)); }
+qint64 stepped(qint64 from, qint64 by) { return qint64(quint64(from) + quint64(by)); }
+
 // Every read checks the bytes left: a count can never ask for more than the input holds.
 class Reader {
 public:
@@ -176,13 +182,13 @@ QByteArray encodeRowDelta(const RowDelta& delta) {
         w.number(t.deleted.size());
         qint64 last = 0;
         for (const qint64 rowid : t.deleted) {
-            w.signedNumber(rowid - last);
+            w.signedNumber(step(last, rowid));
             last = rowid;
         }
         w.number(t.written.size());
         last = 0;
         for (const StoredRow& r : t.written) {
-            w.signedNumber(r.rowid - last);
+            w.signedNumber(step(last, r.rowid));
             last = r.rowid;
             for (const StoredValue& v : r.values)
                 w.value(v);
@@ -217,14 +223,14 @@ std::optional<RowDelta> decodeRowDelta(const QByteArray& packed, qint64 maxBytes
         qint64 last = 0;
         t.deleted.reserve(deleted);
         for (quint64 k = 0; k < deleted && !r.failed(); ++k)
-            t.deleted.push_back(last += r.signedNumber());
+            t.deleted.push_back(last = stepped(last, r.signedNumber()));
         // A row holds at least its rowid and one tag byte a column.
         const quint64 written = r.count(1 + qsizetype(columns));
         last = 0;
         t.written.reserve(written);
         for (quint64 k = 0; k < written && !r.failed(); ++k) {
             StoredRow row;
-            row.rowid = last += r.signedNumber();
+            row.rowid = last = stepped(last, r.signedNumber());
             row.values.reserve(columns);
             for (quint64 c = 0; c < columns && !r.failed(); ++c)
                 row.values.push_back(r.value());

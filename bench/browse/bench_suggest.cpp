@@ -87,6 +87,7 @@ QStringList textsOf(sqlite3* db, qint64 firms) {
 }
 
 struct Keystroke {
+    QString typed;      // the text with this key
     double painted = 0; // key sent to the last paint
     double silence = 0; // longest wait for a ping meanwhile
     bool list = false;  // a paint as tall as two entries: the list drawn
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
                 if (i == 0)
                     continue;
                 Keystroke k;
+                k.typed = text.left(i + 1);
                 k.painted = f.last >= 0 ? f.last : 0;
                 k.silence = f.silence;
                 k.list = std::any_of(f.paints.begin(), f.paints.end(),
@@ -184,10 +186,10 @@ int main(int argc, char** argv) {
                 return a.silence < b.silence;
             });
             const int lists = int(std::count_if(these.begin(), these.end(), [](auto& k) { return k.list; }));
-            std::printf("run %d \"%s\": %zu keystrokes, painted worst %.1f ms, last %.1f ms; longest ping %.1f ms; "
-                        "%d with the list drawn\n",
-                        run + 1, qPrintable(text), these.size(), worst->painted, these.back().painted, ping->silence,
-                        lists);
+            std::printf("run %d \"%s\": %zu keystrokes, painted worst %.1f ms (at \"%s\"), last %.1f ms; longest "
+                        "ping %.1f ms; %d with the list drawn\n",
+                        run + 1, qPrintable(text), these.size(), worst->painted, qPrintable(worst->typed),
+                        these.back().painted, ping->silence, lists);
             std::fflush(stdout);
             all.insert(all.end(), these.begin(), these.end());
         }
@@ -203,6 +205,12 @@ int main(int argc, char** argv) {
     std::printf("%zu keystrokes at %lld firms, %d starts (key sent by XTEST to the window's last paint, "
                 "from outside the process)\n",
                 painted.size(), firms, runs);
+    std::vector<double> sorted = painted, pings = silence;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(pings.begin(), pings.end());
+    std::printf("95th percentile: painted %.1f ms, ping %.1f ms (the worst on a shared machine is mostly its "
+                "scheduler)\n",
+                sorted[sorted.size() * 95 / 100], pings[pings.size() * 95 / 100]);
     printGoal("keystroke to suggestions painted, median", median(painted), "ms", kMedianGoalMs, false);
     printGoal("keystroke to suggestions painted, worst", *std::max_element(painted.begin(), painted.end()), "ms",
               kWorstGoalMs, false);

@@ -332,6 +332,7 @@ struct BareMap::Layer {
     std::vector<std::vector<QPointF>> parts;
     std::vector<QString> text; // the label of each shape, ready to draw
     std::vector<int> angle;
+    std::vector<std::pair<double, double>> range; // of each street name: above first, up to second (0: no end)
     Grid grid;
 };
 
@@ -356,6 +357,7 @@ BareMap::BareMap(const GisViewer& gis) {
         std::vector<QRectF> bounds;
         const bool streets = l.name() == u"Street_Names", houses = l.name() == u"buildings";
         const int fText = l.fieldIndex(streets ? u"Tab_label" : u"Number"), fRot = l.fieldIndex(u"ROTATION");
+        const int fMin = l.fieldIndex(u"MIN_ZOOM"), fMax = l.fieldIndex(u"MAX_ZOOM");
         for (int i = 0; i < l.shapeCount(); ++i) {
             const vg::map::Shape& sh = l.shape(i);
             b->shapes.push_back({sh.kind, sh.bounds, int(b->parts.size()), int(sh.parts.size()), sh.centroid});
@@ -365,6 +367,13 @@ BareMap::BareMap(const GisViewer& gis) {
             if (streets && fText >= 0 && fRot >= 0) {
                 b->text.push_back(l.fieldAt(i, fText).trimmed().toLower().left(100));
                 b->angle.push_back(tenths(l.fieldAt(i, fRot).trimmed().toDouble()));
+                bool ok = false;
+                double from = fMin >= 0 ? l.fieldAt(i, fMin).trimmed().toDouble(&ok) : 3;
+                from = ok && std::isfinite(from) && from >= 0 ? from : 3;
+                double to = fMax >= 0 ? l.fieldAt(i, fMax).trimmed().toDouble(&ok) : 0;
+                to = ok && std::isfinite(to) && to >= 0 ? to : 0;
+                b->range.emplace_back(from, to);
+                zoomedOutNames_ = zoomedOutNames_ || from < 3;
             } else if (houses && fText >= 0) {
                 const QString n = l.fieldAt(i, fText).trimmed();
                 const bool none = n == u"0" || n == u"0 б/" || n == u"0  у";
@@ -560,7 +569,7 @@ void BareMap::render(QPainter& p, const ViewState& v) {
         p.drawText(QPointF(0, f.metrics.ascent()), text);
         p.restore();
     };
-    if (streetLayer_ >= 0 && v.level > 3) {
+    if (streetLayer_ >= 0 && (v.level > 3 || zoomedOutNames_)) {
         const Layer& l = *layers_[std::size_t(streetLayer_)];
         const Face& f = face(v.streetCell);
         const QColor grey(0x81, 0x81, 0x81);
@@ -570,6 +579,9 @@ void BareMap::render(QPainter& p, const ViewState& v) {
         const std::vector<int> names = ids;
         const Layer* roads = roadLayer_ >= 0 ? layers_[std::size_t(roadLayer_)].get() : nullptr;
         for (int i : names) {
+            const auto [from, to] = l.range[std::size_t(i)];
+            if (v.level <= from || (to > 0 && v.level > to))
+                continue;
             const QString& text = l.text[std::size_t(i)];
             const QPointF c = l.shapes[std::size_t(i)].centroid;
             const auto anchor = anchorOf(text, c);

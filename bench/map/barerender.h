@@ -37,6 +37,7 @@ private:
     struct Layer;
     std::vector<std::unique_ptr<Layer>> layers_;
     int streetLayer_ = -1, houseLayer_ = -1, roadLayer_ = -1;
+    bool zoomedOutNames_ = false; // some street names show at level 3 and below
     QImage layerImage_;
     std::vector<int> stamp_; // one mark a shape while a lookup collects them
     int stampValue_ = 0;

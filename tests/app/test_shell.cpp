@@ -104,6 +104,8 @@ private slots:
     void pendingUpdateRejected();
     void windowPlaceAcrossRuns();
     void windowPlaceOnNoMonitor();
+    void windowPlaceFromHostileFile_data();
+    void windowPlaceFromHostileFile();
     void errorDialogEndsEitherWay_data();
     void errorDialogEndsEitherWay();
     void aboutCreditsRestartFromTop();
@@ -236,6 +238,34 @@ void TestShell::windowPlaceOnNoMonitor() {
     QMainWindow w;
     app::WindowState(ini).restore(w);
     QCOMPARE(w.geometry(), QRect(0, 0, 800, 600));
+}
+
+// Whatever another tool or a damaged disk left in the file, the window opens whole, on a screen,
+// and no larger than the desktop or the size it was made with.
+void TestShell::windowPlaceFromHostileFile_data() {
+    QTest::addColumn<QByteArray>("values");
+    QTest::newRow("int extremes") << QByteArray("Left=-2147483648\nTop=-2147483648\nRight=2147483647\nBottom=2147483647");
+    QTest::newRow("beyond int") << QByteArray("Left=-99999999999\nTop=0\nRight=99999999999\nBottom=9223372036854775807");
+    QTest::newRow("negative size") << QByteArray("Left=500\nTop=400\nRight=-300\nBottom=-200");
+    QTest::newRow("larger than the desktop") << QByteArray("Left=0\nTop=0\nRight=100000\nBottom=100000");
+    QTest::newRow("text") << QByteArray("Left=abc\nTop=1e300\nRight=nan\nBottom=\"\"");
+}
+
+void TestShell::windowPlaceFromHostileFile() {
+    QFETCH(QByteArray, values);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("vestgrad.ini"));
+    touch(ini, "[Form_MainFormState]\n" + values + "\nSaved=True\n");
+    QMainWindow w;
+    const QSize made = w.size();
+    app::WindowState(ini).restore(w);
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QVERIFY2(w.geometry().isValid(), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+    QVERIFY(w.width() <= std::max(desktop.width(), made.width()));
+    QVERIFY(w.height() <= std::max(desktop.height(), made.height()));
+    QVERIFY(QGuiApplication::screenAt(w.geometry().topLeft()));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
 }
 
 void TestShell::errorDialogEndsEitherWay_data() {

@@ -1,4 +1,5 @@
 #include "app/applicationsetup.h"
+#include "app/errordialog.h"
 #include "app/helpwindow.h"
 #include "app/mainwindow.h"
 #include "app/pendingupdate.h"
@@ -42,6 +43,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTranslator>
@@ -231,6 +233,7 @@ private slots:
     void updateAfterKilledWriter();
     void staleJournalOfTheUpdateNeverRollsIntoIt();
     void lockedUpdateWaits();
+    void heldDirectoryIsNamedBusy();
     void leftoverPartialDownloadIsRemoved();
     void readOnlyInstallationStarts();
     void interruptedSwapIsFinished_data();
@@ -778,6 +781,39 @@ void TestStartup::lockedUpdateWaits() {
     // Left to its owner as it was: no ".bad", the journal under its own name.
     QCOMPARE(leftovers(f), (QStringList{QStringLiteral("Data_Update.dat"), QStringLiteral("Data_Update.dat-journal")}));
     writer.kill();
+}
+
+// Another program holding the directory at start is no broken installation: the box says the
+// file is busy rather than asking for the program to be installed again.
+void TestStartup::heldDirectoryIsNamedBusy() {
+    Fixture f;
+    QStringList errors;
+    {
+        vg::data::Connection other(QStringLiteral("Other"));
+        other.setEngineFile(f.engineFile());
+        other.setDatabaseFile(f.dataFile());
+        vg::data::Query hold(other);
+        hold.setSql(QStringLiteral("BEGIN EXCLUSIVE"));
+        hold.run();
+        Start s(f);
+        QVERIFY(!s.ok);
+        errors = s.errors;
+    }
+    QCOMPARE(errors.size(), 1);
+    const auto textOfBox = [](const QString& details) {
+        QString text;
+        QTimer::singleShot(50, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->close();
+            }
+        });
+        vg::app::showStartupErrorDialog(nullptr, details);
+        return text;
+    };
+    QCOMPARE(textOfBox(errors.first()), vg::app::startupBusyText());
+    // Any other failure keeps the installation's text.
+    QCOMPARE(textOfBox(QStringLiteral("no such table: FIRM")), vg::app::startupErrorText());
 }
 
 void TestStartup::leftoverPartialDownloadIsRemoved() {

@@ -126,6 +126,7 @@ private slots:
     void fragmentsFindWhatThePlainStatementFinds_data();
     void fragmentsFindWhatThePlainStatementFinds();
     void commonTrigramsAreLeftOut();
+    void idsAtTheEndsOfTheRange();
     void changedDatabaseIsIndexedAgain();
     void searchWhileBuildingRunsPlain();
     void filesTheIndexCannotStandFor();
@@ -229,6 +230,36 @@ void TestSubstringIndex::commonTrigramsAreLeftOut() {
     }
     // The lists left out are the longest: with them, each name would cost a byte a trigram.
     QVERIFY2(index.memoryBytes() < 10 * 40000, qPrintable(QString::number(index.memoryBytes())));
+}
+
+// IDs are any 64-bit integers another tool wrote: the index and the search from memory take
+// the span from the smallest to the largest without overflow.
+void TestSubstringIndex::idsAtTheEndsOfTheRange() {
+    Directory d;
+    const qint64 low = std::numeric_limits<qint64>::min(), high = std::numeric_limits<qint64>::max();
+    for (qint64 id : {low, low + 1, qint64(-1), qint64(0), qint64(7), high - 1, high})
+        d.firm(id, QStringLiteral("КРАЙНИЙ %1").arg(id), id == 7 ? 1 : 0);
+    d.note(1, QStringLiteral("крайний"));
+    SubstringIndex index(d.conn);
+    QVERIFY(waitReady(index));
+    Query list(d.conn);
+    list.setSql(QStringLiteral("SELECT ID, NAME, HTML_BOOL FROM FIRM ORDER BY NAME ASC"));
+    list.run();
+    for (const char* fragment : {"КРАЙН", "922337203685477580", "-1"}) {
+        const QString pattern = u'%' + QString::fromUtf8(fragment) + u'%';
+        const Rows plain = run(d.conn, kPlain, pattern);
+        QVERIFY2(!plain.isEmpty(), fragment);
+        QCOMPARE(search(d.conn, index, pattern), plain);
+        const auto byIndex = index.listSearch(pattern);
+        QVERIFY(byIndex);
+        auto fromList = filterFirmList(list, toCp1251(pattern), *byIndex, kPlain);
+        QVERIFY(fromList);
+        Query shown(d.conn);
+        shown.adoptResult(std::move(*fromList));
+        QCOMPARE(shown.rowCount(), int(plain.size()));
+        for (int r = 1; r <= shown.rowCount(); ++r)
+            QCOMPARE(shown.integerAt(r, 0), plain[r - 1].first);
+    }
 }
 
 void TestSubstringIndex::changedDatabaseIsIndexedAgain() {

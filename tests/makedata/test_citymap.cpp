@@ -2,6 +2,7 @@
 // along their streets, names along every street, a plan that grows with the directory.
 #include "tools/makedata/city.h"
 
+#include <QSet>
 #include <QtTest>
 #include <algorithm>
 #include <array>
@@ -80,6 +81,8 @@ private slots:
     void numbersRiseWithoutGaps();
     void everyStreetNamedAlongItsLength();
     void stationNamedOnTheMap();
+    void namesOfTheTownSeenWhole();
+    void railwayBendsAndWoodsAreRagged();
     void largerDirectoryAddsDistricts();
     void sameSeedSamePlan();
 };
@@ -296,6 +299,76 @@ void TestCityMap::stationNamedOnTheMap() {
     for (const md::Building& b : c.buildings)
         onSquares += c.streets[std::size_t(b.street)].name.kind == md::StreetKind::Square && b.number > 0;
     QVERIFY2(onSquares > 3, qPrintable(QString::number(onSquares)));
+}
+
+void TestCityMap::namesOfTheTownSeenWhole() {
+    const md::City& c = city();
+    QSet<QString> districts;
+    int river = 0, riverZoomedOut = 0;
+    std::map<QString, int> avenues; // label -> names zoomed out
+    for (const md::City::ScaleName& n : c.scaleNames) {
+        QVERIFY2(std::abs(std::hypot(n.dir.x, n.dir.y) - 1) < 1e-9, qPrintable(n.label));
+        if (n.label.endsWith(u" район")) {
+            QVERIFY2(!districts.contains(n.label), qPrintable(n.label));
+            districts.insert(n.label);
+            QVERIFY(n.fromLevel == 0 && n.toLevel > 3 && n.toLevel < 8);
+        } else if (n.label == u"р. Быстрая") {
+            ++river;
+            riverZoomedOut += n.fromLevel == 0;
+            QCOMPARE(n.toLevel, 0.0); // named at every scale
+        } else {
+            ++avenues[n.label];
+            QVERIFY2(n.fromLevel == 0 && n.toLevel == 3, qPrintable(n.label)); // then the street's own names
+        }
+    }
+    QVERIFY(districts.contains(QStringLiteral("Центральный район")));
+    QVERIFY(districts.contains(QStringLiteral("Железнодорожный район")));
+    QVERIFY2(districts.size() >= 4, qPrintable(QString::number(districts.size())));
+    QVERIFY(riverZoomedOut >= 2 && river > riverZoomedOut);
+    // Each avenue once, and nothing else.
+    int avenueStreets = 0;
+    for (const md::MapStreet& s : c.streets) {
+        if (s.name.kind != md::StreetKind::Avenue)
+            continue;
+        ++avenueStreets;
+        QCOMPARE(avenues[s.name.label], 1);
+    }
+    QCOMPARE(int(avenues.size()), avenueStreets);
+}
+
+void TestCityMap::railwayBendsAndWoodsAreRagged() {
+    const md::City& c = city();
+    // The main line leaves its straight chord by hundreds of metres and turns.
+    const md::Line& rail = c.railways.front();
+    const Pt a = rail.front(), b = rail.back();
+    double off = 0;
+    for (Pt p : rail)
+        off = std::max(off, md::distanceToSegment(p, a, b));
+    QVERIFY2(off > 300, qPrintable(QString::number(off)));
+    auto unit = [](Pt v) { return v * (1 / std::hypot(v.x, v.y)); };
+    QVERIFY(apart(unit(rail[1] - rail[0]), unit(rail.back() - rail[rail.size() - 2])) > 10);
+    // Woods: neither round nor smooth, the edge turning in and out all round.
+    int woods = 0;
+    for (const md::Ring& r : c.forests) {
+        if (r.size() < 64)
+            continue; // a park in the town
+        ++woods;
+        Pt m{0, 0};
+        for (Pt p : r)
+            m = m + p * (1.0 / double(r.size()));
+        std::vector<double> radius;
+        for (Pt p : r)
+            radius.push_back(std::hypot(p.x - m.x, p.y - m.y));
+        int turns = 0;
+        for (std::size_t i = 0; i < radius.size(); ++i) {
+            const double prev = radius[(i + radius.size() - 1) % radius.size()], next = radius[(i + 1) % radius.size()];
+            turns += (radius[i] > prev && radius[i] > next) || (radius[i] < prev && radius[i] < next);
+        }
+        const auto [lo, hi] = std::minmax_element(radius.begin(), radius.end());
+        QVERIFY2(turns >= 16, qPrintable(QString::number(turns)));
+        QVERIFY2(*lo < 0.75 * *hi, qPrintable(QString::number(*lo / *hi)));
+    }
+    QVERIFY(woods >= 2);
 }
 
 void TestCityMap::largerDirectoryAddsDistricts() {

@@ -3,11 +3,15 @@
 #include "support/fixture.h"
 
 #include "tools/makedata/adverts.h"
+#include "tools/makedata/banners.h"
+#include "tools/makedata/city.h"
+#include "tools/makedata/directory.h"
 #include "tools/makedata/error.h"
 #include "tools/makedata/firmnames.h"
 #include "tools/makedata/generator.h"
 #include "tools/makedata/kinds.h"
 #include "tools/makedata/names.h"
+#include "tools/makedata/pictures.h"
 #include "tools/makedata/rubrics.h"
 #include "tools/makedata/sqlitefile.h"
 #include "tools/makedata/streetnames.h"
@@ -155,6 +159,32 @@ FirmRubrics firmRubrics(const Fixture& f) {
     return out;
 }
 
+// A line set alone with one word: allowed only for a long word on a line half as wide as the
+// widest of its text, never a short one left over ("рублей").
+bool lonelyWord(const md::SetText& t, const QString& line) {
+    if (t.lines.size() < 2 || line.split(u' ', Qt::SkipEmptyParts).size() >= 2)
+        return false;
+    const QFontMetricsF m(t.font);
+    double widest = 0;
+    for (const QString& l : t.lines)
+        widest = std::max(widest, m.horizontalAdvance(l));
+    return m.horizontalAdvance(line) < widest / 2;
+}
+
+// The banners of a directory as the generator plans them, from the same planners and seeds.
+struct PlannedBanners {
+    md::Directory directory;
+    std::vector<md::BannerPicture> pictures;
+};
+PlannedBanners plannedBanners(const md::Options& o, int buildings) {
+    const md::Rng root(o.seed);
+    const md::City city = md::planCity(root.fork(1), buildings, o.testRows);
+    PlannedBanners out{md::buildDirectory(root.fork(2), city, o), {}};
+    md::planBanners(root.fork(3), out.directory, o.bannerRows);
+    out.pictures = md::bannerPictures(out.directory, o.seed);
+    return out;
+}
+
 } // namespace
 
 class TestMakedata : public QObject {
@@ -188,6 +218,10 @@ private slots:
     void brandRepeatsTheNoun();
     void bannerHeadlines_data();
     void bannerHeadlines();
+    void bannerLinesKeepWordsTogether_data();
+    void bannerLinesKeepWordsTogether();
+    void bannersOfTheSampleReadWhole_data();
+    void bannersOfTheSampleReadWhole();
     void contactsAreWholeAndOwn();
     void formsAndLinesFitTheKind();
     void notesFitTheRubric();
@@ -943,6 +977,99 @@ void TestMakedata::bannerHeadlines() {
     const md::Headline h = md::headlineOf(firm, rubric);
     QTEST(h.kicker, "kicker");
     QTEST(h.title, "title");
+}
+
+void TestMakedata::bannerLinesKeepWordsTogether_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("together"); // pieces no line break may part
+    // Each once broke with a word alone on the last line.
+    QTest::newRow("price") << "Бизнес-ланч с 12 до 15 — 150 рублей" << 260 << QStringList{"150 рублей", "с 12", "15 —"};
+    QTest::newRow("list") << "Костюмы, платья, верхняя одежда" << 240 << QStringList{};
+    QTest::newRow("condition") << "Диагностика бесплатно при ремонте" << 250 << QStringList{"при ремонте"};
+    QTest::newRow("time") << "Пенсионерам скидка 5% до 12:00" << 220 << QStringList{"до 12:00"};
+    QTest::newRow("three words") << "Доставка товара бесплатно" << 200 << QStringList{};
+    QTest::newRow("long name") << "«ДАЛЬНЕВОСТОЧНАЯ СТРОИТЕЛЬНАЯ КОМПАНИЯ»" << 258 << QStringList{};
+}
+
+void TestMakedata::bannerLinesKeepWordsTogether() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QStringList, together);
+    const md::SetText t = md::setText(text, QRect(0, 0, width, 60), 19, 13, QFont());
+    QVERIFY(t.fits);
+    QCOMPARE(t.lines.join(u' '), text);
+    QVERIFY2(t.lines.size() <= 2, qPrintable(t.lines.join(u'|')));
+    for (const QString& line : t.lines) {
+        QVERIFY(QFontMetricsF(t.font).horizontalAdvance(line) <= width);
+        QVERIFY2(!lonelyWord(t, line), qPrintable(t.lines.join(u'|')));
+    }
+    for (const QString& piece : together)
+        QVERIFY2(std::any_of(t.lines.cbegin(), t.lines.cend(), [&](const QString& l) { return l.contains(piece); }),
+                 qPrintable(t.lines.join(u'|')));
+}
+
+void TestMakedata::bannersOfTheSampleReadWhole_data() {
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("buildings");
+    // The command's default sample (its least number of buildings), and two others.
+    QTest::newRow("the sample") << quint64(2008) << 14000;
+    QTest::newRow("seed 7") << quint64(7) << 3000;
+    QTest::newRow("seed 31337") << quint64(31337) << 3000;
+}
+
+void TestMakedata::bannersOfTheSampleReadWhole() {
+    QFETCH(quint64, seed);
+    QFETCH(int, buildings);
+    md::Options o;
+    o.seed = seed;
+    const PlannedBanners planned = plannedBanners(o, buildings);
+    const md::Directory& d = planned.directory;
+    QVERIFY(planned.pictures.size() >= 40);
+    QHash<int, const md::Address*> addressOf; // BANNER_NAME -> the address it advertises
+    for (const md::BannerRow& row : d.banners)
+        addressOf.insert(row.name, &d.addressById(row.addressId));
+    QHash<QString, QHash<QString, qint64>> offerOf; // trade -> offer -> firm
+    QHash<qint64, QSet<QString>> offersOfFirm;
+    QHash<qint64, int> picturesOfFirm;
+    for (const md::BannerPicture& b : planned.pictures) {
+        const md::BannerPlan plan = md::planBanner(b.ad);
+        const QString where = QString::number(b.name) + u' ' + b.ad.firm;
+        for (const md::SetText& t : plan.texts) {
+            const QString lines = where + QStringLiteral(": ") + t.lines.join(u'|');
+            QVERIFY2(t.fits, qPrintable(lines));
+            for (const QString& line : t.lines) {
+                // No word is left alone on a line; the set lines stay inside their box.
+                QVERIFY2(!lonelyWord(t, line), qPrintable(lines));
+                QVERIFY2(QFontMetricsF(t.font).horizontalAdvance(line) <= t.box.width(), qPrintable(lines));
+            }
+            QVERIFY2(t.height() <= t.box.height() + 1, qPrintable(lines));
+            // No text over a picture.
+            for (const QRectF& picture : plan.pictures)
+                QVERIFY2(!picture.intersects(QRectF(t.box)), qPrintable(lines));
+        }
+        // Offers differ between the firms of one trade, and between a firm's banners.
+        const md::Address* a = addressOf.value(b.name);
+        QVERIFY(a);
+        const qint64 firm = a->firmId;
+        const qint64 other = offerOf[b.ad.rubric].value(b.ad.slogan, firm);
+        QVERIFY2(other == firm, qPrintable(b.ad.rubric + QStringLiteral(": ") + b.ad.slogan + QStringLiteral(" — ") + b.ad.firm));
+        offerOf[b.ad.rubric].insert(b.ad.slogan, firm);
+        offersOfFirm[firm].insert(b.ad.slogan);
+        ++picturesOfFirm[firm];
+        // The house as the directory writes it, its letter small: "33а".
+        const QString letter = a->letter.toString();
+        QVERIFY2(letter == letter.toLower(), qPrintable(letter));
+        if (a->number > 0)
+            QVERIFY2(b.ad.address.endsWith(QStringLiteral(", ") + QString::number(a->number) + letter), qPrintable(b.ad.address));
+    }
+    for (auto it = picturesOfFirm.cbegin(); it != picturesOfFirm.cend(); ++it)
+        QCOMPARE(offersOfFirm.value(it.key()).size(), it.value());
+    QVERIFY(std::any_of(picturesOfFirm.cbegin(), picturesOfFirm.cend(), [](int n) { return n >= 2; }));
+    const int lettered = int(std::count_if(d.addresses.cbegin(), d.addresses.cend(), [](const md::Address& a) {
+        return !a.letter.isEmpty() && a.letter.toString() == a.letter.toString().toLower();
+    }));
+    QVERIFY(lettered > 0);
 }
 
 void TestMakedata::contactsAreWholeAndOwn() {

@@ -102,6 +102,44 @@ private slots:
             QVERIFY2(QLineF(got[i], out[i]).length() < 1e-4, qPrintable(QString::number(i)));
     }
 
+    // A shape smaller than a pixel either way is the one pixel it falls in, in its colour.
+    void subPixelShapeIsOnePixel_data() {
+        QTest::addColumn<bool>("area");
+        QTest::newRow("area") << true;
+        QTest::newRow("line") << false;
+    }
+    void subPixelShapeIsOnePixel() {
+        QFETCH(bool, area);
+        ShapeData base{ShapeKind::Area, {QPolygonF(QRectF(0, 0, 1000, 500))}, QRectF(0, 0, 1000, 500), {500, 250}};
+        ShapeData tiny;
+        tiny.kind = area ? ShapeKind::Area : ShapeKind::Line;
+        tiny.parts = {area ? QPolygonF(QRectF(300.1, 200.1, 0.5, 0.5)) : QPolygonF{{300.1, 200.1}, {300.6, 200.4}}};
+        tiny.bounds = boundsOf(tiny.parts);
+        tiny.centroid = tiny.bounds.center();
+        GisViewer gis;
+        gis.resize(400, 400);
+        auto ground = std::make_unique<VectorLayer>(QStringLiteral("ground"), std::vector<ShapeData>{base}, QStringList{},
+                                                    std::vector<std::vector<QString>>{});
+        ground->setVisible(false); // gives the map its size
+        gis.addLayer(std::move(ground));
+        auto dot = std::make_unique<VectorLayer>(QStringLiteral("dot"), std::vector<ShapeData>{tiny}, QStringList{},
+                                                 std::vector<std::vector<QString>>{});
+        setColours(*dot, Qt::red);
+        gis.addLayer(std::move(dot));
+        gis.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gis));
+        gis.fullExtent(); // 0.4 pixels a metre: the shape is a fifth of a pixel
+        const QImage shot = gis.grab().toImage();
+        const QPointF at = gis.mapToScreen(tiny.bounds.center());
+        int coloured = 0;
+        for (int y = int(at.y()) - 3; y <= int(at.y()) + 3; ++y)
+            for (int x = int(at.x()) - 3; x <= int(at.x()) + 3; ++x)
+                if (shot.pixelColor(x, y) != background)
+                    ++coloured;
+        QCOMPARE(coloured, 1);
+        QCOMPARE(shot.pixelColor(int(std::floor(at.x())), int(std::floor(at.y()))), QColor(Qt::red));
+    }
+
     void initTestCase() {
         QVERIFY(dir_.isValid());
         const QString map = dir_.path();

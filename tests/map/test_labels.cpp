@@ -93,6 +93,34 @@ private slots:
         QCOMPARE(t->color, QColor(0x81, 0x81, 0x81));
     }
 
+    void namesWithZoomLevels_data() {
+        QTest::addColumn<QString>("minZoom");
+        QTest::addColumn<QString>("maxZoom");
+        QTest::addColumn<double>("level");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("no levels: 3 hides") << "" << "" << 3.0 << false;
+        QTest::newRow("no levels: above 3 shows") << "" << "" << 3.01 << true;
+        QTest::newRow("no levels: no end") << "" << "" << 60.0 << true;
+        QTest::newRow("whole map") << "0" << "4" << 1.0 << true;
+        QTest::newRow("up to its end") << "0" << "4" << 4.0 << true;
+        QTest::newRow("past its end") << "0" << "4" << 4.01 << false;
+        QTest::newRow("no end: street level") << "0" << "0" << 60.0 << true;
+        QTest::newRow("from its start on") << "3" << "0" << 3.0 << false;
+        QTest::newRow("unreadable: as a street") << "x" << "y" << 1.0 << false;
+        QTest::newRow("negative: as a street") << "-1" << " " << 1.0 << false;
+    }
+    void namesWithZoomLevels() {
+        QFETCH(QString, minZoom);
+        QFETCH(QString, maxZoom);
+        QFETCH(double, level);
+        QFETCH(bool, drawn);
+        const auto t = streetLabel(QStringLiteral("Ленинский район"), 0, level, QPointF(100, 200), 11,
+                                   zoomRangeOf(minZoom, maxZoom));
+        QCOMPARE(t.has_value(), drawn);
+        if (t)
+            QCOMPARE(t->text, QStringLiteral("ленинский район"));
+    }
+
     void houseNumbers_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<double>("level");

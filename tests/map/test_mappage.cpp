@@ -407,6 +407,41 @@ private slots:
             QVERIFY(xs[i] - xs[i - 1] > 100); // apart by the name and a gap
     }
 
+    void namesOfTheWholeMapShowZoomedOut() {
+        // A district's name for the whole map beside a street's: zoomed out the one, zoomed in
+        // the other; a file without the level fields draws as before.
+        QTemporaryDir dir;
+        writeCity(dir.path(), cityWidth);
+        const double cx = cityWidth / 2, cy = 0.3 * cityWidth;
+        writeLayer(dir.path() + QStringLiteral("/Map"), QStringLiteral("Street_Names"), FixtureFormat::Shapefile,
+                   {QStringLiteral("Tab_label"), QStringLiteral("ROTATION"), QStringLiteral("MIN_ZOOM"),
+                    QStringLiteral("MAX_ZOOM")},
+                   {{QStringLiteral("POINT(%1 %2)").arg(cx).arg(cy),
+                     {QStringLiteral("Ленинский район"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4")}},
+                    {QStringLiteral("POINT(%1 %2)").arg(cx).arg(cy - 300),
+                     {QStringLiteral("Ленина"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("0")}}});
+        MapPage page;
+        page.resize(800, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.setup(dir.path());
+        GisViewer* gis = page.viewer();
+        auto drawnAt = [&](double level) {
+            gis->setZoom(gis->levelToZoom(level));
+            gis->setCenter(QPointF(cx, cy - 150));
+            page.clearPaintedLabels();
+            page.setRecordLabels(true);
+            gis->grab();
+            QStringList drawn;
+            for (const MapText& t : page.paintedLabels())
+                drawn << t.text;
+            drawn.removeDuplicates();
+            return drawn;
+        };
+        QCOMPARE(drawnAt(1), QStringList{"ленинский район"});
+        QCOMPARE(drawnAt(20), QStringList{"ленина"});
+    }
+
     void mapAddressesHoldEightyCutEntries() {
         MapAddresses a;
         for (int i = 0; i < 80; ++i)

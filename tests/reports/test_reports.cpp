@@ -2,6 +2,7 @@
 
 #include "data/cp1251.h"
 #include "data/query.h"
+#include "reports/clipboardcopy.h"
 #include "reports/exports.h"
 #include "reports/firmblock.h"
 #include "reports/markup.h"
@@ -14,11 +15,14 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QImage>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,6 +114,8 @@ private slots:
     void italicMarks();
     void reportDate();
     void layoutSplitsAcrossPages();
+    void longLinesWrapWhole_data();
+    void longLinesWrapWhole();
     void txtReadBack();
     void pdfReadBack();
     void rtfReadBack();
@@ -256,6 +262,16 @@ void TestReports::blockWithoutOwnershipOrAddress() {
     QCOMPARE(text.count(u'\r'), text.count(QStringLiteral("\r\n")));
     const ReportRecords r = buildRecords(ReportFirmList::ofOne({QStringLiteral("ДВЕ\r\nСТРОКИ"), 3}), block);
     QCOMPARE(r.names, QStringList{QStringLiteral("ДВЕ СТРОКИ")});
+    // The current row's name is as wide as a list's: 10 KB of it would be a box taller than a page.
+    const ReportRecords huge = buildRecords(ReportFirmList::ofOne({QString(10000, u'Щ'), 3}), block);
+    QCOMPARE(huge.names.first(), QString(kReportNameWidth, u'Щ'));
+
+    // The copied card of a firm without an address has no rubrics, even where another firm
+    // has an address row of ID 0.
+    db.exec(QStringLiteral("INSERT INTO ADDRESS VALUES (0, 3, 1, 1, '', '', '', 1);"
+                           "INSERT INTO ADDRESS_ACTIVITY VALUES (0, 1, 'False')"));
+    QCOMPARE(firstAddressRubrics(db.base(), 2), QStringList());
+    QCOMPARE(firstAddressRubrics(db.base(), 1), (QStringList{QStringLiteral("Банки"), QStringLiteral("КАФЕ")}));
 }
 
 void TestReports::builderChoice_data() {
@@ -398,6 +414,83 @@ void TestReports::layoutSplitsAcrossPages() {
     ReportLayout tiny(firmContent(manyFirms(3)));
     tiny.paginate(QSizeF(50, 50), QMarginsF(20, 20, 20, 20));
     QVERIFY(tiny.pageCount() >= 1);
+}
+
+// Texts of any length from the directory (a firm's note is not cut): every character is
+// placed once, in order, lines break where one layout of the whole text breaks them, and the
+// preview and PDF are made in time proportional to the text, not to its square.
+void TestReports::longLinesWrapWhole_data() {
+    QTest::addColumn<QString>("line");
+    QString words;
+    for (int i = 0; words.size() < 12000; ++i)
+        words += QStringLiteral("слово%1 ").arg(i * 7919 % 100000) + (i % 9 == 0 ? QStringLiteral("<i>курсив</i> ") : QString());
+    QTest::newRow("words with italics") << words;
+    QTest::newRow("no blank, 300 KB") << QString(300000, u'Щ');
+    QTest::newRow("surrogate pairs") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(20000);
+    QTest::newRow("hex note") << QString::fromLatin1(QByteArray(500000, '\x5a').toHex());
+}
+
+void TestReports::longLinesWrapWhole() {
+    QFETCH(QString, line);
+    ReportRecords r = manyFirms(2);
+    r.names << QStringLiteral("ДЛИННАЯ");
+    r.texts << FirmReportBlock::joined({QStringLiteral("до"), line, QStringLiteral("после"), QString(), QString()});
+    r.names += manyFirms(1).names;
+    r.texts += manyFirms(1).texts;
+    ReportLayout layout(firmContent(r));
+    layout.paginate();
+
+    QStringList lines;
+    for (int p = 0; p < layout.pageCount(); ++p)
+        lines += layout.pageLines(p);
+    const qsizetype from = lines.indexOf(QStringLiteral("до")) + 1;
+    const qsizetype to = lines.indexOf(QStringLiteral("после"));
+    QVERIFY(from > 0 && to > from + 1);
+    const QString plain = withoutMarks(line);
+    QCOMPARE(lines.mid(from, to - from).join(QString()), plain);
+    QVERIFY(lines.indexOf(QStringLiteral("ФИРМА НОМЕР 1"), to) > to); // the next firm follows
+
+    // The same breaks as one layout of the whole text.
+    if (plain.size() < 20000) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(13);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        QTextLayout whole(plain, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        whole.setTextOption(option);
+        const double width = ReportLayout::a4().width() - 2 * ReportLayout::mmToPx(5) - 4;
+        whole.beginLayout();
+        for (QTextLine l = whole.createLine(); l.isValid(); l = whole.createLine())
+            l.setLineWidth(width);
+        whole.endLayout();
+        QCOMPARE(to - from, qsizetype(whole.lineCount()));
+        for (int i = 0; i < whole.lineCount(); ++i)
+            QCOMPARE(lines[from + i].size(), qsizetype(whole.lineAt(i).textLength()));
+    }
+
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(writePdf(layout, dir.filePath(QStringLiteral("long.pdf")), &error), qPrintable(error));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("long.pdf"))).size() > 0);
+
+    // Find marks the matches of every page, each line looking about its own stretch.
+    const QString needle = plain.mid(plain.size() / 2 / 2 * 2, 2);
+    layout.setHighlight(needle);
+    QImage image(ReportLayout::a4().toSize(), QImage::Format_RGB32);
+    bool marked = false;
+    for (int p = 0; p < layout.pageCount(); ++p) {
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            layout.paintPage(painter, p);
+        }
+        if (p == layout.findPage(needle, 0))
+            for (int y = 0; y < image.height() && !marked; ++y)
+                for (int x = 0; x < image.width() && !marked; ++x)
+                    marked = image.pixel(x, y) == qRgb(0xFF, 0xEB, 0x3B);
+    }
+    QVERIFY(marked);
 }
 
 void TestReports::txtReadBack() {

@@ -60,6 +60,7 @@ private slots:
     void hashIgnoresPageLayout();
     void editionTwoChangesAMonth();
     void deltaTurnsOneEditionIntoTheNext();
+    void rowidsAtBothEndsRoundTrip();
     void damagedDeltasAreRefused_data();
     void damagedDeltasAreRefused();
     void foreignNamesNeverReachAStatement_data();
@@ -130,6 +131,38 @@ void TestRowDelta::deltaTurnsOneEditionIntoTheNext() {
     QCOMPARE(update::copyDatabase(one.dataFile(), copy, QStringLiteral(VG_ENGINE_PATH)), QString());
     QCOMPARE(applyTo(copy, *d), QString());
     QCOMPARE(hashOf(copy), hashOf(two.dataFile()));
+}
+
+// Rowids anywhere in 64 bits, as another tool may have written them, and steps between them
+// that run past either end: the delta comes back as it went.
+void TestRowDelta::rowidsAtBothEndsRoundTrip() {
+    const qint64 low = std::numeric_limits<qint64>::min(), high = std::numeric_limits<qint64>::max();
+    update::TableDelta t;
+    t.table = QStringLiteral("FIRM");
+    t.columns = {QStringLiteral("NAME")};
+    t.deleted = {low, qint64(-1), qint64(0), high};
+    for (const qint64 rowid : {high, low, low + 1, high - 1}) {
+        update::StoredRow row;
+        row.rowid = rowid;
+        update::StoredValue v;
+        v.type = 1;
+        v.integer = rowid;
+        row.values.push_back(v);
+        t.written.push_back(row);
+    }
+    update::RowDelta delta;
+    delta.tables.push_back(t);
+    QString why;
+    const auto back = update::decodeRowDelta(update::encodeRowDelta(delta), 1 << 20, &why);
+    QVERIFY2(back, qPrintable(why));
+    QCOMPARE(back->tables.size(), std::size_t(1));
+    const update::TableDelta& b = back->tables.front();
+    QCOMPARE(b.deleted, t.deleted);
+    QCOMPARE(b.written.size(), t.written.size());
+    for (std::size_t i = 0; i < t.written.size(); ++i) {
+        QCOMPARE(b.written[i].rowid, t.written[i].rowid);
+        QCOMPARE(b.written[i].values.front().integer, t.written[i].rowid);
+    }
 }
 
 void TestRowDelta::damagedDeltasAreRefused_data() {

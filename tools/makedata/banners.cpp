@@ -1,5 +1,8 @@
+#include "banners.h"
+
 #include "directory.h"
 #include "kinds.h"
+#include "names.h"
 
 #include <QHash>
 #include <QSet>
@@ -135,6 +138,43 @@ void planBanners(Rng rng, Directory& d, int rows) {
                 ar.banner = true;
         }
     }
+}
+
+Advert advertOf(const Directory& d, const Address& a, int activity, quint64 look, OfferBook& offers) {
+    const Firm& f = d.firmOf(a);
+    Advert ad;
+    ad.firm = f.name;
+    // The trade the banner is shown under, unless the firm's name tells its own.
+    const bool own = namesItsTrade(f.name) || !d.rubric(activity).parentId;
+    ad.rubric = d.rubric(own ? f.rubric : activity).name;
+    ad.phone = d.firstPhone(a);
+    ad.address = d.addressLine(a);
+    ad.look = look;
+    ad.motif = names::profileOf(f.rubric - 1).key;
+    ad.slogan = offers.take(ad.rubric, ad.motif, f.id, look);
+    return ad;
+}
+
+quint64 lookOf(quint64 seed, int n) { return Rng(seed ^ (quint64(n) * 0x9E3779B97F4A7C15ULL)).next(); }
+
+std::vector<BannerPicture> bannerPictures(const Directory& d, quint64 seed) {
+    QHash<int, const BannerRow*> shown;
+    QList<int> order;
+    for (const BannerRow& b : d.banners) {
+        const BannerRow*& row = shown[b.name];
+        if (!row)
+            order << b.name;
+        if (!row || b.activityId == d.firmOf(d.addressById(b.addressId)).rubric)
+            row = &b;
+    }
+    OfferBook offers;
+    std::vector<BannerPicture> out;
+    out.reserve(std::size_t(order.size()));
+    for (int name : std::as_const(order)) {
+        const BannerRow& b = *shown.value(name);
+        out.push_back({name, advertOf(d, d.addressById(b.addressId), b.activityId, lookOf(seed, name), offers)});
+    }
+    return out;
 }
 
 } // namespace vg::makedata

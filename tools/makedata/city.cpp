@@ -78,6 +78,32 @@ Ring blob(Rng& rng, Pt c, double r, int vertices) {
     return ring;
 }
 
+// A wood as a survey draws it: lobes and bays of every size, a ragged edge, drawn out one
+// way; within 1.3 r of its centre.
+Ring wood(Rng& rng, Pt c, double r) {
+    constexpr int vertices = 96;
+    std::array<double, 9> amp{}, phase{};
+    for (std::size_t k = 2; k < amp.size(); ++k) {
+        amp[k] = rng.uniform(0.2, 1.0) * 0.3 / std::pow(double(k), 0.8);
+        phase[k] = rng.uniform(0, 6.28);
+    }
+    const double stretch = rng.uniform(1.0, 1.3), turn = rng.uniform(0, kPi);
+    Ring ring;
+    double jitter = 0;
+    for (int i = 0; i < vertices; ++i) {
+        const double a = 2 * kPi * i / vertices;
+        double f = 1;
+        for (std::size_t k = 2; k < amp.size(); ++k)
+            f += amp[k] * std::sin(double(k) * a + phase[k]);
+        // The edge wanders from one vertex to the next: clearings, spurs of trees.
+        jitter = 0.6 * jitter + rng.uniform(-0.09, 0.09);
+        f = std::clamp(f + jitter, 0.45, 1.3);
+        const Pt q = turned(Pt{std::cos(a) * stretch, std::sin(a) / stretch} * (r * f), turn);
+        ring.push_back(c + q * (std::min(1.0, 1.3 * r / std::max(1.0, norm(q)))));
+    }
+    return ring;
+}
+
 // The area of a street: its axis widened to both sides, a little past its ends so that it
 // closes over the street it meets.
 Ring roadRing(const Line& l, double hw) {
@@ -283,6 +309,145 @@ struct Block {
     }
 };
 
+// Cells of built-up ground on a square grid about the centre.
+struct GroundGrid {
+    GroundGrid(double extent, double cellSize)
+        : cell(cellSize), e(extent), n(int(2 * extent / cellSize) + 1), m(std::size_t(n) * std::size_t(n), 0) {}
+    char& at(int x, int y) { return m[std::size_t(y) * std::size_t(n) + std::size_t(x)]; }
+    char at(int x, int y) const { return m[std::size_t(y) * std::size_t(n) + std::size_t(x)]; }
+    bool on(int x, int y) const { return x >= 0 && y >= 0 && x < n && y < n && at(x, y); }
+    Pt centre(int x, int y) const { return {-e + (x + 0.5) * cell, -e + (y + 0.5) * cell}; }
+    double cell, e;
+    int n;
+    std::vector<char> m;
+};
+
+// Each piece of ground (cells joined by a side) gets a number; -1 off the ground.
+std::vector<int> numberPieces(const GroundGrid& g, int& pieces) {
+    const int n = g.n;
+    std::vector<int> piece(g.m.size(), -1);
+    pieces = 0;
+    std::vector<int> stack;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (!g.at(x, y) || piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] >= 0)
+                continue;
+            stack.push_back(y * n + x);
+            piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] = pieces;
+            while (!stack.empty()) {
+                const int c = stack.back();
+                stack.pop_back();
+                const int cx = c % n, cy = c / n;
+                const int next[4][2] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
+                for (auto [nx, ny] : next) {
+                    if (!g.on(nx, ny))
+                        continue;
+                    int& l = piece[std::size_t(ny) * std::size_t(n) + std::size_t(nx)];
+                    if (l < 0) {
+                        l = pieces;
+                        stack.push_back(ny * n + nx);
+                    }
+                }
+            }
+            ++pieces;
+        }
+    return piece;
+}
+
+// A traced loop of grid vertices as a ring of its corners, each corner cut at 45 degrees, so
+// that a staircase of cells becomes a slope.
+Ring cornersCut(const std::vector<Pt>& loop, double cell) {
+    Ring ring;
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const Pt a = loop[(k + loop.size() - 1) % loop.size()], b = loop[k], c = loop[(k + 1) % loop.size()];
+        if (std::abs(cross(b - a, c - b)) > 1e-6)
+            ring.push_back(b);
+    }
+    Ring cut;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        const Pt a = ring[(k + ring.size() - 1) % ring.size()], b = ring[k], c = ring[(k + 1) % ring.size()];
+        cut.push_back(b + unit(a - b) * std::min(cell / 2, norm(a - b) / 2));
+        cut.push_back(b + unit(c - b) * std::min(cell / 2, norm(c - b) / 2));
+    }
+    return ring.size() >= 4 ? cut : Ring{};
+}
+
+// Each piece of ground as one polygon: its outline and its holes, traced along the cells'
+// edges with the piece on the left; the outline first.
+std::vector<std::vector<Ring>> outlineGround(const GroundGrid& g) {
+    const int n = g.n;
+    int pieces = 0;
+    const std::vector<int> piece = numberPieces(g, pieces);
+    struct Edge {
+        int from, to, piece;
+        bool used = false;
+    };
+    std::vector<Edge> edges;
+    const int w = n + 1; // vertices per row
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (!g.at(x, y))
+                continue;
+            const int l = piece[std::size_t(y) * std::size_t(n) + std::size_t(x)];
+            if (!g.on(x, y - 1))
+                edges.push_back({y * w + x, y * w + x + 1, l});
+            if (!g.on(x + 1, y))
+                edges.push_back({y * w + x + 1, (y + 1) * w + x + 1, l});
+            if (!g.on(x, y + 1))
+                edges.push_back({(y + 1) * w + x + 1, (y + 1) * w + x, l});
+            if (!g.on(x - 1, y))
+                edges.push_back({(y + 1) * w + x, y * w + x, l});
+        }
+    std::vector<std::pair<int, int>> out; // (vertex, edge), sorted by vertex
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        out.push_back({edges[i].from, int(i)});
+    std::sort(out.begin(), out.end());
+    auto vertex = [&](int v) {
+        const int row = v / w;
+        return Pt{-g.e + (v % w) * g.cell, -g.e + row * g.cell};
+    };
+    std::vector<std::vector<Ring>> mask(static_cast<std::size_t>(pieces));
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (edges[i].used)
+            continue;
+        std::vector<Pt> loop;
+        int cur = int(i);
+        while (!edges[std::size_t(cur)].used) {
+            Edge& ed = edges[std::size_t(cur)];
+            ed.used = true;
+            loop.push_back(vertex(ed.from));
+            // Where two pieces meet at a corner, keep to the piece's own cell: turn left.
+            const int dx = ed.to % w - ed.from % w, dy = ed.to / w - ed.from / w;
+            int pick = -1;
+            for (auto it = std::lower_bound(out.begin(), out.end(), std::make_pair(ed.to, -1));
+                 it != out.end() && it->first == ed.to; ++it) {
+                const Edge& o = edges[std::size_t(it->second)];
+                if (o.used)
+                    continue;
+                const int ox = o.to % w - o.from % w, oy = o.to / w - o.from / w;
+                if (pick < 0 || dx * oy - dy * ox > 0)
+                    pick = it->second;
+            }
+            if (pick < 0)
+                break;
+            cur = pick;
+        }
+        Ring cut = cornersCut(loop, g.cell);
+        if (!cut.empty())
+            mask[std::size_t(edges[i].piece)].push_back(std::move(cut));
+    }
+    auto area = [](const Ring& r) {
+        double a = 0;
+        for (std::size_t k = 0; k < r.size(); ++k)
+            a += cross(r[k], r[(k + 1) % r.size()]);
+        return a / 2;
+    };
+    for (std::vector<Ring>& rings : mask)
+        std::stable_sort(rings.begin(), rings.end(), [&](const Ring& a, const Ring& b) { return area(a) > area(b); });
+    mask.erase(std::remove_if(mask.begin(), mask.end(), [](const std::vector<Ring>& r) { return r.empty(); }), mask.end());
+    return mask;
+}
+
 class Planner {
 public:
     Planner(Rng rng, double radius, bool variants)
@@ -293,6 +458,10 @@ public:
     City finish(int buildings);
 
 private:
+    struct Numbers {
+        std::vector<int> number;     // of each house kept, 0 for none
+        std::vector<QString> letter; // "а" after a number taken from the house in front
+    };
     // Rings are ellipses drawn out along the river, their radius wavering; the outer edge
     // wavers most.
     double ringRadius(int b, double theta) const {
@@ -310,8 +479,12 @@ private:
                 k = int(i);
         return k;
     }
+    // The main line sways through the town and curves away on either side of it, as a line
+    // laid round the hills does.
     double railX(double y) const {
-        return railX0_ + railSlope_ * y + 0.03 * R_ * std::sin(y / (0.9 * R_) + railPhase_);
+        const double past = std::max(0.0, std::abs(y) - 0.9 * R_);
+        return railX0_ + railSlope_ * y + 0.06 * R_ * std::sin(y / (0.8 * R_) + railPhase_) +
+               (y > 0 ? railBendN_ : railBendS_) * past * past / (1.2 * R_);
     }
     double outerR(double theta) const { return ringRadius(nb_, theta); }
     // The old town's streets follow the bends of the river, the nearer the more.
@@ -345,6 +518,16 @@ private:
     bool tryLoose(Pt c, Pt dir, double w, double d, Zone z, bool yard);
     void interior(const Block& b);
 
+    std::vector<int> chooseHouses(int buildings);
+    Numbers numberHouses(const std::vector<int>& order);
+    void nameStreets(City& city);
+    void placeLabels(const PStreet& p, MapStreet& m) const;
+    void placeHouses(City& city, const std::vector<int>& order, const Numbers& numbers);
+    GroundGrid groundOf(const City& city) const;
+    void layRoadAreas(City& city) const;
+    void nameTheMap(City& city) const;
+    void layBridges(City& city) const;
+
     Rng rng_;
     bool variants_;
     double R_;
@@ -374,6 +557,7 @@ private:
     std::vector<std::vector<char>> ringOn_; // [ring][sector]: its road is there
     int industrial_ = -1;
     double railX0_ = 0, railSlope_ = 0, railPhase_ = 0, indW_ = 400;
+    double railBendN_ = 0, railBendS_ = 0; // how the line curves away past the town
     std::vector<District> districts_;
     std::vector<PStreet> streets_;
     std::vector<Block> blocks_;
@@ -501,6 +685,8 @@ void Planner::layFrame() {
     railX0_ = rc_ + rng_.uniform(250, 450);
     railSlope_ = rng_.uniform(-0.15, 0.15);
     railPhase_ = rng_.uniform(0, 6.28);
+    railBendN_ = (rng_.chance(0.5) ? 1 : -1) * rng_.uniform(0.5, 0.9);
+    railBendS_ = (rng_.chance(0.5) ? 1 : -1) * rng_.uniform(0.5, 0.9);
     indW_ = std::clamp(0.1 * R_, 300.0, 800.0);
 
     District centre;
@@ -550,7 +736,7 @@ void Planner::layFrame() {
         const Pt u = polar(a);
         const double r = rng_.uniform(300, 600) * std::clamp(R_ / 4000, 0.6, 1.2);
         const Pt c = u * (outerR(a) + rng_.uniform(150, 500) + r) + perp(u) * ((rng_.chance(0.5) ? 1 : -1) * (r * 1.15 + kAvenueBand));
-        bool clear = std::abs(c.y - river_.y(c.x)) > r * 1.15 + river_.hw + 40 && std::abs(c.x - railX0_ - railSlope_ * c.y) > r * 1.15 + 150;
+        bool clear = std::abs(c.y - river_.y(c.x)) > r * 1.15 + river_.hw + 40 && std::abs(c.x - railX(c.y)) > r * 1.15 + 150;
         for (const Dachas& o : dachas_)
             clear = clear && norm(c - o.c) > (r + o.r) * 1.2 + 200;
         if (!clear)
@@ -695,7 +881,7 @@ void Planner::layGreens() {
         for (double t : theta_)
             clear = clear && (dot(polar(t), c) < 0 || std::abs(cross(polar(t), c)) > r * 1.32 + 40);
         if (clear) {
-            forests_.push_back(blob(rng_, c, r, 36));
+            forests_.push_back(wood(rng_, c, r));
             occ_.add(c, c, r * 1.32, kGreen);
         }
     }
@@ -1268,36 +1454,39 @@ void Planner::settleLanes(const std::vector<int>& order, const std::vector<int>&
         streets_[std::size_t(lanes[i])].kind = StreetKind::Street;
 }
 
-City Planner::finish(int buildings) {
-    City city;
-    // Thin out when there is room to spare: the wooden houses and the dachas first, the centre
-    // and the panel blocks stay whole.
+// Thin out when there is room to spare: the wooden houses and the dachas first, the centre
+// and the panel blocks stay whole. The indices of the candidates kept, ascending.
+std::vector<int> Planner::chooseHouses(int buildings) {
     std::vector<int> order(cands_.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    if (int(cands_.size()) > buildings) {
-        std::vector<double> score(cands_.size());
-        for (std::size_t i = 0; i < cands_.size(); ++i) {
-            const Zone z = cands_[i].zone;
-            const bool loose = (z == Zone::Private || z == Zone::Dacha || z == Zone::None) && !cands_[i].main;
-            score[i] = cands_[i].keep ? -1 : rng_.uniform() + (loose ? 0.7 : 0);
-        }
-        std::nth_element(order.begin(), order.begin() + buildings, order.end(),
-                         [&](int a, int b) { return score[std::size_t(a)] < score[std::size_t(b)] || (score[std::size_t(a)] == score[std::size_t(b)] && a < b); });
-        order.resize(std::size_t(buildings));
-        std::sort(order.begin(), order.end());
+    if (int(cands_.size()) <= buildings)
+        return order;
+    std::vector<double> score(cands_.size());
+    for (std::size_t i = 0; i < cands_.size(); ++i) {
+        const Zone z = cands_[i].zone;
+        const bool loose = (z == Zone::Private || z == Zone::Dacha || z == Zone::None) && !cands_[i].main;
+        score[i] = cands_[i].keep ? -1 : rng_.uniform() + (loose ? 0.7 : 0);
     }
+    std::nth_element(order.begin(), order.begin() + buildings, order.end(),
+                     [&](int a, int b) { return score[std::size_t(a)] < score[std::size_t(b)] || (score[std::size_t(a)] == score[std::size_t(b)] && a < b); });
+    order.resize(std::size_t(buildings));
+    std::sort(order.begin(), order.end());
+    return order;
+}
 
-    // House numbers: odd on the left, even on the right, rising along the street; a house in
-    // the yard now and then takes the number of the one in front with a letter, a few sheds
-    // none at all.
+// House numbers: odd on the left, even on the right, rising along the street; a house in
+// the yard now and then takes the number of the one in front with a letter, a few sheds
+// none at all.
+Planner::Numbers Planner::numberHouses(const std::vector<int>& order) {
     std::vector<std::vector<int>> sides(streets_.size() * 2);
     for (std::size_t k = 0; k < order.size(); ++k) {
         const Candidate& c = cands_[std::size_t(order[k])];
         sides[std::size_t(c.street) * 2 + (c.side > 0 ? 0 : 1)].push_back(int(k));
     }
-    std::vector<int> number(order.size(), 0);
-    std::vector<QString> letter(order.size());
+    Numbers out;
+    out.number.assign(order.size(), 0);
+    out.letter.resize(order.size());
     for (std::size_t g = 0; g < sides.size(); ++g) {
         std::vector<int>& ks = sides[g];
         std::stable_sort(ks.begin(), ks.end(), [&](int a, int b) {
@@ -1310,20 +1499,60 @@ City Planner::finish(int buildings) {
             if (!c.keep && r < 0.015) {
                 continue; // number 0
             } else if (last > 0 && letters < 3 && (c.yard ? r < 0.35 : r < 0.04)) {
-                number[std::size_t(k)] = last;
-                letter[std::size_t(k)] = QString(QChar(u"абв"[letters++]));
+                out.number[std::size_t(k)] = last;
+                out.letter[std::size_t(k)] = QString(QChar(u"абв"[letters++]));
             } else {
-                number[std::size_t(k)] = next;
+                out.number[std::size_t(k)] = next;
                 last = next;
                 next += 2;
                 letters = 0;
             }
         }
     }
+    return out;
+}
 
-    settleLanes(order, number);
+// The points that carry a street's name on the map: one every 170 m (210 m on the avenues),
+// and oftener where the street turns, so that the text follows it; never on a bridge.
+void Planner::placeLabels(const PStreet& p, MapStreet& m) const {
+    const double length = lengthOf(p.line);
+    const double step = p.kind == StreetKind::Avenue || p.kind == StreetKind::Highway ? 210 : 170;
+    std::vector<double> at;
+    if (length < 230) {
+        at.push_back(length / 2);
+    } else {
+        double lastS = -1e9;
+        Pt lastDir{0, 0};
+        for (double x = 90; x < length - 50; x += 10) {
+            const auto [pt, dir] = along(p.line, x);
+            // Past a stretch over the water the next name comes on the first dry ground.
+            if (wet(pt))
+                continue;
+            if (x - lastS >= step || (x - lastS >= 40 && std::abs(cross(dir, lastDir)) > 0.42)) {
+                at.push_back(x);
+                lastS = x;
+                lastDir = dir;
+            }
+        }
+    }
+    for (double x : at) {
+        for (double shift : {0.0, 20.0, -20.0, 40.0, -40.0}) {
+            const auto [pt, dir] = along(p.line, std::clamp(x + shift, 0.0, length));
+            if (!wet(pt)) {
+                m.labels.push_back(pt);
+                m.labelDirs.push_back(dir);
+                break;
+            }
+        }
+    }
+    if (m.labels.empty()) {
+        const auto [pt, dir] = along(p.line, length / 2);
+        m.labels.push_back(pt);
+        m.labelDirs.push_back(dir);
+    }
+}
 
-    // Names, and the points that carry them on the map.
+void Planner::nameStreets(City& city) {
     StreetNamer namer(rng_.fork(7), variants_);
     for (std::size_t s = 0; s < streets_.size(); ++s) {
         const PStreet& p = streets_[s];
@@ -1332,49 +1561,18 @@ City Planner::finish(int buildings) {
         m.name = namer.make(p.kind, p.stem);
         m.line = p.line;
         m.halfWidth = p.hw;
-        const double length = lengthOf(p.line);
         if (int(s) == hubStreet_) {
             m.labels = {{0, 0}};
             m.labelDirs = {{1, 0}};
         } else {
-            // A name every 170 m (210 m on the avenues), and oftener where the street turns,
-            // so that the text follows it; never on a bridge.
-            const double step = p.kind == StreetKind::Avenue || p.kind == StreetKind::Highway ? 210 : 170;
-            std::vector<double> at;
-            if (length < 230) {
-                at.push_back(length / 2);
-            } else {
-                double lastS = -1e9;
-                Pt lastDir{0, 0};
-                for (double x = 90; x < length - 50; x += 10) {
-                    const Pt dir = along(p.line, x).second;
-                    if (x - lastS >= step || (x - lastS >= 40 && std::abs(cross(dir, lastDir)) > 0.42)) {
-                        at.push_back(x);
-                        lastS = x;
-                        lastDir = dir;
-                    }
-                }
-            }
-            for (double x : at) {
-                for (double shift : {0.0, 20.0, -20.0, 40.0, -40.0}) {
-                    const auto [pt, dir] = along(p.line, std::clamp(x + shift, 0.0, length));
-                    if (!wet(pt)) {
-                        m.labels.push_back(pt);
-                        m.labelDirs.push_back(dir);
-                        break;
-                    }
-                }
-            }
-            if (m.labels.empty()) {
-                const auto [pt, dir] = along(p.line, length / 2);
-                m.labels.push_back(pt);
-                m.labelDirs.push_back(dir);
-            }
+            placeLabels(p, m);
         }
         m.searchPoint = m.labels[m.labels.size() / 2];
         city.streets.push_back(std::move(m));
     }
+}
 
+void Planner::placeHouses(City& city, const std::vector<int>& order, const Numbers& numbers) {
     city.buildings.reserve(order.size());
     city.buildingZones.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -1383,179 +1581,68 @@ City Planner::finish(int buildings) {
         b.street = c.street;
         b.ring = std::move(c.ring);
         b.centre = c.centre;
-        b.number = number[k];
-        b.letter = letter[k];
+        b.number = numbers.number[k];
+        b.letter = numbers.letter[k];
         if (b.number > 0)
             ++city.streets[std::size_t(b.street)].buildings;
         city.buildings.push_back(std::move(b));
         city.buildingZones.push_back(c.zone);
     }
+}
 
-    // The yellow mask: the districts' ground about their houses, on a grid of 20 m, off the
-    // water, the parks and the railway; rows of cells merged into rectangles.
-    {
-        const double cell = 20, e = far_;
-        const int n = int(2 * e / cell) + 1;
-        std::vector<char> m(std::size_t(n) * std::size_t(n), 0);
-        auto at = [&](int x, int y) -> char& { return m[std::size_t(y) * std::size_t(n) + std::size_t(x)]; };
-        for (std::size_t i = 0; i < city.buildings.size(); ++i) {
-            // Cells: about 60 m round a house, the whole yard of a block of flats or a works.
-            const Building& b = city.buildings[i];
-            const Zone z = city.buildingZones[i];
-            const int reach = z == Zone::Panel || z == Zone::Industrial ? 5 : 3;
-            const int cx = int((b.centre.x + e) / cell), cy = int((b.centre.y + e) / cell);
-            for (int y = std::max(0, cy - reach); y <= std::min(n - 1, cy + reach); ++y)
-                for (int x = std::max(0, cx - reach); x <= std::min(n - 1, cx + reach); ++x)
-                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= reach * reach + 1)
-                        at(x, y) = 1;
-        }
-        // A block of flats or a works is ground up to its streets.
-        for (const Block& b : blocks_) {
-            const Pt v = perp(b.u);
-            double reach = 0;
-            for (Pt k : b.q)
-                reach = std::max(reach, norm(k - b.c));
-            const int x0 = std::max(0, int((b.c.x - reach + e) / cell)), x1 = std::min(n - 1, int((b.c.x + reach + e) / cell));
-            const int y0 = std::max(0, int((b.c.y - reach + e) / cell)), y1 = std::min(n - 1, int((b.c.y + reach + e) / cell));
-            bool used = false;
-            for (int y = y0; y <= y1 && !used; ++y)
-                for (int x = x0; x <= x1 && !used; ++x) {
-                    const Pt q = Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell} - b.c;
-                    used = at(x, y) && std::abs(dot(q, b.u)) < b.hu * 0.6 && std::abs(dot(q, v)) < b.hv * 0.6;
-                }
-            if (!used)
-                continue;
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) {
-                    if (b.holds(Pt{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell}, districts_[std::size_t(b.district)].hw + 4))
-                        at(x, y) = 1;
-                }
-        }
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x)
-                if (at(x, y)) {
-                    const Pt q{-e + (x + 0.5) * cell, -e + (y + 0.5) * cell};
-                    // The wide streets part the blocks, as on a printed plan.
-                    if (where(q).district < 0 || occ_.hits(q, q, 4, kWater | kGreen | kRail) || occ_.hits(q, q, 3, kMajor))
-                        at(x, y) = 0;
-                }
-        // Each piece of ground (cells joined by a side) is one polygon: its outline and its
-        // holes, traced along the cells' edges with the piece on the left.
-        std::vector<int> piece(m.size(), -1);
-        int pieces = 0;
-        std::vector<int> stack;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                if (!at(x, y) || piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] >= 0)
-                    continue;
-                stack.push_back(y * n + x);
-                piece[std::size_t(y) * std::size_t(n) + std::size_t(x)] = pieces;
-                while (!stack.empty()) {
-                    const int c = stack.back();
-                    stack.pop_back();
-                    const int cx = c % n, cy = c / n;
-                    const int next[4][2] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
-                    for (auto [nx, ny] : next) {
-                        if (nx < 0 || ny < 0 || nx >= n || ny >= n || !at(nx, ny))
-                            continue;
-                        int& l = piece[std::size_t(ny) * std::size_t(n) + std::size_t(nx)];
-                        if (l < 0) {
-                            l = pieces;
-                            stack.push_back(ny * n + nx);
-                        }
-                    }
-                }
-                ++pieces;
-            }
-        struct Edge {
-            int from, to, piece;
-            bool used = false;
-        };
-        std::vector<Edge> edges;
-        const int w = n + 1; // vertices per row
-        std::vector<std::pair<int, int>> out; // (vertex, edge), sorted by vertex
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                if (!at(x, y))
-                    continue;
-                const int l = piece[std::size_t(y) * std::size_t(n) + std::size_t(x)];
-                auto open = [&](int nx, int ny) { return nx < 0 || ny < 0 || nx >= n || ny >= n || !at(nx, ny); };
-                if (open(x, y - 1))
-                    edges.push_back({y * w + x, y * w + x + 1, l});
-                if (open(x + 1, y))
-                    edges.push_back({y * w + x + 1, (y + 1) * w + x + 1, l});
-                if (open(x, y + 1))
-                    edges.push_back({(y + 1) * w + x + 1, (y + 1) * w + x, l});
-                if (open(x - 1, y))
-                    edges.push_back({(y + 1) * w + x, y * w + x, l});
-            }
-        for (std::size_t i = 0; i < edges.size(); ++i)
-            out.push_back({edges[i].from, int(i)});
-        std::sort(out.begin(), out.end());
-        auto vertex = [&](int v) {
-            const int row = v / w;
-            return Pt{-e + (v % w) * cell, -e + row * cell};
-        };
-        city.mask.assign(std::size_t(pieces), {});
-        for (std::size_t i = 0; i < edges.size(); ++i) {
-            if (edges[i].used)
-                continue;
-            std::vector<int> loop;
-            int cur = int(i);
-            while (!edges[std::size_t(cur)].used) {
-                Edge& ed = edges[std::size_t(cur)];
-                ed.used = true;
-                loop.push_back(ed.from);
-                // Where two pieces meet at a corner, keep to the piece's own cell: turn left.
-                const int dx = ed.to % w - ed.from % w, dy = ed.to / w - ed.from / w;
-                int pick = -1;
-                for (auto it = std::lower_bound(out.begin(), out.end(), std::make_pair(ed.to, -1));
-                     it != out.end() && it->first == ed.to; ++it) {
-                    const Edge& o = edges[std::size_t(it->second)];
-                    if (o.used)
-                        continue;
-                    const int ox = o.to % w - o.from % w, oy = o.to / w - o.from / w;
-                    if (pick < 0 || dx * oy - dy * ox > 0)
-                        pick = it->second;
-                }
-                if (pick < 0)
-                    break;
-                cur = pick;
-            }
-            // Corners only.
-            Ring ring;
-            for (std::size_t k = 0; k < loop.size(); ++k) {
-                const Pt a = vertex(loop[(k + loop.size() - 1) % loop.size()]), b = vertex(loop[k]),
-                         c = vertex(loop[(k + 1) % loop.size()]);
-                if (std::abs(cross(b - a, c - b)) > 1e-6)
-                    ring.push_back(b);
-            }
-            // Corners cut at 45 degrees: a staircase of cells becomes a slope.
-            Ring cut;
-            for (std::size_t k = 0; k < ring.size(); ++k) {
-                const Pt a = ring[(k + ring.size() - 1) % ring.size()], b = ring[k], c = ring[(k + 1) % ring.size()];
-                cut.push_back(b + unit(a - b) * std::min(cell / 2, norm(a - b) / 2));
-                cut.push_back(b + unit(c - b) * std::min(cell / 2, norm(c - b) / 2));
-            }
-            if (ring.size() >= 4)
-                city.mask[std::size_t(edges[i].piece)].push_back(std::move(cut));
-        }
-        // The outline first.
-        for (std::vector<Ring>& rings : city.mask) {
-            auto area = [](const Ring& r) {
-                double a = 0;
-                for (std::size_t k = 0; k < r.size(); ++k)
-                    a += cross(r[k], r[(k + 1) % r.size()]);
-                return a / 2;
-            };
-            std::stable_sort(rings.begin(), rings.end(), [&](const Ring& a, const Ring& b) { return area(a) > area(b); });
-        }
-        city.mask.erase(std::remove_if(city.mask.begin(), city.mask.end(), [](const std::vector<Ring>& r) { return r.empty(); }),
-                        city.mask.end());
+// The yellow mask: the districts' ground about their houses, on a grid of 20 m, off the
+// water, the parks and the railway.
+GroundGrid Planner::groundOf(const City& city) const {
+    GroundGrid g(far_, 20);
+    const double cell = g.cell, e = g.e;
+    const int n = g.n;
+    for (std::size_t i = 0; i < city.buildings.size(); ++i) {
+        // Cells: about 60 m round a house, the whole yard of a block of flats or a works.
+        const Building& b = city.buildings[i];
+        const Zone z = city.buildingZones[i];
+        const int reach = z == Zone::Panel || z == Zone::Industrial ? 5 : 3;
+        const int cx = int((b.centre.x + e) / cell), cy = int((b.centre.y + e) / cell);
+        for (int y = std::max(0, cy - reach); y <= std::min(n - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(n - 1, cx + reach); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= reach * reach + 1)
+                    g.at(x, y) = 1;
     }
+    // A block of flats or a works is ground up to its streets.
+    for (const Block& b : blocks_) {
+        const Pt v = perp(b.u);
+        double reach = 0;
+        for (Pt k : b.q)
+            reach = std::max(reach, norm(k - b.c));
+        const int x0 = std::max(0, int((b.c.x - reach + e) / cell)), x1 = std::min(n - 1, int((b.c.x + reach + e) / cell));
+        const int y0 = std::max(0, int((b.c.y - reach + e) / cell)), y1 = std::min(n - 1, int((b.c.y + reach + e) / cell));
+        bool used = false;
+        for (int y = y0; y <= y1 && !used; ++y)
+            for (int x = x0; x <= x1 && !used; ++x) {
+                const Pt q = g.centre(x, y) - b.c;
+                used = g.at(x, y) && std::abs(dot(q, b.u)) < b.hu * 0.6 && std::abs(dot(q, v)) < b.hv * 0.6;
+            }
+        if (!used)
+            continue;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                if (b.holds(g.centre(x, y), districts_[std::size_t(b.district)].hw + 4))
+                    g.at(x, y) = 1;
+            }
+    }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (g.at(x, y)) {
+                const Pt q = g.centre(x, y);
+                // The wide streets part the blocks, as on a printed plan.
+                if (where(q).district < 0 || occ_.hits(q, q, 4, kWater | kGreen | kRail) || occ_.hits(q, q, 3, kMajor))
+                    g.at(x, y) = 0;
+            }
+    return g;
+}
 
-    // Road areas: each street's widened axis, the round square, the station's square, the
-    // driveways in the yards.
+// Road areas: each street's widened axis, the round square, the station's square, the
+// driveways in the yards.
+void Planner::layRoadAreas(City& city) const {
     for (std::size_t s = 0; s < streets_.size(); ++s) {
         const PStreet& p = streets_[s];
         if (int(s) == hubStreet_) {
@@ -1568,8 +1655,10 @@ City Planner::finish(int buildings) {
         }
     }
     city.roads.insert(city.roads.end(), extraRoads_.begin(), extraRoads_.end());
+}
 
-    // Bridges wherever a road or the railway passes over the water.
+// Bridges wherever a road or the railway passes over the water.
+void Planner::layBridges(City& city) const {
     auto bridges = [&](const Line& l, double hw) {
         const double length = lengthOf(l);
         constexpr double step = 4;
@@ -1587,7 +1676,70 @@ City Planner::finish(int buildings) {
         if (p.bridges)
             bridges(p.line, p.hw);
     bridges(railways_.front(), 7);
+}
 
+// The names of the town seen whole: its districts (the centre, one for each sector between
+// the avenues, the one the railway runs through called after it), the river along its
+// course, each avenue once.
+void Planner::nameTheMap(City& city) const {
+    constexpr double kDistricts = 4, kAvenues = 3; // the streets' own names take over above 3
+    Rng pick = rng_.fork(13);
+    std::vector<QString> names{QStringLiteral("Ленинский район"),      QStringLiteral("Октябрьский район"),
+                               QStringLiteral("Кировский район"),      QStringLiteral("Краснофлотский район"),
+                               QStringLiteral("Индустриальный район"), QStringLiteral("Первомайский район")};
+    pick.shuffle(names);
+    // Not the name of an avenue again: both show at this scale.
+    std::stable_partition(names.begin(), names.end(), [&](const QString& name) {
+        const QString stem = name.left(6);
+        return std::none_of(city.streets.begin(), city.streets.end(), [&](const MapStreet& s) {
+            return s.name.kind == StreetKind::Avenue && s.name.label.contains(stem);
+        });
+    });
+    city.scaleNames.push_back({{0, 0.45 * rc_}, {1, 0}, QStringLiteral("Центральный район"), 0, kDistricts});
+    const int n = int(theta_.size());
+    const Pt railAt{railX(0), 0};
+    const int railSector = sectorOf(angleOf(railAt));
+    for (int k = 0, next = 0; k < n; ++k) {
+        const double a1 = theta_[std::size_t(k)];
+        const double a2 = k + 1 < n ? theta_[std::size_t(k) + 1] : theta_[0] + 2 * kPi;
+        const double a = (a1 + a2) / 2;
+        const double r0 = ringRadius(0, a), r1 = outerR(a);
+        for (double f : {0.5, 0.4, 0.6, 0.3, 0.7}) {
+            const Pt at = polar(a) * (r0 + (r1 - r0) * f);
+            if (wet(at) || std::abs(at.x - railX(at.y)) < 150)
+                continue;
+            const QString label = k == railSector ? QStringLiteral("Железнодорожный район")
+                                                  : names[std::size_t(next++) % names.size()];
+            city.scaleNames.push_back({at, {1, 0}, label, 0, kDistricts});
+            break;
+        }
+    }
+    // The river's name beside the water, north of it; in the town only among the streets.
+    for (double x = -far_ + 600; x < far_ - 600; x += 1800) {
+        const Pt dir = unit({2, river_.y(x + 1) - river_.y(x - 1)});
+        const Pt at = Pt{x, river_.y(x)} + perp(dir) * (river_.halfWidthAt(x) + 110);
+        const bool inTown = norm(at) < outerR(angleOf(at)) + 200;
+        city.scaleNames.push_back({at, dir, QStringLiteral("р. Быстрая"), inTown ? 3.0 : 0.0, 0});
+    }
+    for (std::size_t s = 0; s < streets_.size(); ++s) {
+        if (streets_[s].kind != StreetKind::Avenue)
+            continue;
+        const auto [at, dir] = along(streets_[s].line, 0.6 * lengthOf(streets_[s].line));
+        city.scaleNames.push_back({at, dir, city.streets[s].name.label, 0, kAvenues});
+    }
+}
+
+City Planner::finish(int buildings) {
+    City city;
+    const std::vector<int> order = chooseHouses(buildings);
+    const Numbers numbers = numberHouses(order);
+    settleLanes(order, numbers.number);
+    nameStreets(city);
+    placeHouses(city, order, numbers);
+    city.mask = outlineGround(groundOf(city));
+    layRoadAreas(city);
+    layBridges(city);
+    nameTheMap(city);
     city.water = std::move(water_);
     city.forests = std::move(forests_);
     city.railways = railways_;

@@ -58,6 +58,15 @@ struct City {
         QString label; // on the street names' layer, level
     };
     std::vector<Place> places; // the station
+    // Names the map shows zoomed out, where the streets' names are not drawn: the districts,
+    // the river, the avenues.
+    struct ScaleName {
+        Pt at;        // the middle of the text
+        Pt dir{1, 0}; // the way the text runs, unit length
+        QString label;
+        double fromLevel = 0, toLevel = 0; // shown above fromLevel up to toLevel (0: no end)
+    };
+    std::vector<ScaleName> scaleNames;
 
     // Text angle of a label at `p` along the plan's direction `dir`, degrees counter-clockwise
     // in (-90, 90].

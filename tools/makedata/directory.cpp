@@ -104,7 +104,7 @@ int districtCount(int firms) {
 class Builder {
 public:
     Builder(Rng rng, const City& city, const Options& o)
-        : rng_(rng), city_(city), o_(o), namer_(o.firms) {}
+        : rng_(rng), kindRng_(rng.fork(101)), city_(city), o_(o), namer_(o.firms) {}
     Directory build();
 
 private:
@@ -132,6 +132,10 @@ private:
     const Profile& profile(const Firm& f) const { return names::profileOf(f.rubric - 1); }
 
     Rng rng_;
+    // The firms' trades are drawn from a stream of their own: the other draws follow the plan
+    // of the town (which houses there are), and the trade mix of a seed stays as it is when
+    // the plan changes.
+    Rng kindRng_;
     const City& city_;
     const Options& o_;
     FirmNamer namer_;
@@ -253,7 +257,7 @@ bool Builder::chainTrade(int rubric) {
 }
 
 int Builder::anyKind() {
-    const double x = rng_.uniform(0, kindWeight.back());
+    const double x = kindRng_.uniform(0, kindWeight.back());
     const auto it = std::upper_bound(kindWeight.begin(), kindWeight.end(), x);
     return kinds[std::size_t(std::min<std::ptrdiff_t>(it - kindWeight.begin(), std::ptrdiff_t(kinds.size()) - 1))];
 }
@@ -334,14 +338,14 @@ void Builder::cityAddress(Address& a, const Profile& p, bool body) {
     const Building& b = city_.buildings[std::size_t(pick)];
     a.streetId = city_.streets[std::size_t(b.street)].id;
     a.number = b.number;
-    a.letter = b.letter.toUpper();
+    a.letter = b.letter; // as the map and the town write it: "33а"
 }
 
 void Builder::townAddress(Address& a, const Profile& p) {
     a.streetId = rng_.pick(townStreetIds);
     a.number = p.homeless && rng_.chance(0.3) ? 0 : rng_.range(1, 90);
     if (a.number > 0 && rng_.chance(0.05))
-        a.letter = QString(QChar(u"АБВ"[rng_.range(0, 2)]));
+        a.letter = QString(QChar(u"абв"[rng_.range(0, 2)]));
 }
 
 void Builder::rubricsOf(Address& a, const Firm& f) {

@@ -32,7 +32,7 @@ struct Address {
     qint64 firmId = 0;
     int streetId = 0;
     int number = 0;
-    Text letter; // BUILDING_CHAR, capital letters
+    Text letter; // BUILDING_CHAR, small letters ("33а")
     Text office;
     Text note;
     int cityId = 1;
@@ -97,7 +97,7 @@ struct Directory {
     QString firstPhone(const Address& a) const {
         return a.phoneCount ? phones[std::size_t(a.firstPhone)].name.toString() : QString();
     }
-    // "Вестград, Ленина ул., 12А" as a reader writes it.
+    // "Вестград, Ленина ул., 12а" as a reader writes it.
     QString addressLine(const Address& a) const;
 };
 

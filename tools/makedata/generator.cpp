@@ -1,5 +1,6 @@
 #include "generator.h"
 
+#include "banners.h"
 #include "cursors.h"
 #include "databases.h"
 #include "directory.h"
@@ -55,49 +56,19 @@ int choosePages(Rng rng, Directory& d) {
     return count;
 }
 
-Advert advertOf(const Directory& d, const Address& a, int activity, quint64 look) {
-    const Firm& f = d.firmOf(a);
-    Advert ad;
-    ad.firm = f.name;
-    // The trade the banner is shown under, unless the firm's name tells its own.
-    const bool own = namesItsTrade(f.name) || !d.rubric(activity).parentId;
-    ad.rubric = d.rubric(own ? f.rubric : activity).name;
-    ad.phone = d.firstPhone(a);
-    ad.address = d.addressLine(a);
-    ad.look = look;
-    ad.motif = names::profileOf(f.rubric - 1).key;
-    ad.slogan = sloganFor(ad.rubric, ad.motif, look);
-    return ad;
-}
-
-quint64 lookOf(quint64 seed, int n) { return Rng(seed ^ (quint64(n) * 0x9E3779B97F4A7C15ULL)).next(); }
-
 int writeBannerPictures(const QString& dir, const Directory& d, const Options& o) {
-    // A banner shown under several rubrics names the firm's own one when it is among them.
-    QHash<int, const BannerRow*> shown;
-    QList<int> order;
-    for (const BannerRow& b : d.banners) {
-        const BannerRow*& row = shown[b.name];
-        if (!row)
-            order << b.name;
-        if (!row || b.activityId == d.firmOf(d.addressById(b.addressId)).rubric)
-            row = &b;
-    }
-    QHash<qint64, quint64> again; // a firm's next banner takes the next offer (bits 13 up choose it)
-    for (int name : std::as_const(order)) {
-        const BannerRow& b = *shown.value(name);
-        const quint64 look = lookOf(o.seed, b.name) + (again[b.addressId]++ << 13);
-        const QByteArray jpeg = o.pictures
-                                    ? bannerJpeg(advertOf(d, d.addressById(b.addressId), b.activityId, look))
-                                    : placeholderJpeg(kBannerSize, look);
+    const std::vector<BannerPicture> pictures = bannerPictures(d, o.seed);
+    for (const BannerPicture& b : pictures) {
+        const QByteArray jpeg = o.pictures ? bannerJpeg(b.ad) : placeholderJpeg(kBannerSize, b.ad.look);
         writeFile(QDir(dir).filePath(QString::number(b.name) + QStringLiteral(".jpg")), jpeg);
     }
-    return int(order.size());
+    return int(pictures.size());
 }
 
 std::vector<MainBanner> mainBanners(Rng rng, const Directory& d, const Options& o) {
     std::vector<MainBanner> out;
     QSet<int> ids;
+    OfferBook offers;
     while (int(out.size()) < o.mainBanners) {
         const int id = rng.range(1, 65535);
         if (ids.contains(id))
@@ -115,7 +86,7 @@ std::vector<MainBanner> mainBanners(Rng rng, const Directory& d, const Options& 
                 pick = &d.addresses[std::size_t(rng.range(0, int(d.addresses.size()) - 1))];
             const Address& a = *pick;
             const int first = d.addressRubrics[std::size_t(a.firstRubric)].activityId;
-            ad = advertOf(d, a, first, look);
+            ad = advertOf(d, a, first, look, offers);
         }
         m.jpeg = o.pictures ? mainBannerJpeg(ad) : placeholderJpeg(kMainBannerSize, look);
         out.push_back(std::move(m));

@@ -11,6 +11,8 @@
 #include <ogrsf_frmts.h>
 #include <memory>
 #include <mutex>
+#include <numbers>
+#include <cmath>
 
 namespace vg::makedata {
 namespace {
@@ -235,25 +237,40 @@ void writeRoads(const QDir& dir, const City& city) {
     renameMain(dir, QStringLiteral("Roads"), ".mif");
 }
 
+// Where a name zoomed out starts: the painter draws a label from its point on, so the point
+// goes back half the text's length at the whole map's scale (a level of about 1.2, some six
+// pixels a letter), along the way the text runs.
+Pt scaleNameStart(const City& city, const City::ScaleName& n) {
+    constexpr double kLevel = 1.2, kLetter = 6.2;
+    const double metresPerPixel = 1440.0 / 96 / kLevel;
+    const double half = n.label.size() * kLetter * metresPerPixel / 2;
+    double turn = city.placement.worldAngle(n.at, n.dir) * 180 / std::numbers::pi - city.labelRotation(n.at, n.dir);
+    turn = std::remainder(turn, 360.0);
+    const Pt runs = std::abs(turn) > 90 ? n.dir * -1 : n.dir;
+    return n.at - runs * half;
+}
+
+// Street names along the streets, shown above level 3; the station beside them; the names of
+// the town seen whole, each with the levels it shows between (MAX_ZOOM 0: no end).
 void writeStreetNames(const QDir& dir, const City& city) {
     Shapefile f(dir, "Street_Names", wkbPoint,
-                {{"Tab_label", OFTString, 40}, {"ROTATION", OFTReal, 10, 3}});
-    for (const MapStreet& s : city.streets) {
-        for (std::size_t i = 0; i < s.labels.size(); ++i) {
-            const Pt p = s.labels[i];
-            const Pt w = city.placement.toWorld(p);
-            setText(f.feature(), 0, s.name.label);
-            f.feature().SetField(1, std::round(city.labelRotation(p, s.labelDirs[i]) * 1000) / 1000);
-            f.add(new OGRPoint(w.x, w.y));
-        }
-    }
-    // Places named on the map beside the streets: the station.
-    for (const City::Place& place : city.places) {
-        const Pt w = city.placement.toWorld(place.at);
-        setText(f.feature(), 0, place.label);
-        f.feature().SetField(1, 0.0);
+                {{"Tab_label", OFTString, 40}, {"ROTATION", OFTReal, 10, 3}, {"MIN_ZOOM", OFTReal, 6, 1},
+                 {"MAX_ZOOM", OFTReal, 6, 1}});
+    auto add = [&](Pt p, const QString& label, double rotation, double from, double to) {
+        const Pt w = city.placement.toWorld(p);
+        setText(f.feature(), 0, label);
+        f.feature().SetField(1, std::round(rotation * 1000) / 1000);
+        f.feature().SetField(2, from);
+        f.feature().SetField(3, to);
         f.add(new OGRPoint(w.x, w.y));
-    }
+    };
+    for (const MapStreet& s : city.streets)
+        for (std::size_t i = 0; i < s.labels.size(); ++i)
+            add(s.labels[i], s.name.label, city.labelRotation(s.labels[i], s.labelDirs[i]), 3, 0);
+    for (const City::Place& place : city.places)
+        add(place.at, place.label, 0, 3, 0);
+    for (const City::ScaleName& n : city.scaleNames)
+        add(scaleNameStart(city, n), n.label, city.labelRotation(n.at, n.dir), n.fromLevel, n.toLevel);
     f.finish();
 }
 
