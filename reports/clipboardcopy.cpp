@@ -25,7 +25,10 @@ QStringList firstAddressRubrics(data::Connection& base, qint64 firmId) {
                                QStringLiteral("WHERE ADDRESS.firm_id = :ID_FIRM")});
     address.setParam(1, firmId);
     address.run();
-    const qint64 addressId = address.eof() ? 0 : address.integer(u"add_id");
+    // A firm without an address has no rubrics; an address row of ID 0 is another firm's.
+    if (address.eof())
+        return {};
+    const qint64 addressId = address.integer(u"add_id");
 
     data::Query rubrics(base, QStringLiteral("Query_ACTIVITY"));
     rubrics.setSql(QStringList{

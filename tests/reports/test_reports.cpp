@@ -2,6 +2,7 @@
 
 #include "data/cp1251.h"
 #include "data/query.h"
+#include "reports/clipboardcopy.h"
 #include "reports/exports.h"
 #include "reports/firmblock.h"
 #include "reports/markup.h"
@@ -264,6 +265,13 @@ void TestReports::blockWithoutOwnershipOrAddress() {
     // The current row's name is as wide as a list's: 10 KB of it would be a box taller than a page.
     const ReportRecords huge = buildRecords(ReportFirmList::ofOne({QString(10000, u'Щ'), 3}), block);
     QCOMPARE(huge.names.first(), QString(kReportNameWidth, u'Щ'));
+
+    // The copied card of a firm without an address has no rubrics, even where another firm
+    // has an address row of ID 0.
+    db.exec(QStringLiteral("INSERT INTO ADDRESS VALUES (0, 3, 1, 1, '', '', '', 1);"
+                           "INSERT INTO ADDRESS_ACTIVITY VALUES (0, 1, 'False')"));
+    QCOMPARE(firstAddressRubrics(db.base(), 2), QStringList());
+    QCOMPARE(firstAddressRubrics(db.base(), 1), (QStringList{QStringLiteral("Банки"), QStringLiteral("КАФЕ")}));
 }
 
 void TestReports::builderChoice_data() {
