@@ -525,7 +525,10 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
 }
 
 QString FirmNamer::joined(Rng& rng, int rubric, bool business) {
-    const QString first = roots_.fitting(rng, rubric), second = roots_.fitting(rng, rubric);
+    // A trade of tens of thousands of firms has used up the pairs of its own roots: its second
+    // root is any.
+    const QString first = roots_.fitting(rng, rubric);
+    const QString second = given_ >= kCrowded ? any(rng, BrandRoots::words()) : roots_.fitting(rng, rubric);
     if (first.isEmpty() || first == second)
         return rootless(rng, rubric, business);
     QString name = first + u'-' + second;
