@@ -64,6 +64,8 @@ BuildingFirms& MapPage::buildingIndex() {
     }
     if (!buildingFirms_)
         buildingFirms_ = std::make_unique<BuildingFirms>(*base_);
+    if (!buildingFirms_->isBuilt())
+        buildingFirms_->build(); // here, when the map has not been shown to build it meanwhile
     return *buildingFirms_;
 }
 

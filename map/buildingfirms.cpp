@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vg::map {
 
@@ -14,6 +15,7 @@ namespace {
 constexpr qint64 mapTown = 1; // only addresses of this town get map entries
 constexpr int streetWidth = 50;
 constexpr int letterWidth = 5;
+constexpr int rubricNameWidth = 80;
 
 quint32 intern(QHash<QString, quint32>& table, const QString& text) {
     const auto it = table.constFind(text);
@@ -72,7 +74,16 @@ void BuildingFirms::build(vg::data::Connection& base) {
     q.run();
     const int address = q.fieldIndex(u"ID"), firm = q.fieldIndex(u"FIRM_ID"), street = q.fieldIndex(u"STREET_ID");
     const int number = q.fieldIndex(u"BUILDING_NUMBER"), letter = q.fieldIndex(u"BUILDING_CHAR");
-    entries_.reserve(std::size_t(q.rowCount()));
+    // With its address while built: the rubrics belong to it. Kept without, in half the room.
+    struct Row {
+        quint32 street;
+        quint32 house;
+        qint64 firm;
+        qint64 address;
+        auto operator<=>(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(q.rowCount()));
     for (int row = 1; row <= q.rowCount(); ++row) {
         const auto s = streetOfId.constFind(q.integerAt(row, street));
         if (s == streetOfId.constEnd())
@@ -81,13 +92,71 @@ void BuildingFirms::build(vg::data::Connection& base) {
         if (n.isEmpty() || n.trimmed() == u"0")
             continue; // the firm list's card stops at the street
         const QString house = vg::data::mapHouseNumber(n, q.textAt(row, letter, letterWidth));
-        entries_.push_back({*s, intern(houses_, houseText(house)), q.integerAt(row, firm), q.integerAt(row, address)});
+        rows.push_back({*s, intern(houses_, houseText(house)), q.integerAt(row, firm), q.integerAt(row, address)});
     }
-    std::sort(entries_.begin(), entries_.end());
-    entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
-    entries_.shrink_to_fit();
+    q.close();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    entries_.reserve(rows.size());
+    std::vector<qint64> addressOf;
+    addressOf.reserve(rows.size());
+    for (const Row& r : rows) {
+        entries_.push_back({r.street, r.house, r.firm});
+        addressOf.push_back(r.address);
+    }
+    rows = {};
     readLinks(base);
+    readRubrics(base, addressOf);
     built_ = true;
+}
+
+// Rubrics belong to addresses: each entry gets the rubrics of its address, so that what is near
+// a building is grouped without a statement per search.
+void BuildingFirms::readRubrics(vg::data::Connection& base, const std::vector<qint64>& addressOf) {
+    QHash<qint64, quint16> numberOf;
+    {
+        vg::data::Query q(base, QStringLiteral("Query_Building_Rubric_Names"));
+        q.setSql(QStringLiteral("SELECT ID, NAME FROM ACTIVITY"));
+        q.run();
+        for (int row = 1; row <= q.rowCount() && rubricIds_.size() < 65535; ++row) {
+            const qint64 id = q.integerAt(row, 0);
+            if (numberOf.contains(id))
+                continue;
+            numberOf.insert(id, quint16(rubricIds_.size()));
+            rubricIds_.push_back(id);
+            rubricNames_.push_back(q.textAt(row, 1, rubricNameWidth));
+        }
+    }
+    std::vector<std::pair<qint64, quint32>> entryOf; // by address
+    entryOf.reserve(entries_.size());
+    for (std::size_t k = 0; k < entries_.size(); ++k)
+        entryOf.emplace_back(addressOf[k], quint32(k));
+    std::sort(entryOf.begin(), entryOf.end());
+    std::vector<std::pair<quint32, quint16>> pairs; // entry, rubric
+    {
+        vg::data::Query q(base, QStringLiteral("Query_Building_Rubrics"));
+        q.setSql(QStringLiteral("SELECT ADDRESS_ID, ACTIVITY_ID FROM ADDRESS_ACTIVITY"));
+        q.run();
+        for (int row = 1; row <= q.rowCount(); ++row) {
+            const auto r = numberOf.constFind(q.integerAt(row, 1));
+            if (r == numberOf.constEnd())
+                continue;
+            const qint64 address = q.integerAt(row, 0);
+            auto it = std::lower_bound(entryOf.begin(), entryOf.end(), std::make_pair(address, quint32(0)));
+            for (; it != entryOf.end() && it->first == address; ++it)
+                pairs.emplace_back(it->second, *r);
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    rubricStart_.assign(entries_.size() + 1, 0);
+    rubricOf_.reserve(pairs.size());
+    for (const auto& [entry, rubric] : pairs) {
+        ++rubricStart_[entry + 1];
+        rubricOf_.push_back(rubric);
+    }
+    for (std::size_t k = 1; k < rubricStart_.size(); ++k)
+        rubricStart_[k] += rubricStart_[k - 1];
 }
 
 // Only the buildings that have addresses: a link of any other building leads to nothing.
@@ -114,7 +183,7 @@ void BuildingFirms::readLinks(vg::data::Connection& base) {
 
 auto BuildingFirms::range(KeyIds key) const
     -> std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> {
-    const Entry from{key.street, key.house, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min()};
+    const Entry from{key.street, key.house, std::numeric_limits<qint64>::min()};
     auto it = std::lower_bound(entries_.begin(), entries_.end(), from);
     auto end = it;
     while (end != entries_.end() && end->street == key.street && end->house == key.house)
@@ -125,6 +194,10 @@ auto BuildingFirms::range(KeyIds key) const
 std::optional<BuildingFirms::KeyIds> BuildingFirms::keyIdsOf(const BuildingKey& key) {
     if (!built_)
         build();
+    return std::as_const(*this).keyIdsOf(key);
+}
+
+std::optional<BuildingFirms::KeyIds> BuildingFirms::keyIdsOf(const BuildingKey& key) const {
     const auto s = streets_.constFind(streetText(key));
     const auto h = houses_.constFind(houseText(key.houseNumber));
     if (s == streets_.constEnd() || h == houses_.constEnd())
@@ -149,19 +222,15 @@ std::vector<AddressAt> BuildingFirms::addressesAt(const BuildingKey& key) {
     return ids ? addressesAt(*ids) : std::vector<AddressAt>{};
 }
 
-std::vector<AddressAt> BuildingFirms::addressesAt(KeyIds key) {
-    if (!built_)
-        build();
+std::vector<AddressAt> BuildingFirms::addressesAt(KeyIds key) const {
     std::vector<AddressAt> out;
     const auto [from, to] = range(key);
     for (auto it = from; it != to; ++it)
-        out.push_back({it->address, it->firm});
+        out.push_back({it->firm, quint32(it - entries_.begin())});
     return out;
 }
 
-std::vector<BuildingFirms::Link> BuildingFirms::linksIn(const QRectF& area) {
-    if (!built_)
-        build();
+std::vector<BuildingFirms::Link> BuildingFirms::linksIn(const QRectF& area) const {
     std::vector<Link> out;
     auto it = std::lower_bound(links_.begin(), links_.end(), area.left(),
                                [](const Link& l, double x) { return l.x < x; });
@@ -178,7 +247,12 @@ std::size_t BuildingFirms::memoryBytes() const {
             bytes += std::size_t(it.key().capacity()) * sizeof(QChar) + 16;
         return bytes;
     };
-    return entries_.capacity() * sizeof(Entry) + links_.capacity() * sizeof(Link) + table(streets_) + table(houses_);
+    std::size_t names = 0;
+    for (const QString& n : rubricNames_)
+        names += std::size_t(n.capacity()) * sizeof(QChar) + sizeof(QString) + 16;
+    return entries_.capacity() * sizeof(Entry) + links_.capacity() * sizeof(Link) + table(streets_) + table(houses_)
+           + rubricStart_.capacity() * sizeof(quint32) + rubricOf_.capacity() * sizeof(quint16)
+           + rubricIds_.capacity() * sizeof(qint64) + names;
 }
 
 } // namespace vg::map

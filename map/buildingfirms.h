@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vg::data {
@@ -24,15 +25,16 @@ struct BuildingKey {
 // "Number", normalised as the card normalises a firm's street and house.
 BuildingKey buildingKeyOf(const QString& typeStreet, const QString& nameStreet, const QString& number);
 
-// An address of a building and its firm.
+// An address of a building: its firm, and its number in the index (for its rubrics).
 struct AddressAt {
-    qint64 address = 0;
     qint64 firm = 0;
+    quint32 entry = 0;
 };
 
 // The firms whose addresses of the map's town are at a building: the card's map entry of every
-// address, reversed, and where the directory's link table puts each of those buildings. Built
-// from the directory database on the first question, then kept.
+// address, reversed, with the rubrics of each address and where the directory's link table puts
+// each of those buildings. Built from the directory database on the first question, then kept;
+// once built, its const questions may come from any thread.
 class BuildingFirms {
 public:
     // A building key as numbers of this index; equal numbers, equal keys.
@@ -55,13 +57,22 @@ public:
     // Firm IDs at the building, each once, in ID order. Throws DbError when the index cannot
     // be read.
     std::vector<qint64> firmsAt(const BuildingKey& key);
-    // The addresses at the building, in firm then address order. Throw DbError as firmsAt().
+    // The addresses at the building, in firm order. Throw DbError as firmsAt().
     std::vector<AddressAt> addressesAt(const BuildingKey& key);
-    std::vector<AddressAt> addressesAt(KeyIds key);
+    std::vector<AddressAt> addressesAt(KeyIds key) const; // of a built index
     // None when no address has the key.
     std::optional<KeyIds> keyIdsOf(const BuildingKey& key);
-    // The linked buildings with addresses whose point lies in the rectangle.
-    std::vector<Link> linksIn(const QRectF& area);
+    std::optional<KeyIds> keyIdsOf(const BuildingKey& key) const; // of a built index
+    // The linked buildings with addresses whose point lies in the rectangle (of a built index).
+    std::vector<Link> linksIn(const QRectF& area) const;
+
+    // The rubrics of an address, as numbers of this index: their ID and name below.
+    std::span<const quint16> rubricsOf(const AddressAt& a) const {
+        return {rubricOf_.data() + rubricStart_[a.entry], rubricOf_.data() + rubricStart_[a.entry + 1]};
+    }
+    std::size_t rubricCount() const { return rubricIds_.size(); }
+    qint64 rubricId(quint16 r) const { return rubricIds_[r]; }
+    const QString& rubricName(quint16 r) const { return rubricNames_[r]; }
     void build() { build(*base_); } // throws DbError
     void build(vg::data::Connection& base);
     bool isBuilt() const { return built_; }
@@ -75,10 +86,10 @@ private:
         quint32 street;
         quint32 house;
         qint64 firm;
-        qint64 address;
         auto operator<=>(const Entry&) const = default;
     };
     void readLinks(vg::data::Connection& base);
+    void readRubrics(vg::data::Connection& base, const std::vector<qint64>& addressOf);
     std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> range(KeyIds key) const;
     static QString streetText(const BuildingKey& key) { return key.streetType + u' ' + key.streetName; }
     static QString houseText(const QString& number);
@@ -89,6 +100,11 @@ private:
     QHash<QString, quint32> houses_;
     std::vector<Entry> entries_;
     std::vector<Link> links_; // by x
+    // Rubrics of entry k: rubricOf_[rubricStart_[k] .. rubricStart_[k + 1]).
+    std::vector<quint32> rubricStart_;
+    std::vector<quint16> rubricOf_;
+    std::vector<qint64> rubricIds_;
+    std::vector<QString> rubricNames_;
 };
 
 } // namespace vg::map

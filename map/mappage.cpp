@@ -185,6 +185,9 @@ void MapPage::setupCursors(const QString& appDir) {
 }
 
 void MapPage::setLayers(std::vector<std::unique_ptr<VectorLayer>> layers, std::optional<QRectF> extent) {
+    if (nearPanel_)
+        closeNearby();
+    nearWorker_.reset(); // it may be reading the layers that go now
     gis_->clearLayers();
     streetTextField_ = streetRotationField_ = streetMinZoomField_ = streetMaxZoomField_ = houseNumberField_ = -1;
     addBaseMap(*gis_, std::move(layers));

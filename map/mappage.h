@@ -149,6 +149,9 @@ private:
     // What is near (nearbymap.cpp).
     void buildNearbyPanel(QWidget* beside);
     void searchNearby();
+    void nameNearbyRubric(int rubric);
+    // Runs on the worker's own connection; done() on this thread, unless newer work came first.
+    void nearWork(std::function<void(vg::data::Connection&)> work, std::function<void()> done);
     void nearbyFirmActivated(qint64 firmId, QPointF centre);
     void paintNearby(QPainter& p);
 
@@ -217,7 +220,8 @@ private:
     NearbyPanel* nearPanel_ = nullptr;
     std::unique_ptr<vg::data::BackgroundQuery> nearWorker_; // on the directory's file, made on first use
     int nearOrigin_ = -1;                                   // the building searched around
-    std::shared_ptr<NearbyPlaces> nearPlaces_;              // of the search on the worker
+    std::shared_ptr<NearbyPlaces> nearPlaces_;              // of the search shown
+    std::function<void()> nearDone_;                        // of the work on the worker
     QToolButton* rulerButton_ = nullptr;
     MapRuler* ruler_ = nullptr;
     QString saveFolder_; // of the last map saved

@@ -4,8 +4,6 @@
 #include "map/labels.h"
 #include "map/vectorlayer.h"
 
-#include "data/query.h"
-
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -18,30 +16,17 @@ namespace {
 // A link point inside the radius may belong to a building whose centre lies a little outside:
 // that building is on the map, only not near enough. Keys are gathered this far beyond.
 constexpr double linkSlack = 250;
-// Addresses or IDs written into one statement.
+// Firm IDs written into one statement.
 constexpr std::size_t chunkSize = 500;
-constexpr int rubricNameWidth = 80;
 
 quint64 packed(BuildingFirms::KeyIds k) { return (quint64(k.street) << 32) | k.house; }
 
+struct FirmOrder {
+    bool operator()(const NearbyFirm& a, qint64 b) const { return a.firm < b; }
+    bool operator()(qint64 a, const NearbyFirm& b) const { return a < b.firm; }
+};
+
 double distanceBetween(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
-
-// The IDs are integers read from the database, written out as decimals.
-QString idList(const std::vector<qint64>& ids, std::size_t from, std::size_t to) {
-    QString list;
-    list.reserve(int(to - from) * 8);
-    for (std::size_t i = from; i < to; ++i) {
-        if (!list.isEmpty())
-            list += u',';
-        list += QString::number(ids[i]);
-    }
-    return list;
-}
-
-template <typename F> void inChunks(const std::vector<qint64>& ids, F each) {
-    for (std::size_t from = 0; from < ids.size(); from += chunkSize)
-        each(idList(ids, from, std::min(ids.size(), from + chunkSize)));
-}
 
 std::vector<qint64> sortedUnique(std::vector<qint64> v) {
     std::sort(v.begin(), v.end());
@@ -55,12 +40,12 @@ BuildingFields::BuildingFields(const VectorLayer& buildings)
     : number(buildings.fieldIndex(u"Number")), type(buildings.fieldIndex(u"TypeStreet")),
       name(buildings.fieldIndex(u"NameStreet")) {}
 
-NearbyPlaces findNearbyPlaces(const VectorLayer& layer, BuildingFirms& index, QPointF centre, double radius) {
+NearbyPlaces findNearbyPlaces(const VectorLayer& layer, const BuildingFirms& index, QPointF centre, double radius) {
     NearbyPlaces out;
     out.centre = centre;
     out.radius = radius;
     const BuildingFields f(layer);
-    if (!f.complete() || !(radius > 0) || !std::isfinite(centre.x()) || !std::isfinite(centre.y()))
+    if (!index.isBuilt() || !f.complete() || !(radius > 0) || !std::isfinite(centre.x()) || !std::isfinite(centre.y()))
         return out;
     const double reach = radius + linkSlack;
     std::vector<int> ids;
@@ -139,97 +124,52 @@ int buildingWithKey(const VectorLayer& layer, const BuildingKey& key, QPointF ne
     return best;
 }
 
-std::vector<NearbyRubric> groupByRubric(vg::data::Connection& base, const NearbyPlaces& places) {
-    std::vector<qint64> addresses;
-    addresses.reserve(places.places.size() + places.unmapped.size());
-    for (const auto& p : places.places)
-        addresses.push_back(p.at.address);
-    for (const AddressAt& a : places.unmapped)
-        addresses.push_back(a.address);
-    addresses = sortedUnique(std::move(addresses));
-
-    QHash<qint64, std::vector<qint64>> rubricsOf; // address -> rubrics
-    {
-        vg::data::Query q(base, QStringLiteral("Query_Near_Rubrics"));
-        inChunks(addresses, [&](const QString& list) {
-            q.setSql(QStringLiteral("SELECT ADDRESS_ID, ACTIVITY_ID FROM ADDRESS_ACTIVITY WHERE ADDRESS_ID IN (%1)")
-                         .arg(list));
-            q.run();
-            for (int row = 1; row <= q.rowCount(); ++row)
-                rubricsOf[q.integerAt(row, 0)].push_back(q.integerAt(row, 1));
-            q.close();
-        });
-    }
-
-    // Each firm once per rubric, at its nearest address there.
-    QHash<qint64, QHash<qint64, NearbyFirm>> listed;
+std::vector<NearbyRubric> groupByRubric(const BuildingFirms& index, const NearbyPlaces& places) {
+    // (rubric, firm, distance, entry, building): the first of each rubric and firm is the firm
+    // at its nearest address there.
+    struct Row {
+        quint16 rubric;
+        qint64 firm;
+        double distance;
+        quint32 entry;
+        int building;
+        auto operator<=>(const Row&) const = default;
+    };
+    std::vector<Row> rows;
+    rows.reserve(places.places.size() * 2);
     for (const auto& p : places.places) {
-        const auto rubrics = rubricsOf.constFind(p.at.address);
-        if (rubrics == rubricsOf.constEnd())
-            continue;
-        const NearbyBuilding& b = places.buildings[std::size_t(p.building)];
-        for (const qint64 rubric : *rubrics) {
-            auto& firms = listed[rubric];
-            const auto it = firms.find(p.at.firm);
-            if (it == firms.end() || b.distance < it->distance
-                || (b.distance == it->distance && p.at.address < it->address))
-                firms.insert(p.at.firm, NearbyFirm{p.at.firm, {}, p.at.address, p.building, b.distance});
-        }
+        const double d = places.buildings[std::size_t(p.building)].distance;
+        for (const quint16 r : index.rubricsOf(p.at))
+            rows.push_back({r, p.at.firm, d, p.at.entry, p.building});
     }
-    QHash<qint64, QSet<qint64>> unmapped;
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<quint16, qint64>> unmapped; // rubric, firm
     for (const AddressAt& a : places.unmapped)
-        for (const qint64 rubric : rubricsOf.value(a.address))
-            if (!listed.value(rubric).contains(a.firm))
-                unmapped[rubric].insert(a.firm);
-
-    std::vector<qint64> rubricIds, firmIds;
-    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
-        rubricIds.push_back(it.key());
-        for (const NearbyFirm& f : *it)
-            firmIds.push_back(f.firm);
-    }
-    QHash<qint64, QString> rubricNames, firmNamesById;
-    {
-        vg::data::Query q(base, QStringLiteral("Query_Near_Rubric_Names"));
-        inChunks(sortedUnique(std::move(rubricIds)), [&](const QString& list) {
-            q.setSql(QStringLiteral("SELECT ID, NAME FROM ACTIVITY WHERE ID IN (%1)").arg(list));
-            q.run();
-            for (int row = 1; row <= q.rowCount(); ++row)
-                rubricNames.insert(q.integerAt(row, 0), q.textAt(row, 1, rubricNameWidth));
-            q.close();
-        });
-    }
-    const std::vector<qint64> firms = sortedUnique(std::move(firmIds));
-    for (std::size_t from = 0; from < firms.size(); from += chunkSize) {
-        const std::vector<qint64> chunk(firms.begin() + std::ptrdiff_t(from),
-                                        firms.begin() + std::ptrdiff_t(std::min(firms.size(), from + chunkSize)));
-        for (const NamedFirm& f : firmNames(base, chunk))
-            firmNamesById.insert(f.id, f.name);
-    }
+        for (const quint16 r : index.rubricsOf(a))
+            unmapped.emplace_back(r, a.firm);
+    std::sort(unmapped.begin(), unmapped.end());
+    unmapped.erase(std::unique(unmapped.begin(), unmapped.end()), unmapped.end());
 
     std::vector<NearbyRubric> out;
-    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
-        const auto name = rubricNames.constFind(it.key());
-        if (name == rubricNames.constEnd())
-            continue; // a rubric row the directory lacks
-        NearbyRubric r{it.key(), *name, {}, int(unmapped.value(it.key()).size())};
-        for (NearbyFirm f : *it) {
-            const auto n = firmNamesById.constFind(f.firm);
-            if (n == firmNamesById.constEnd())
-                continue; // an address of a firm the directory lacks
-            f.name = *n;
-            r.firms.push_back(std::move(f));
+    for (std::size_t i = 0; i < rows.size();) {
+        const quint16 r = rows[i].rubric;
+        NearbyRubric rubric{index.rubricId(r), index.rubricName(r), {}, 0, false};
+        std::size_t end = i;
+        for (; end < rows.size() && rows[end].rubric == r; ++end)
+            if (end == i || rows[end].firm != rows[end - 1].firm)
+                rubric.firms.push_back({rows[end].firm, {}, rows[end].building, rows[end].distance});
+        // Here the firms are still in ID order.
+        const auto from = std::lower_bound(unmapped.begin(), unmapped.end(), std::make_pair(r, qint64(0)));
+        for (auto it = from; it != unmapped.end() && it->first == r; ++it) {
+            const bool listed = std::binary_search(rubric.firms.begin(), rubric.firms.end(), it->second,
+                                                   FirmOrder{});
+            rubric.unmapped += listed ? 0 : 1;
         }
-        if (r.firms.empty())
-            continue;
-        std::sort(r.firms.begin(), r.firms.end(), [](const NearbyFirm& a, const NearbyFirm& b) {
-            if (a.distance != b.distance)
-                return a.distance < b.distance;
-            if (a.name != b.name)
-                return a.name < b.name;
-            return a.firm < b.firm;
+        std::sort(rubric.firms.begin(), rubric.firms.end(), [](const NearbyFirm& a, const NearbyFirm& b) {
+            return a.distance != b.distance ? a.distance < b.distance : a.firm < b.firm;
         });
-        out.push_back(std::move(r));
+        out.push_back(std::move(rubric));
+        i = end;
     }
     std::sort(out.begin(), out.end(), [](const NearbyRubric& a, const NearbyRubric& b) {
         if (a.firms.size() != b.firms.size())
@@ -239,6 +179,39 @@ std::vector<NearbyRubric> groupByRubric(vg::data::Connection& base, const Nearby
         return a.id < b.id;
     });
     return out;
+}
+
+void nameFirms(vg::data::Connection& base, NearbyRubric& rubric) {
+    std::vector<qint64> ids;
+    ids.reserve(rubric.firms.size());
+    for (const NearbyFirm& f : rubric.firms)
+        ids.push_back(f.firm);
+    ids = sortedUnique(std::move(ids));
+    QHash<qint64, QString> names;
+    for (std::size_t from = 0; from < ids.size(); from += chunkSize) {
+        const std::vector<qint64> chunk(ids.begin() + std::ptrdiff_t(from),
+                                        ids.begin() + std::ptrdiff_t(std::min(ids.size(), from + chunkSize)));
+        for (const NamedFirm& f : firmNames(base, chunk))
+            names.insert(f.id, f.name);
+    }
+    std::vector<NearbyFirm> named;
+    named.reserve(rubric.firms.size());
+    for (NearbyFirm& f : rubric.firms) {
+        const auto n = names.constFind(f.firm);
+        if (n == names.constEnd())
+            continue; // an address of a firm the directory lacks
+        f.name = *n;
+        named.push_back(std::move(f));
+    }
+    std::sort(named.begin(), named.end(), [](const NearbyFirm& a, const NearbyFirm& b) {
+        if (a.distance != b.distance)
+            return a.distance < b.distance;
+        if (a.name != b.name)
+            return a.name < b.name;
+        return a.firm < b.firm;
+    });
+    rubric.firms = std::move(named);
+    rubric.named = true;
 }
 
 } // namespace vg::map

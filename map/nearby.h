@@ -52,8 +52,9 @@ struct BuildingFields {
 };
 
 // Straight-line distances on the map's plane (metres), from the centre of the building at
-// `centre` to the centres of the others. Throws DbError when the index cannot be read.
-NearbyPlaces findNearbyPlaces(const VectorLayer& buildings, BuildingFirms& index, QPointF centre, double radius);
+// `centre` to the centres of the others. In memory, over a built index: any thread may ask.
+NearbyPlaces findNearbyPlaces(const VectorLayer& buildings, const BuildingFirms& index, QPointF centre,
+                              double radius);
 
 // The building of the layer with this key nearest to a point (the key's link point), within
 // `reach` metres; -1 when there is none.
@@ -63,7 +64,6 @@ int buildingWithKey(const VectorLayer& buildings, const BuildingKey& key, QPoint
 struct NearbyFirm {
     qint64 firm = 0;
     QString name;
-    qint64 address = 0;
     int building = 0; // in NearbyPlaces::buildings
     double distance = 0;
 };
@@ -71,12 +71,17 @@ struct NearbyFirm {
 struct NearbyRubric {
     qint64 id = 0;
     QString name;
-    std::vector<NearbyFirm> firms; // nearest first, then by name
+    std::vector<NearbyFirm> firms; // nearest first; once named, then by name
     int unmapped = 0;              // firms of the rubric nearby left out: no building on the map
+    bool named = false;            // the firms' names are read
 };
 
-// The rubrics of the places, the most common first (then by name), each with its firms.
-// Reads ADDRESS_ACTIVITY, ACTIVITY and FIRM for just these addresses, in chunks. Throws DbError.
-std::vector<NearbyRubric> groupByRubric(vg::data::Connection& base, const NearbyPlaces& places);
+// The rubrics of the places by the index's rubrics of each address, the most common first
+// (then by name), each with its firms, not yet named. In memory.
+std::vector<NearbyRubric> groupByRubric(const BuildingFirms& index, const NearbyPlaces& places);
+
+// The names of the rubric's firms from FIRM (in chunks), firms missing there left out, and the
+// list in its final order: nearest first, then by name. Throws DbError.
+void nameFirms(vg::data::Connection& base, NearbyRubric& rubric);
 
 } // namespace vg::map

@@ -17,9 +17,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
-#include <QTreeWidget>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vg::map {
 
@@ -38,6 +40,7 @@ const QString notOnMapText = QStringLiteral("Здания этого адрес�
 void MapPage::buildNearbyPanel(QWidget* beside) {
     nearPanel_ = new NearbyPanel(beside);
     connect(nearPanel_, &NearbyPanel::radiusChanged, this, &MapPage::searchNearby);
+    connect(nearPanel_, &NearbyPanel::namesWanted, this, &MapPage::nameNearbyRubric);
     connect(nearPanel_, &NearbyPanel::flagsChanged, gis_, [this] { gis_->update(); });
     connect(nearPanel_, &NearbyPanel::firmActivated, this, &MapPage::nearbyFirmActivated);
     connect(nearPanel_, &NearbyPanel::closeRequested, this, &MapPage::closeNearby);
@@ -67,6 +70,7 @@ void MapPage::showNearAddress(qint64 addressId) {
     nearPlaces_.reset();
     if (nearWorker_)
         nearWorker_->stop();
+    nearDone_ = {};
     nearPanel_->show();
     nearPanel_->rubricBox()->setFocus(Qt::OtherFocusReason);
     const VectorLayer* houses = gis_->layer(buildingsName_);
@@ -127,33 +131,66 @@ void MapPage::searchNearby() {
                                                    + QStringLiteral(", ")
                                                    + houses->fieldAt(nearOrigin_, fields.number).trimmed()
                                              : QString();
-    nearPanel_->startSearch(origin);
+    const qint64 keep = nearPanel_->shownRubricId();
+    nearPlaces_.reset();
+    // A long list is tens of thousands of blocks: freed on the worker, not here.
+    auto before = std::make_shared<NearbyPanel::Shown>(nearPanel_->startSearch(origin));
+    const BuildingFirms* index = nullptr;
     try {
-        // In memory, from the layer's tree and the index: a few milliseconds.
-        nearPlaces_ = std::make_shared<NearbyPlaces>(
-            findNearbyPlaces(*houses, buildingIndex(), houses->shape(nearOrigin_).centroid, nearPanel_->radius()));
+        index = &buildingIndex(); // built on a worker when the map was first shown
     } catch (const vg::data::DbError& e) {
         qCWarning(lcMap).noquote() << "firms near the building not read:" << e.message();
         nearPanel_->showMessage(origin, failedText);
         return;
     }
-    // The rubrics and names of just these addresses, on the worker's own connection.
+    // All of it on the worker: the layer and the index are only read there, and the worker is
+    // joined before either goes (setLayers(), setDirectory(), the destructor).
+    struct Found {
+        std::shared_ptr<NearbyPlaces> places;
+        std::vector<NearbyRubric> rubrics;
+    };
+    auto out = std::make_shared<Found>();
+    const QPointF centre = houses->shape(nearOrigin_).centroid;
+    const double radius = nearPanel_->radius();
+    nearWork([out, houses, index, centre, radius, keep, before](vg::data::Connection& own) {
+        *before = {};
+        out->places = std::make_shared<NearbyPlaces>(findNearbyPlaces(*houses, *index, centre, radius));
+        out->rubrics = groupByRubric(*index, *out->places);
+        if (!out->rubrics.empty()) {
+            const auto shown = std::find_if(out->rubrics.begin(), out->rubrics.end(),
+                                            [keep](const NearbyRubric& r) { return r.id == keep; });
+            nameFirms(own, shown != out->rubrics.end() ? *shown : out->rubrics.front());
+        }
+    }, [this, out] {
+        nearPlaces_ = out->places;
+        nearPanel_->setResult(out->places, std::move(out->rubrics));
+    });
+}
+
+void MapPage::nameNearbyRubric(int rubric) {
+    if (rubric < 0 || rubric >= int(nearPanel_->rubrics().size()))
+        return;
+    auto named = std::make_shared<NearbyRubric>(nearPanel_->rubrics()[std::size_t(rubric)]);
+    nearWork([named](vg::data::Connection& own) { nameFirms(own, *named); },
+             [this, named, rubric] { nearPanel_->setNamed(rubric, std::move(*named)); });
+}
+
+void MapPage::nearWork(std::function<void(vg::data::Connection&)> work, std::function<void()> done) {
     if (!nearWorker_) {
         nearWorker_ = std::make_unique<vg::data::BackgroundQuery>(*base_);
         connect(nearWorker_.get(), &vg::data::BackgroundQuery::failed, this, [this](const QString& message) {
             qCWarning(lcMap).noquote() << "firms near the building not read:" << message;
             nearPanel_->showMessage(QString(), failedText);
         });
+        connect(nearWorker_.get(), &vg::data::BackgroundQuery::resultReady, this, [this] {
+            nearWorker_->takeResult();
+            if (auto done = std::exchange(nearDone_, {}))
+                done();
+        });
     }
-    auto out = std::make_shared<std::vector<NearbyRubric>>();
-    std::shared_ptr<const NearbyPlaces> places = nearPlaces_;
-    disconnect(nearWorker_.get(), &vg::data::BackgroundQuery::resultReady, this, nullptr);
-    connect(nearWorker_.get(), &vg::data::BackgroundQuery::resultReady, this, [this, out, places] {
-        nearWorker_->takeResult();
-        nearPanel_->setResult(places, std::move(*out));
-    });
-    nearWorker_->start([out, places](vg::data::Connection& own) {
-        *out = groupByRubric(own, *places);
+    nearDone_ = std::move(done); // only the latest work is reported
+    nearWorker_->start([work = std::move(work)](vg::data::Connection& own) {
+        work(own);
         return vg::data::Query::Result{};
     });
 }
@@ -167,6 +204,7 @@ void MapPage::closeNearby() {
     const bool hadFocus = nearPanel_->isAncestorOf(QApplication::focusWidget());
     if (nearWorker_)
         nearWorker_->stop();
+    nearDone_ = {};
     nearOrigin_ = -1;
     nearPlaces_.reset();
     nearPanel_->clear();

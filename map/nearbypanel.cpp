@@ -1,6 +1,7 @@
 #include "map/nearbypanel.h"
 
 #include "map/mapruler.h"
+#include "map/nearbylist.h"
 #include "map/readtext.h"
 
 #include <QComboBox>
@@ -10,14 +11,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace vg::map {
 
 namespace {
-
-constexpr int rowRole = Qt::UserRole; // the row's place in the rubric's firms
 
 QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -64,15 +63,17 @@ NearbyPanel::NearbyPanel(QWidget* parent) : QFrame(parent) {
     layout->addWidget(caption(QStringLiteral("Р&убрика:"), rubric_, this));
     layout->addWidget(rubric_);
 
-    list_ = new QTreeWidget(this);
+    list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("Near_List"));
-    list_->setColumnCount(3);
-    list_->setHeaderLabels({QStringLiteral("Предприятие"), QStringLiteral("Расстояние"), QStringLiteral("Адрес")});
+    model_ = new NearbyListModel(list_);
+    list_->setModel(model_);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->header()->setStretchLastSection(true);
+    // Sized once by the widest distance text: measuring every row of a long list takes long.
+    list_->setColumnWidth(1, list_->fontMetrics().horizontalAdvance(QStringLiteral("999 м  ")) + 12);
     list_->setAccessibleName(QStringLiteral("Предприятия рядом"));
     list_->setAccessibleDescription(QStringLiteral("Enter или щелчок открывает карточку предприятия"));
     layout->addWidget(list_, 1);
@@ -101,20 +102,20 @@ NearbyPanel::NearbyPanel(QWidget* parent) : QFrame(parent) {
         fillList();
         emit flagsChanged();
     });
-    connect(list_, &QTreeWidget::currentItemChanged, this, [this] { emit flagsChanged(); });
-    connect(list_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { activate(item->data(0, rowRole).toInt()); });
-    connect(list_, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { activate(item->data(0, rowRole).toInt()); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { emit flagsChanged(); });
+    connect(list_, &QTreeView::clicked, this, [this](const QModelIndex& i) { activate(i.row()); });
+    connect(list_, &QTreeView::activated, this, [this](const QModelIndex& i) { activate(i.row()); });
     hide();
 }
 
-void NearbyPanel::startSearch(const QString& origin) {
+NearbyPanel::Shown NearbyPanel::startSearch(const QString& origin) {
+    Shown before{std::move(places_), std::move(rubrics_)};
     places_.reset();
     rubrics_.clear();
     title_->setText(QStringLiteral("Что рядом: ") + origin);
     message_ = QStringLiteral("Поиск…");
     fillRubrics();
+    return before;
 }
 
 void NearbyPanel::setResult(std::shared_ptr<const NearbyPlaces> places, std::vector<NearbyRubric> rubrics) {
@@ -123,6 +124,16 @@ void NearbyPanel::setResult(std::shared_ptr<const NearbyPlaces> places, std::vec
     message_ = rubrics_.empty() ? QStringLiteral("В этом радиусе нет предприятий с адресом на схеме города.")
                                 : QString();
     fillRubrics();
+}
+
+void NearbyPanel::setNamed(int rubric, NearbyRubric named) {
+    if (rubric < 0 || rubric >= int(rubrics_.size()) || rubrics_[std::size_t(rubric)].id != named.id)
+        return;
+    rubrics_[std::size_t(rubric)] = std::move(named);
+    if (rubric == rubric_->currentIndex()) {
+        fillList();
+        emit flagsChanged();
+    }
 }
 
 void NearbyPanel::showMessage(const QString& origin, const QString& message) {
@@ -152,10 +163,10 @@ const NearbyRubric* NearbyPanel::currentRubric() const {
 
 const NearbyFirm* NearbyPanel::currentFirm() const {
     const NearbyRubric* r = currentRubric();
-    const QTreeWidgetItem* item = list_->currentItem();
-    if (!r || !item)
+    const QModelIndex current = list_->currentIndex();
+    if (!r || !r->named || !current.isValid())
         return nullptr;
-    const int row = item->data(0, rowRole).toInt();
+    const int row = current.row();
     return row >= 0 && row < int(r->firms.size()) ? &r->firms[std::size_t(row)] : nullptr;
 }
 
@@ -166,12 +177,15 @@ void NearbyPanel::fillRubrics() {
         const QSignalBlocker block(rubric_);
         rubric_->clear();
         int keep = 0;
+        QStringList items;
+        items.reserve(qsizetype(rubrics_.size()));
         for (std::size_t i = 0; i < rubrics_.size(); ++i) {
             const NearbyRubric& r = rubrics_[i];
-            rubric_->addItem(QStringLiteral("%1 (%2)").arg(r.name).arg(r.firms.size()));
+            items << QStringLiteral("%1 (%2)").arg(r.name).arg(r.firms.size());
             if (r.id == shownRubric_)
                 keep = int(i);
         }
+        rubric_->addItems(items);
         rubric_->setEnabled(!rubrics_.empty());
         if (!rubrics_.empty()) {
             rubric_->setCurrentIndex(keep);
@@ -183,32 +197,25 @@ void NearbyPanel::fillRubrics() {
 }
 
 void NearbyPanel::fillList() {
-    const QSignalBlocker block(list_);
-    list_->clear();
-    if (const NearbyRubric* r = currentRubric()) {
-        QList<QTreeWidgetItem*> items;
-        items.reserve(qsizetype(r->firms.size()));
-        for (std::size_t i = 0; i < r->firms.size(); ++i) {
-            const NearbyFirm& f = r->firms[i];
-            const QString& address = places_->buildings[std::size_t(f.building)].address;
-            auto* item = new QTreeWidgetItem({f.name, distanceText(f.distance, 1), address});
-            item->setData(0, rowRole, int(i));
-            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-            item->setToolTip(0, f.name);
-            items.append(item);
-        }
-        list_->addTopLevelItems(items);
-        list_->setCurrentItem(list_->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
-        list_->resizeColumnToContents(1);
+    const NearbyRubric* r = currentRubric();
+    if (r && !r->named)
+        emit namesWanted(rubric_->currentIndex());
+    {
+        const QSignalBlocker block(list_->selectionModel());
+        model_->show(r && r->named ? r : nullptr, places_.get());
+        if (model_->rowCount() > 0)
+            list_->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
     }
-    list_->setEnabled(list_->topLevelItemCount() > 0);
+    list_->setEnabled(model_->rowCount() > 0);
     updateNote();
     describe();
 }
 
 void NearbyPanel::updateNote() {
     QString text = message_;
-    if (const NearbyRubric* r = currentRubric(); r && r->unmapped > 0)
+    if (const NearbyRubric* r = currentRubric(); r && !r->named)
+        text = QStringLiteral("Поиск…");
+    else if (r && r->unmapped > 0)
         text = QStringLiteral("Не показаны предприятия без здания на схеме: %1").arg(r->unmapped);
     note_->setText(text);
     note_->setVisible(!text.isEmpty());

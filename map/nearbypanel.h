@@ -9,9 +9,11 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace vg::map {
+
+class NearbyListModel;
 
 // "What is near", beside the map: the radius, the rubrics with firms within it (the most
 // common first, with their counts) and the chosen rubric's firms, nearest first. A click or
@@ -22,8 +24,16 @@ public:
     explicit NearbyPanel(QWidget* parent = nullptr);
 
     // A new search around the building with this address: the lists empty, "Поиск…" shown.
-    void startSearch(const QString& origin);
+    // The lists shown before are handed back, for the caller to free away from the window.
+    struct Shown {
+        std::shared_ptr<const NearbyPlaces> places;
+        std::vector<NearbyRubric> rubrics;
+    };
+    [[nodiscard]] Shown startSearch(const QString& origin);
     void setResult(std::shared_ptr<const NearbyPlaces> places, std::vector<NearbyRubric> rubrics);
+    // The rubric's firms with their names, as namesWanted() asked for them.
+    void setNamed(int rubric, NearbyRubric named);
+    qint64 shownRubricId() const { return shownRubric_; } // kept when the radius changes
     // Only a message: no building to search around, or the search failed.
     void showMessage(const QString& origin, const QString& message);
     void clear();
@@ -37,10 +47,11 @@ public:
 
     QComboBox* radiusBox() const { return radius_; }
     QComboBox* rubricBox() const { return rubric_; }
-    QTreeWidget* list() const { return list_; }
+    QTreeView* list() const { return list_; }
 
 signals:
     void radiusChanged();
+    void namesWanted(int rubric); // the rubric chosen has its firms not yet named
     void firmActivated(qint64 firmId, QPointF buildingCentre);
     void flagsChanged(); // another rubric or row: the map redraws its flags
     void closeRequested();
@@ -55,13 +66,14 @@ private:
     QLabel* title_ = nullptr;
     QComboBox* radius_ = nullptr;
     QComboBox* rubric_ = nullptr;
-    QTreeWidget* list_ = nullptr;
+    QTreeView* list_ = nullptr;
+    NearbyListModel* model_ = nullptr;
     QLabel* note_ = nullptr;
     QPushButton* close_ = nullptr;
     QString message_;
     std::shared_ptr<const NearbyPlaces> places_;
     std::vector<NearbyRubric> rubrics_;
-    qint64 shownRubric_ = 0; // kept when the radius changes
+    qint64 shownRubric_ = 0;
 };
 
 } // namespace vg::map

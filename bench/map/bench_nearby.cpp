@@ -274,15 +274,17 @@ int main(int argc, char** argv) {
     for (const double radius : nearbyRadii) {
         std::vector<double> inMemory;
         std::size_t addresses = 0, rubrics = 0, listed = 0, bareListed = 0;
-        std::size_t at = 0;
+        std::size_t at = 0, bareAt = 0; // both sides take the origins in the same order
         const auto paired = vg::bench::measurePaired(
             int(origins.size()),
             [&] {
-                const QPointF c = houses->shape(origins[at % origins.size()]).centroid;
+                const QPointF c = houses->shape(origins[at++ % origins.size()]).centroid;
                 const double t0 = now();
                 const NearbyPlaces places = findNearbyPlaces(*houses, index, c, radius);
+                std::vector<NearbyRubric> r = groupByRubric(index, places);
                 inMemory.push_back(now() - t0);
-                const std::vector<NearbyRubric> r = groupByRubric(base, places);
+                if (!r.empty())
+                    nameFirms(base, r.front());
                 const double took = now() - t0;
                 addresses += places.places.size();
                 rubrics += r.size();
@@ -290,10 +292,10 @@ int main(int argc, char** argv) {
                 return took;
             },
             [&] {
-                const std::size_t k = at++ % origins.size();
+                const std::size_t k = bareAt++ % origins.size();
                 const QPointF c = houses->shape(origins[k]).centroid;
                 // The rubric the panel shows first, known beforehand: the bare side lists only it.
-                const auto r = groupByRubric(base, findNearbyPlaces(*houses, index, c, radius));
+                const auto r = groupByRubric(index, findNearbyPlaces(*houses, index, c, radius));
                 const double t0 = now();
                 bareListed += r.empty() ? 0 : bareList(data, bare, c, radius, r.front().id);
                 return now() - t0;
@@ -302,7 +304,7 @@ int main(int argc, char** argv) {
         std::printf("radius %s: %.0f addresses, %.0f rubrics, %.0f firms in the first rubric (bare %.0f) a search\n",
                     qPrintable(distanceText(radius, 0)), double(addresses) / n, double(rubrics) / n,
                     double(listed) / n, double(bareListed) / n);
-        std::printf("  addresses in the radius found in memory (the window's part): median %.2f ms\n",
+        std::printf("  addresses in the radius and their rubrics, in memory: median %.2f ms\n",
                     vg::bench::median(inMemory));
         vg::bench::printPaired("  the panel's list for a rubric", paired);
         if (radius == nearbyRadii[defaultNearbyRadius])
@@ -312,34 +314,63 @@ int main(int argc, char** argv) {
     // The page as the user has it: the panel opened around each origin, its list read on the
     // worker, while another process pings the window.
     vg::bench::showExposed(page);
-    double longest = -1, opened = 0, open = 0;
+    // As the program runs it: the page's index is built on a worker once the map shows, long
+    // before a user asks what is near.
+    {
+        const double t0 = now();
+        while (now() - t0 < 4000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    double longest = -1, firstOpen = -1;
     if (pinger.ok() && page.windowHandle()) {
         pinger.watch(uint32_t(page.winId()));
         GisViewer* gis = page.viewer();
+        auto settle = [](double ms) {
+            const double s0 = now();
+            while (now() - s0 < ms)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
+        // The machine's own floor: the same spans with the window idle.
+        double idle = -1;
+        for (int k = 0; k < 20; ++k) {
+            settle(150);
+            pinger.start();
+            settle(80);
+            idle = std::max(idle, pinger.stop());
+        }
+        std::printf("idle map page: longest unanswered ping %.1f ms over 20 spans of 80 ms\n", idle);
         std::vector<double> toList;
-        pinger.start();
+        double open = 0;
+        bool first = true;
         for (const double radius : nearbyRadii) {
             page.nearbyPanel()->radiusBox()->setCurrentIndex(
                 int(std::find(std::begin(nearbyRadii), std::end(nearbyRadii), radius) - std::begin(nearbyRadii)));
+            double radiusLongest = -1;
             for (const int origin : origins) {
+                // The map moved to the building and drawn first: moving the map is not this work.
                 gis->setView(gis->levelToZoom(12), houses->shape(origin).centroid);
+                settle(150);
+                pinger.start();
                 const double t0 = now();
                 page.showNearBuilding(origin);
                 open = std::max(open, now() - t0);
                 while (page.nearbyPanel()->note() == QStringLiteral("Поиск…") && now() - t0 < 10000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 toList.push_back(now() - t0);
-                const double s0 = now();
-                QCoreApplication::processEvents(); // the flags painted
-                while (now() - s0 < 30)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                settle(60); // the list and the flags painted
+                const double silence = pinger.stop();
+                // The first open narrows the map, which is drawn again at its new width.
+                (first ? firstOpen : radiusLongest) = std::max(first ? firstOpen : radiusLongest, silence);
+                first = false;
             }
+            std::printf("radius %s on the map page: longest unanswered ping %.1f ms over %zu searches\n",
+                        qPrintable(distanceText(radius, 0)), radiusLongest, origins.size());
+            longest = std::max(longest, radiusLongest);
         }
-        longest = pinger.stop();
-        opened = vg::bench::median(toList);
-        std::printf("map page: panel opened to its list shown, median %.1f ms; the window's longest part %.1f ms; "
-                    "longest unanswered ping %.1f ms over %zu searches\n",
-                    opened, open, longest, toList.size());
+        std::printf("map page: panel opened to its list shown, median %.1f ms; its part on the window's thread at "
+                    "most %.1f ms; the first open (the map narrowed and drawn again) %.1f ms without a ping "
+                    "answered\n",
+                    vg::bench::median(toList), open, firstOpen);
     } else {
         std::printf("map page: no pinger (no X display), the window's silence not measured\n");
     }

@@ -23,7 +23,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -329,9 +329,10 @@ void TestFindFaster::cardAddressShowsWhatIsNear() {
     QVERIFY(self);
     QVERIFY(other);
     panel->rubricBox()->setCurrentIndex(otherRubric);
-    QTreeWidget* list = panel->list();
+    s.map().finishNearbySearch(); // its names
+    QTreeView* list = panel->list();
     list->setFocus();
-    list->setCurrentItem(list->topLevelItem(otherRow));
+    list->setCurrentIndex(list->model()->index(otherRow, 0));
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_COMPARE(currentFirm(s), other);
     QVERIFY(s.firms().isMapPageShown());

@@ -155,7 +155,10 @@ private slots:
         QVERIFY(f.ready());
         f.dir.exec(QStringLiteral("INSERT INTO FIRM (ID, NAME) VALUES (100, 'АЛЬФАБАНК')"));
         f.type(QStringLiteral("АЛЬ"));
-        QVERIFY(!f.popup()->isShown());
+        // The index may be rebuilt while the letters are typed on a loaded machine: then what it
+        // suggests must be the new data; a list from the old data is never shown.
+        if (f.popup()->isShown())
+            QVERIFY(!f.list()->findItems(QStringLiteral("АЛЬФАБАНК"), Qt::MatchExactly).isEmpty());
         f.key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!f.tab->searchRunning(), 30000);
         QCOMPARE(f.tab->state(), vg::browse::ListState::Found);

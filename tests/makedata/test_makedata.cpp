@@ -4,6 +4,7 @@
 
 #include "tools/makedata/adverts.h"
 #include "tools/makedata/banners.h"
+#include "tools/makedata/brandroots.h"
 #include "tools/makedata/city.h"
 #include "tools/makedata/directory.h"
 #include "tools/makedata/error.h"
@@ -209,6 +210,7 @@ private slots:
     void nameTellsTheRubric_data();
     void nameTellsTheRubric();
     void streetNamesNeverRunOut();
+    void streetsNumberedOnlyPastTheNames();
     void streetAdjectivesSpeltAsTheyAre();
     void personsInTheGenitive_data();
     void personsInTheGenitive();
@@ -216,6 +218,9 @@ private slots:
     void brandsInFullNames();
     void brandRepeatsTheNoun_data();
     void brandRepeatsTheNoun();
+    void brandsFitTheirTrade_data();
+    void brandsFitTheirTrade();
+    void brandRootsAreOneTradesEach();
     void bannerHeadlines_data();
     void bannerHeadlines();
     void bannerLinesKeepWordsTogether_data();
@@ -232,6 +237,7 @@ private slots:
     void proportionsOfACity();
     void chainsAndLinesOfATrade();
     void referencePagesFromTheDirectory();
+    void firmPagesSayWhereAndHow();
     void deterministicForASeed();
     void engineKeptAndBadOptionsRefused();
     void fixtureCopiesAreIndependent();
@@ -789,6 +795,16 @@ void TestMakedata::firmNamesAreVaried() {
     for (int n : std::as_const(brands))
         commonest = std::max(commonest, n);
     QVERIFY2(commonest <= 15, qPrintable(QString::number(commonest)));
+    // "-СИТИ", "-ЛАЙН", "-ПРО", "-ДВ" on a few brands, not on every eleventh.
+    int branded = 0, fashionable = 0;
+    for (auto it = brands.cbegin(); it != brands.cend(); ++it) {
+        branded += it.value();
+        const QList<QStringView> words = md::nameWords(it.key());
+        fashionable += std::any_of(words.cbegin(), words.cend(), [](QStringView w) {
+                           return w == u"ДВ" || w == u"ПРО" || w.endsWith(u"СИТИ") || w.endsWith(u"ЛАЙН");
+                       }) ? it.value() : 0;
+    }
+    QVERIFY2(fashionable * 100 <= branded * 3, qPrintable(QStringLiteral("%1 of %2").arg(fashionable).arg(branded)));
     QVERIFY2(forms.size() >= 60, qPrintable(QString::number(forms.size())));
     QVERIFY(individuals >= 90 && individuals <= 900);
 }
@@ -865,6 +881,20 @@ void TestMakedata::streetNamesNeverRunOut() {
     for (int i = 0; i < 100; ++i)
         names.insert(namer.make(md::StreetKind::Highway).directory);
     QCOMPARE(names.size(), 2600);
+}
+
+void TestMakedata::streetsNumberedOnlyPastTheNames() {
+    // The streets of the sample city of 14,000 houses: its names suffice for all of them.
+    const std::pair<md::StreetKind, int> city[] = {{md::StreetKind::Street, 560}, {md::StreetKind::Lane, 150},
+                                                   {md::StreetKind::Avenue, 10},  {md::StreetKind::Boulevard, 8},
+                                                   {md::StreetKind::Highway, 6},  {md::StreetKind::Square, 9}};
+    md::StreetNamer namer(md::Rng(5), false);
+    QStringList numbered;
+    for (const auto& [kind, count] : city)
+        for (int i = 0; i < count; ++i)
+            if (const QString name = namer.make(kind).directory; name.front().isDigit())
+                numbered << name;
+    QVERIFY2(numbered.isEmpty(), qPrintable(numbered.join(u", ")));
 }
 
 void TestMakedata::streetAdjectivesSpeltAsTheyAre() {
@@ -954,6 +984,77 @@ void TestMakedata::brandRepeatsTheNoun() {
     QFETCH(QString, noun);
     QFETCH(QString, brand);
     QTEST(md::repeatsNoun(noun, brand), "repeats");
+}
+
+void TestMakedata::brandsFitTheirTrade_data() {
+    // Words a firm of the trade is never called by, in the brand or beside its noun.
+    QTest::addColumn<QString>("rubric");
+    QTest::addColumn<QString>("never");
+    QTest::newRow("clinic") << "МЕДИЦИНСКИЕ ЦЕНТРЫ" << "СТЕРХ ФРЕГАТ КОРВЕТ БАСТИОН ЛЕГИОН АРСЕНАЛ ТОРНАДО КАПИТАЛ ЯКОРЬ";
+    QTest::newRow("pharmacy") << "АПТЕКИ" << "СТЕРХ ФРЕГАТ БАСТИОН ЛЕГИОН ТРАНЗИТ МАГНАТ ВАРЯГ";
+    QTest::newRow("shoe repair") << "РЕМОНТ ОБУВИ" << "СТЕРХ ФРЕГАТ КАПИТАЛ ТРАНЗИТ БАСТИОН ГАЛАКТИКА";
+    QTest::newRow("shipyard") << "СУДОРЕМОНТ" << "ЛОТОС САКУРА КАПРИЗ ГЛОРИЯ ЖЕМЧУЖИНА СТЕРХ ВИКТОРИЯ";
+    QTest::newRow("furniture") << "МЕБЕЛЬ" << "СТЕРХ ФРЕГАТ ЛЕГИОН ТРАНЗИТ КВАНТ";
+    QTest::newRow("security") << "ОХРАННЫЕ ПРЕДПРИЯТИЯ" << "ЛОТОС КАПРИЗ САКУРА ГЛОРИЯ ФЛОРА";
+    QTest::newRow("bank") << "БАНКИ" << "ЛОТОС КАПРИЗ САКУРА ЧАЙКА ЯКОРЬ";
+    // "МЯСОКОМБИНАТ "ХЛЕБОКОМБИНАТ"": a works is not named after another works.
+    QTest::newRow("food works") << "ПИЩЕВАЯ ПРОМЫШЛЕННОСТЬ" << "ХЛЕБОКОМБИНАТ МЯСОКОМБИНАТ ХЛЕБ САКУРА";
+    // "БУТИК "АМУРТОРГ"": a boutique is not a trading house.
+    QTest::newRow("boutique") << "ОДЕЖДА" << "ТОРГ ОПТ СНАБ ТРЕЙД";
+}
+
+void TestMakedata::brandsFitTheirTrade() {
+    QFETCH(QString, rubric);
+    QFETCH(QString, never);
+    const auto& table = md::names::rubrics();
+    int kind = 0;
+    while (table[std::size_t(kind)].name != rubric)
+        ++kind;
+    const QStringList misfits = never.split(u' ');
+    // The trade's firms in a directory of tens of thousands: its roots are soon all taken, and
+    // the names that follow must still come and still fit.
+    md::FirmNamer namer(3000);
+    md::Rng rng(17);
+    int given = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::optional<md::FirmName> n = namer.name(rng, kind);
+        if (!n)
+            continue;
+        ++given;
+        for (const QStringView w : md::nameWords(n->brand))
+            for (const QString& m : misfits)
+                QVERIFY2(!w.endsWith(m), qPrintable(n->name));
+    }
+    QVERIFY2(given >= 590, qPrintable(QString::number(given)));
+}
+
+void TestMakedata::brandRootsAreOneTradesEach() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    const QSet<QString> roots(md::BrandRoots::words().cbegin(), md::BrandRoots::words().cend());
+    Db db(f);
+    Query q(db.conn);
+    // A firm's trade is the first rubric of its first address.
+    q.setSql(QStringLiteral("SELECT FIRM.NAME AS FIRM_NAME, (SELECT ACTIVITY.NAME FROM ADDRESS A "
+                            "JOIN ADDRESS_ACTIVITY AA ON AA.ADDRESS_ID = A.ID JOIN ACTIVITY ON ACTIVITY.ID = AA.ACTIVITY_ID "
+                            "WHERE A.FIRM_ID = FIRM.ID ORDER BY A.ID, AA.rowid LIMIT 1) AS RUBRIC FROM FIRM"));
+    q.run();
+    QHash<QString, QSet<QString>> trades; // root -> the trades of the firms it names
+    const QRegularExpression branded(QStringLiteral("^.* \"(.+)\"$"));
+    for (q.first(); !q.eof(); q.next()) {
+        const auto m = branded.match(q.text(u"FIRM_NAME", 100));
+        if (!m.hasMatch())
+            continue;
+        const QString brand = m.captured(1);
+        for (const QStringView w : md::nameWords(brand))
+            if (roots.contains(w.toString()))
+                trades[w.toString()].insert(q.text(u"RUBRIC", 80));
+    }
+    QVERIFY(trades.size() > 100);
+    // Never "ПАРУС" a hotel and a tailor; "ПАРУС" and "ПАРУС-М" are two hotels of a chain.
+    for (auto it = trades.cbegin(); it != trades.cend(); ++it)
+        QVERIFY2(it.value().size() == 1,
+                 qPrintable(it.key() + QStringLiteral(": ") + QStringList(it.value().cbegin(), it.value().cend()).join(u", ")));
 }
 
 void TestMakedata::bannerHeadlines_data() {
@@ -1090,10 +1191,16 @@ void TestMakedata::contactsAreWholeAndOwn() {
             // mailboxes at free services and the city administration's are one firm's each.
             QVERIFY2(form->match(name).hasMatch(), qPrintable(name));
             // Borrowed words in their own spelling, as a firm registers them.
-            for (const char* letters : {"mobayl", "-layn", "siti", "treyd", "servis", "dizayn"})
+            for (const char* letters : {"mobayl", "-layn", "siti", "treyd", "servis", "dizayn", "ekspert", "konsalt",
+                                        "lyuks", "yy.", "yy-", "priamure"})
                 QVERIFY2(!name.contains(QLatin1String(letters)), qPrintable(name));
             QString host = name.section(u'@', -1);
             host.remove(QStringLiteral("http://")).remove(QStringLiteral("www."));
+            // A name of two words takes no region's mark besides: no "kompas-mobile-vg.ru".
+            const QString label = host.section(u'.', 0, 0);
+            if (label.endsWith(QStringLiteral("-vg")) || label.endsWith(QStringLiteral("-dv")) ||
+                label.startsWith(QStringLiteral("vg-")))
+                QVERIFY2(label.count(u'-') == 1, qPrintable(name));
             const QString key = QLatin1String(table) == u"EMAIL" && QStringList{"mail.ru", "yandex.ru", "rambler.ru",
                                                                                  "list.ru", "inbox.ru",
                                                                                  "admvestgrad.ru"}.contains(host)
@@ -1320,7 +1427,7 @@ void TestMakedata::bodiesStandOnMainStreets() {
         bodies.insert(q.integer(u"F"), building);
         // On an avenue, a square or a street, never a lane, a highway or the station.
         QVERIFY2(!street.endsWith(QStringLiteral(" пер.")) && !street.endsWith(QStringLiteral(" шоссе")) &&
-                     !street.startsWith(QStringLiteral("Привокзальная")),
+                     !street.startsWith(QStringLiteral("Привокзальная")) && !street.front().isDigit(),
                  qPrintable(q.text(u"FIRM_NAME", 100) + QStringLiteral(" — ") + building));
     }
     QVERIFY(bodies.size() >= 20);
@@ -1387,6 +1494,16 @@ void TestMakedata::chainsAndLinesOfATrade() {
     QVERIFY(checked > 20);
     for (auto it = addressesOf.cbegin(); it != addressesOf.cend(); ++it)
         QVERIFY2(it.value() <= 3, qPrintable(all.names.value(it.key())));
+    // Chains too keep to the city and one town at the most.
+    q.setSql(QStringLiteral("SELECT FIRM_ID AS F, COUNT(*) AS N, COUNT(DISTINCT CITY_ID) AS TOWNS FROM ADDRESS "
+                            "GROUP BY FIRM_ID"));
+    q.run();
+    int chains = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        chains += q.integer(u"N") >= 4;
+        QVERIFY2(q.integer(u"TOWNS") <= 2, qPrintable(all.names.value(q.integer(u"F"))));
+    }
+    QVERIFY(chains >= 5);
 }
 
 void TestMakedata::referencePagesFromTheDirectory() {
@@ -1416,6 +1533,44 @@ void TestMakedata::referencePagesFromTheDirectory() {
     QFile state(f.file(QStringLiteral("Html/Slujbi/Gosorgany.html")));
     QVERIFY(state.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(state.readAll()).contains(admin));
+    // The services page lists firms as the town calls them, in one kind of quotes.
+    QFile services(f.file(QStringLiteral("Html/Slujbi/Spravka.html")));
+    QVERIFY(services.open(QIODevice::ReadOnly));
+    const QString listed = QString::fromUtf8(services.readAll());
+    for (const char* never : {"&quot;", "Общество с ограниченной", "акционерное общество", "Муниципальное учреждение"})
+        QVERIFY2(!listed.contains(QString::fromUtf8(never)), never);
+    QVERIFY(listed.contains(QRegularExpression(QStringLiteral("ТАКСИ «[^»]+»"))));
+    QVERIFY(listed.contains(QRegularExpression(QStringLiteral("АПТЕ[^<]* «[^»]+»"))));
+}
+
+void TestMakedata::firmPagesSayWhereAndHow() {
+    const Fixture f(cityDirectory());
+    QVERIFY2(f.isValid(), qPrintable(f.error()));
+    Db db(f);
+    Query q(db.conn);
+    q.setSql(QStringLiteral(
+        "SELECT HTML_PATH, (SELECT COUNT(*) FROM ADDRESS WHERE FIRM_ID = FIRM.ID) AS N, "
+        "(SELECT STREET.NAME FROM ADDRESS JOIN STREET ON STREET.ID = ADDRESS.STREET_ID WHERE FIRM_ID = FIRM.ID "
+        " ORDER BY ADDRESS.ID LIMIT 1) AS STREET_NAME, "
+        "(SELECT Phone.NAME FROM ADDRESS JOIN Phone ON Phone.ADDRESS_ID = ADDRESS.ID WHERE FIRM_ID = FIRM.ID "
+        " ORDER BY ADDRESS.ID, Phone.rowid LIMIT 1) AS PHONE FROM FIRM WHERE HTML_PATH IS NOT NULL AND HTML_PATH <> ''"));
+    q.run();
+    QVERIFY(q.rowCount() >= 20);
+    int single = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        QFile file(f.file(QStringLiteral("Html/") + q.text(u"HTML_PATH", 50)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        // The way to the firm and its phone, not only the town; the firm's name in «».
+        QVERIFY2(text.contains(QStringLiteral("Телефон для справок: ") + q.text(u"PHONE", 50)), qPrintable(file.fileName()));
+        QVERIFY2(!text.contains(QStringLiteral("&quot;")), qPrintable(file.fileName()));
+        if (q.integer(u"N") == 1) {
+            ++single;
+            QVERIFY2(text.contains(QStringLiteral("по адресу: ") + q.text(u"STREET_NAME", 100).toHtmlEscaped()),
+                     qPrintable(file.fileName()));
+        }
+    }
+    QVERIFY(single > 0);
 }
 
 void TestMakedata::deterministicForASeed() {

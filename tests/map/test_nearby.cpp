@@ -18,7 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <cmath>
@@ -84,6 +84,25 @@ Expected bruteForce(const VectorLayer& houses, vg::data::Connection& base, QPoin
     return out;
 }
 
+// An address of the map's town at the building with this key, keyed as the card keys it.
+qint64 addressAt(vg::data::Connection& base, const BuildingKey& key) {
+    vg::data::Query q(base, QStringLiteral("Query_Address_At"));
+    q.setSql(QStringLiteral("SELECT ADDRESS.ID, STREET.NAME AS STREET_NAME, ADDRESS.BUILDING_NUMBER, ADDRESS.BUILDING_CHAR"
+                            " FROM ADDRESS JOIN STREET ON STREET.ID = ADDRESS.STREET_ID WHERE ADDRESS.CITY_ID = 1"));
+    q.run();
+    const QString wanted = houseKey(key.streetType + u' ' + key.streetName, key.houseNumber);
+    for (q.first(); !q.eof(); q.next()) {
+        const QString n = q.text(u"BUILDING_NUMBER", 0).trimmed();
+        if (n.isEmpty() || n == u"0")
+            continue;
+        const auto parts = vg::data::normaliseStreet(vg::data::stripStreetAbbreviation(q.text(u"STREET_NAME", 50)),
+                                                     vg::data::StreetUse::FirmAddress);
+        if (houseKey(vg::data::mapStreetKey(parts), vg::data::mapHouseNumber(n, q.text(u"BUILDING_CHAR", 5))) == wanted)
+            return q.integer(u"ID");
+    }
+    return 0;
+}
+
 // Buildings with firms, spread over the layer.
 std::vector<int> originsWithFirms(const VectorLayer& houses, BuildingFirms& index, int wanted) {
     std::vector<int> withFirms;
@@ -130,7 +149,9 @@ private slots:
         for (const int origin : origins) {
             const QPointF centre = houses_->shape(origin).centroid;
             const NearbyPlaces places = findNearbyPlaces(*houses_, index, centre, radius);
-            const std::vector<NearbyRubric> rubrics = groupByRubric(base_, places);
+            std::vector<NearbyRubric> rubrics = groupByRubric(index, places);
+            for (NearbyRubric& r : rubrics)
+                nameFirms(base_, r);
             QHash<qint64, QString> names;
             const Expected expected = bruteForce(*houses_, base_, centre, radius, &names);
             QVERIFY(!expected.isEmpty()); // the origin's own firms are at 0 m
@@ -171,7 +192,8 @@ private slots:
         const BuildingKey key = buildingKeyOf(houses_->fieldAt(origin, fields.type),
                                               houses_->fieldAt(origin, fields.name),
                                               houses_->fieldAt(origin, fields.number));
-        const qint64 there = before.addressesAt(key).front().address;
+        const qint64 there = addressAt(base, key);
+        QVERIFY(there > 0);
         const QPointF c = houses_->shape(origin).centroid;
         const QString link = f.value(QStringLiteral("SELECT ID FROM MAP_STREET_LINKS WHERE NAME = '%1'")
                                          .arg(key.streetType + u' ' + key.streetName));
@@ -199,10 +221,11 @@ private slots:
                    .arg(c.x() + 5000, 0, 'f', 3));
 
         BuildingFirms index(base);
+        index.build();
         const NearbyPlaces places = findNearbyPlaces(*houses_, index, c, 1000);
         QCOMPARE(places.unmapped.size(), std::size_t(1));
         QCOMPARE(places.unmapped.front().firm, 90002);
-        const std::vector<NearbyRubric> rubrics = groupByRubric(base, places);
+        const std::vector<NearbyRubric> rubrics = groupByRubric(index, places);
         const auto test = std::find_if(rubrics.begin(), rubrics.end(), [](const NearbyRubric& r) { return r.id == 90001; });
         QVERIFY(test != rubrics.end());
         QCOMPARE(test->firms.size(), std::size_t(1));
@@ -229,9 +252,11 @@ private slots:
         const int row = panel->rubricBox()->findText(QStringLiteral("ТЕСТ РЯДОМ (1)"));
         QVERIFY(row >= 0);
         panel->rubricBox()->setCurrentIndex(row);
-        QCOMPARE(panel->list()->topLevelItemCount(), 1);
-        QCOMPARE(panel->list()->topLevelItem(0)->text(0), QStringLiteral("В ЗДАНИИ"));
-        QCOMPARE(panel->list()->topLevelItem(0)->text(1), QStringLiteral("0 м"));
+        page.finishNearbySearch(); // its names
+        const QAbstractItemModel* rows = panel->list()->model();
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->index(0, 0).data().toString(), QStringLiteral("В ЗДАНИИ"));
+        QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("0 м"));
         QCOMPARE(panel->note(), QStringLiteral("Не показаны предприятия без здания на схеме: 1"));
         QCOMPARE(page.viewer()->center(), c); // the building searched from in view
     }
@@ -266,17 +291,18 @@ private slots:
         const NearbyRubric& first = panel->rubrics().front();
         QCOMPARE(rubricBox->itemText(0), QStringLiteral("%1 (%2)").arg(first.name).arg(expected[first.id].size()));
         QVERIFY(rubricBox->accessibleName().contains(QStringLiteral("Рубрика")));
-        QTreeWidget* list = panel->findChild<QTreeWidget*>(QStringLiteral("Near_List"));
-        QCOMPARE(qsizetype(list->topLevelItemCount()), expected[first.id].size());
-        QCOMPARE(list->topLevelItem(0)->text(1), distanceText(first.firms.front().distance, 1));
+        QTreeView* list = panel->findChild<QTreeView*>(QStringLiteral("Near_List"));
+        QCOMPARE(qsizetype(list->model()->rowCount()), expected[first.id].size());
+        QCOMPARE(list->model()->index(0, 1).data().toString(), distanceText(first.firms.front().distance, 1));
 
         // Flags at the listed buildings, the current one larger; Enter opens the firm's card
-        // and centres its flag.
+        // and centres its flag. The nearest firm may stand beyond the building's view.
+        gis->setView(gis->zoom(), panel->places()->buildings[std::size_t(first.firms.front().building)].centre);
         gis->grab();
         QVERIFY(page_->paintedMarks().nearbyChosen);
         list->setFocus(Qt::TabFocusReason);
-        const int last = list->topLevelItemCount() - 1;
-        list->setCurrentItem(list->topLevelItem(last));
+        const int last = list->model()->rowCount() - 1;
+        list->setCurrentIndex(list->model()->index(last, 0));
         QSignalSpy chosen(page_.get(), &MapPage::firmChosen);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(chosen.count(), 1);

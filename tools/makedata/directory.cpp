@@ -113,6 +113,7 @@ private:
     void firm(int index);
     void addFirm(Firm f, const FirmName& named);
     int anyKind();
+    void planKinds(int firms);
     void addresses(Firm& f, bool chain);
     void address(Firm& f, int city, bool chain);
     void cityAddress(Address& a, const Profile& p, bool body);
@@ -149,6 +150,8 @@ private:
     QSet<int> takenBuildings;        // with a firm in them
     std::vector<int> kinds;       // rubric indexes firms are drawn from
     std::vector<double> kindWeight; // cumulative, over kinds
+    std::vector<quint16> plan_;     // the kind of each firm to come, in the trades' shares
+    int firstPlanned_ = 0;          // the index of the firm plan_ starts with
     std::vector<int> townStreetIds;
     std::vector<int> mapStreetIds; // streets of city 1 that have numbered buildings
     std::vector<int> maxNumber;    // per map street
@@ -209,7 +212,9 @@ void Builder::tables() {
     for (int i : addressable) {
         const MapStreet& s = city_.streets[std::size_t(city_.buildings[std::size_t(i)].street)];
         const StreetKind k = s.name.kind;
-        if (k == StreetKind::Lane || k == StreetKind::Highway || s.name.name == u"Привокзальная")
+        // Nor on a numbered street ("2-я Садовая"): the city's bodies stand on named ones.
+        if (k == StreetKind::Lane || k == StreetKind::Highway || s.name.name == u"Привокзальная" ||
+            s.name.name.front().isDigit())
             continue;
         const bool grand = k == StreetKind::Avenue || k == StreetKind::Square || k == StreetKind::Boulevard;
         (grand ? grandBuildings : s.halfWidth >= 10 ? mainBuildings : plainBuildings).push_back(i);
@@ -254,6 +259,30 @@ bool Builder::chainTrade(int rubric) {
                                       QStringLiteral("СОТОВАЯ СВЯЗЬ"), QStringLiteral("БАНКИ"),
                                       QStringLiteral("АВТОЗАПРАВОЧНЫЕ СТАНЦИИ"), QStringLiteral("ОПТИКА")};
     return trades.contains(names::rubrics()[std::size_t(rubric) - 1].name);
+}
+
+void Builder::planKinds(int firms) {
+    // Each trade gets its share of the firms to the firm, not by chance draws: a directory's
+    // proportions do not swing with the seed or with how names happen to be drawn.
+    const double total = kindWeight.back();
+    std::vector<int> counts(kinds.size());
+    std::vector<std::pair<double, std::size_t>> rests;
+    int given = 0;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const double quota = firms * (kindWeight[k] - (k == 0 ? 0.0 : kindWeight[k - 1])) / total;
+        counts[k] = int(quota);
+        given += counts[k];
+        rests.emplace_back(quota - counts[k], k);
+    }
+    std::stable_sort(rests.begin(), rests.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; given < firms && i < rests.size(); ++i, ++given)
+        ++counts[rests[i].second];
+    plan_.clear();
+    plan_.reserve(std::size_t(std::max(firms, 0)));
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        plan_.insert(plan_.end(), std::size_t(counts[k]), quint16(kinds[k]));
+    Rng order = rng_.fork(5);
+    order.shuffle(plan_);
 }
 
 int Builder::anyKind() {
@@ -460,6 +489,9 @@ void Builder::addresses(Firm& f, bool chain) {
     }
     if (chain)
         count = 81;
+    // A firm's branches stand in the city and in one town at the most: a shop of the city
+    // does not open in every town of the region.
+    int town = 0;
     for (int k = 0; k < count; ++k) {
         if (!chain && isPerson(f) && k > 0) {
             address(f, d_.addresses.back().cityId, chain); // the second shop in the same town
@@ -472,7 +504,9 @@ void Builder::addresses(Firm& f, bool chain) {
             inCity = rng_.chance(0.9);
         else if (!chain && p.towns)
             inCity = k == 0 ? rng_.chance(0.92) : rng_.chance(0.6);
-        address(f, inCity ? 1 : rng_.range(2, towns), chain);
+        if (!inCity && town == 0)
+            town = rng_.range(2, towns);
+        address(f, inCity ? 1 : town, chain);
     }
 }
 
@@ -487,7 +521,10 @@ static QString domainWords(const QString& brand) {
         {"ТРЕВЕЛ", "travel"},   {"ЛЮКС", "lux"},      {"ТЕХ", "tech"},        {"ФУД", "food"},
         {"ИНВЕСТ", "invest"},   {"ЭКСПРЕСС", "express"}, {"МАСТЕР", "master"}, {"ХАУС", "house"},
         {"ШОП", "shop"},        {"МОТОРС", "motors"}, {"ДЕНТАЛ", "dental"},   {"ТАЙМ", "time"},
-        {"СОФТ", "soft"},       {"ЭКСПО", "expo"},    {"ПРИНТ", "print"},     {"МЕДИА", "media"}};
+        {"СОФТ", "soft"},       {"ЭКСПО", "expo"},    {"ПРИНТ", "print"},     {"МЕДИА", "media"},
+        {"ЭКСПЕРТ", "expert"},  {"ЭКСПОРТ", "export"}, {"ИМПОРТ", "import"},  {"КОНСАЛТ", "consult"},
+        {"СИСТЕМ", "system"},   {"ЛИЗИНГ", "leasing"}, {"ОФИС", "office"},    {"ЛОГИСТИК", "logistic"},
+        {"МЕНЕДЖМЕНТ", "management"}, {"ДЕВЕЛОПМЕНТ", "development"}};
     QString out;
     for (const QStringView w : nameWords(brand)) {
         QString word = names::transliterate(w.toString());
@@ -569,6 +606,11 @@ void Builder::contacts(const Firm& f) {
                                QStringLiteral("vg-") + stem + QStringLiteral(".ru"), stem + QStringLiteral("-dv.ru")};
         if (marked)
             candidates = {stem + QStringLiteral(".ru"), stem + QStringLiteral("27.ru")};
+        // A name of two words is the firm's own as it stands: "kompas-mobile.ru", never
+        // "kompas-mobile-vg.ru".
+        else if (stem.contains(u'-'))
+            candidates = {stem + QStringLiteral(".ru"), QString(stem).remove(u'-') + QStringLiteral(".ru"),
+                          QString(stem).remove(u'-') + QStringLiteral("27.ru")};
         for (const QString& candidate : std::as_const(candidates)) {
             if (candidate.size() <= 38 && sitesUsed.insert(textDigest(candidate))) {
                 site = candidate;
@@ -676,7 +718,11 @@ void Builder::firm(int index) {
             kind = cover.back();
             cover.pop_back();
             given = namer_.name(rng_, kind);
+        } else if (const std::size_t slot = std::size_t(index - firstPlanned_); slot < plan_.size()) {
+            kind = plan_[slot];
+            given = namer_.name(rng_, kind);
         }
+        // A kind whose names are all given (the city has so many churches) yields its place.
         for (int tries = 0; tries < 40 && !given; ++tries) {
             kind = anyKind();
             given = namer_.name(rng_, kind);
@@ -739,6 +785,8 @@ Directory Builder::build() {
     d_.webs.reserve(std::size_t(o_.firms) / 2 + 64);
     officials();
     const int planned = int(d_.firms.size());
+    firstPlanned_ = planned;
+    planKinds(o_.firms - planned);
     if (o_.testRows) {
         cover = kinds;
         std::sort(cover.begin(), cover.end(), [](int a, int b) {

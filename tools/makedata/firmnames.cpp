@@ -26,10 +26,33 @@ const QString& any(Rng& rng, const QStringList& l) { return l[rng.range(0, int(l
 
 // Names given past which the short brands are crowded (firms of different trades share them).
 constexpr int kCrowded = 50000;
+// Attempts at a name past which a trade's brands share their roots.
+constexpr int kShared = 9;
 
 // Words a trade's stem follows without a hyphen, as the old trusts of the region were called
 // ("ДАЛЬСТРОЙ", "АМУРЛЕС").
 const char* const kPlaces[] = {"ДАЛЬ", "АМУР", "ВОСТОК", "ВЕСТГРАД", "ХИНГАН", "ПРИАМУР", "СЕВЕР", "ОКЕАН"};
+
+// Shops, cafés and salons: called by their owner's first name now and then, or by a phrase.
+bool isHomely(int rubric) {
+    const QString fits = BrandRoots::fitsOf(rubric);
+    return std::any_of(fits.cbegin(), fits.cend(), [](QChar c) { return QStringView(u"WFOCH").contains(c); });
+}
+
+// "-СИТИ", "-ЛАЙН", "-ПРО", "-ДВ": the borrowed endings of the day, on a few brands only.
+const char* const kFashionable[] = {"СИТИ", "ЛАЙН", "ПРО", "ДВ"};
+
+QString suffix(Rng& rng, bool business) {
+    if (rng.chance(0.04))
+        return QString::fromUtf8(rng.pick(kFashionable));
+    return any(rng, names::brandSuffixes(business));
+}
+
+QString tail(Rng& rng, names::Tails which) {
+    if (rng.chance(0.04))
+        return QString::fromUtf8(kFashionable[rng.range(0, 1)]);
+    return any(rng, names::brandTails(which));
+}
 
 QString district(int index, QChar form) {
     const QString stem = names::districts()[index % names::districts().size()];
@@ -114,6 +137,11 @@ FirmNamer::FirmNamer(int firms)
             if (!s.endsWith(u'~'))
                 k.trail << QString(s).remove(u'~');
         }
+        // A boutique or a jeweller is not a "-ТОРГ".
+        if (BrandRoots::fitsOf(int(i)).contains(u'W')) {
+            k.lead.removeAll(QStringLiteral("ТОРГ"));
+            k.trail.removeAll(QStringLiteral("ТОРГ"));
+        }
         k.finite = k.plain.isEmpty() && !k.whole.isEmpty() && defs[i].sector != Sector::Commercial;
         for (const QString& w : k.whole)
             k.finite = k.finite && !w.contains(QStringLiteral("%N")) && !w.contains(QStringLiteral("%P")) &&
@@ -161,6 +189,11 @@ void DigestSet::grow() {
     }
 }
 
+bool FirmNamer::rootsFree(int rubric, const QString& brand) const {
+    // A directory of millions has far more firms than roots: there they are shared.
+    return given_ >= kCrowded || attempt_ >= kShared || roots_.own(rubric, brand);
+}
+
 bool FirmNamer::take(const QString& name) {
     // A 64-bit digest stands for the name: a false match would only cost another try.
     return used_.insert(textDigest(name));
@@ -172,10 +205,16 @@ std::optional<FirmName> FirmNamer::name(Rng& rng, int rubric, bool orRepeat) {
         return std::nullopt;
     Draft d;
     for (int attempt = 0; attempt < 12; ++attempt) {
+        attempt_ = attempt;
         compose(rng, rubric, attempt, d);
-        // Names are new, and so are brands within a trade: one bank "РЕГИОН" in the city.
-        const bool person = d.n.name.startsWith(QStringLiteral("ИП "));
-        if (take(d.n.name) && (d.whole || person || take(QString::number(rubric) + u'|' + d.n.brand))) {
+        // Names are new, and so are brands within a trade: one bank "РЕГИОН" in the city; a
+        // root is one brand's.
+        const bool branded = !d.whole && !d.n.name.startsWith(QStringLiteral("ИП "));
+        if (branded && !rootsFree(rubric, d.n.brand))
+            continue;
+        if (take(d.n.name) && (!branded || take(QString::number(rubric) + u'|' + d.n.brand))) {
+            if (branded && given_ < kCrowded)
+                roots_.claim(rubric, d.n.brand);
             ++given_;
             return d.n;
         }
@@ -199,11 +238,13 @@ FirmName FirmNamer::chain(Rng& rng, int rubric, const QString& noun) {
     // one is repeated.
     FirmName n;
     for (int tries = 0; tries < 256; ++tries) {
+        attempt_ = tries;
         n.brand = brand(rng, rubric, false, false);
         n.name = (noun + u' ' + quoted(n.brand)).left(100);
-        if (take(n.name) && take(QString::number(rubric) + u'|' + n.brand))
+        if (rootsFree(rubric, n.brand) && take(n.name) && take(QString::number(rubric) + u'|' + n.brand))
             break;
     }
+    roots_.claim(rubric, n.brand);
     n.fullName = QStringLiteral("Общество с ограниченной ответственностью ") + titled(n.brand);
     return n;
 }
@@ -368,17 +409,16 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
     const RubricDef& r = names::rubrics()[std::size_t(rubric)];
     const names::Profile& profile = names::profileOf(rubric);
     const Kind& k = kinds_[std::size_t(rubric)];
-    // Salons, cafés, clinics and shops of everyday goods are not called "КАПИТАЛ" or "БАСТИОН".
-    const bool soft = profile.playful || profile.key == u"clinic" || profile.key == u"dental" ||
-                      profile.key == u"vet" || profile.key == u"lab" || profile.key == u"pharmacy" ||
-                      profile.key == u"canteen" || profile.key == u"hotel" || profile.key == u"courses";
-    const QStringList& roots = soft ? names::softRoots() : names::brandRoots();
     // Shops trade, but "-СНАБ", "-ИНВЕСТ" or "-ТРЕЙД" is a supplier's or a company's word.
     const bool trade = trades(profile) && profile.key != u"shop" && profile.key != u"grocery";
     // "-ОПТ", "-СНАБ" are a supplier's; a law firm or an estate agent trades in neither.
     const bool supplier = profile.key == u"wholesale" || profile.key == u"industry" || profile.key == u"builder" ||
                           profile.key == u"fuel";
-    const bool shop = profile.key == u"shop" || profile.key == u"grocery";
+    // "-ТОРГ", "-МАРКЕТ" are a grocer's or a hardware shop's, not a boutique's.
+    const bool shop = (profile.key == u"shop" || profile.key == u"grocery") &&
+                      !BrandRoots::fitsOf(rubric).contains(u'W');
+    const bool crowded = given_ >= kCrowded;
+    const bool homely = isHomely(rubric);
     enum Way { KindWord, Root, Phrase, StemTail, RootStem, RootSuffix, RootRoot, People, Company, Numbered, Joined };
     struct Option {
         Way way;
@@ -390,7 +430,7 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
         {KindWord, r.words.isEmpty() || compound ? 0.0 : 0.3 * single_},
         {Root, compound ? 0.0 : 0.2 * single_},
         // "СИНЯЯ ПТИЦА" is a café's name, not a bank's or a tyre centre's.
-        {Phrase, compound || !profile.playful ? 0.0 : 0.1 * single_},
+        {Phrase, compound || !profile.playful || !homely ? 0.0 : 0.1 * single_},
         {StemTail, k.lead.isEmpty() ? 0.0 : 0.12},
         {RootStem, k.trail.isEmpty() ? 0.0 : 0.14},
         {RootSuffix, 0.1},
@@ -404,7 +444,7 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
         // Tens of thousands of names have used up the short brands: two roots and a suffix
         // give room for millions more, above all for a name that was taken. Small directories
         // never get here.
-        {Joined, given_ < kCrowded ? 0.0 : compound ? 2.0 : 0.3 * std::min(1.0, double(given_) / (10 * kCrowded))},
+        {Joined, !crowded ? 0.0 : compound ? 2.0 : 0.3 * std::min(1.0, double(given_) / (10 * kCrowded))},
     };
     // A bar association is called by its word or by its partners.
     if (profile.key == u"advocate") {
@@ -413,6 +453,13 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
         return names::person(rng.next(), rng.next(), rng.next(), false).surname.toUpper() +
                QStringLiteral(" И ПАРТНЁРЫ");
     }
+    // A name taken again and again: the trade's words are used up. A family's name, and past
+    // those two roots of the trade joined, shared with other firms: a trade of thousands of
+    // firms has no roots of its own for each.
+    if (attempt_ >= kShared && !crowded)
+        return joined(rng, rubric, legal && trade);
+    if (attempt_ >= 6 && !crowded)
+        return rootless(rng, rubric, legal);
     double total = 0;
     for (const Option& o : options)
         total += o.weight;
@@ -425,25 +472,38 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
         }
         x -= o.weight;
     }
+    // A root that suits the trade and is nobody's yet; in a directory of millions, any that
+    // suits.
+    QString root =
+        way == KindWord || way == Phrase || way == StemTail || way == Company || way == Joined ? QString()
+        : crowded                                                                         ? roots_.fitting(rng, rubric)
+                                                                                          : roots_.free(rng, rubric);
+    const bool rootless = root.isEmpty() && way != KindWord && way != Phrase && way != StemTail &&
+                          way != Company && way != Joined;
+    if (rootless && !(way == RootStem && rng.chance(0.4)))
+        return this->rootless(rng, rubric, legal);
     switch (way) {
     case KindWord:
         return any(rng, r.words);
     case Root:
-        return any(rng, roots);
+        return root;
     case Phrase:
         return names::phrase(rng.next(), rng.next());
     case StemTail:
-        return any(rng, k.lead) + any(rng, names::brandTails(supplier ? names::Tails::Supplier
-                                                            : shop    ? names::Tails::Shop
-                                                                      : names::Tails::Any));
+        return any(rng, k.lead) + tail(rng, supplier ? names::Tails::Supplier : shop ? names::Tails::Shop
+                                                                                      : names::Tails::Any);
     case RootStem:
-        if (rng.chance(0.4))
+        if (rootless)
             return QString::fromUtf8(rng.pick(kPlaces)) + any(rng, k.trail);
-        return any(rng, roots) + u'-' + any(rng, k.trail);
+        return root + u'-' + any(rng, k.trail);
     case RootSuffix:
-        return any(rng, roots) + u'-' + any(rng, names::brandSuffixes(legal && trade));
-    case RootRoot:
-        return any(rng, roots) + u'-' + any(rng, roots);
+        return root + u'-' + suffix(rng, legal && trade);
+    case RootRoot: {
+        const QString second = roots_.free(rng, rubric);
+        if (second.isEmpty() || second == root)
+            return root + u'-' + suffix(rng, true);
+        return root + u'-' + second;
+    }
     case People: {
         const names::Person who = names::person(rng.next(), rng.next(), rng.next(), false);
         const QString plural = who.plural();
@@ -451,21 +511,79 @@ QString FirmNamer::brand(Rng& rng, int rubric, bool legal, bool compound) {
         if (!plural.isEmpty() && (r.small || rng.chance(0.5)))
             return QStringLiteral("БРАТЬЯ ") + plural;
         if (r.small)
-            return any(rng, roots);
+            return root;
         return who.surname.toUpper() + QStringLiteral(" И ПАРТНЁРЫ");
     }
     case Company:
         return any(rng, names::regions()) + u' ' + r.trade + u' ' + any(rng, names::companyNouns());
     case Numbered:
-        return any(rng, roots) + u'-' + QString::number(rng.range(2, 12));
-    case Joined: {
-        QString joined = any(rng, names::brandRoots()) + u'-' + any(rng, names::brandRoots());
-        if (rng.chance(0.7))
-            joined += u' ' + any(rng, names::brandSuffixes(legal && trade));
-        return joined;
+        return root + u'-' + QString::number(rng.range(2, 12));
+    case Joined:
+        return joined(rng, rubric, legal && trade);
     }
+    return root;
+}
+
+QString FirmNamer::joined(Rng& rng, int rubric, bool business) {
+    const QString first = roots_.fitting(rng, rubric), second = roots_.fitting(rng, rubric);
+    if (first.isEmpty() || first == second)
+        return rootless(rng, rubric, business);
+    QString name = first + u'-' + second;
+    if (rng.chance(0.7))
+        name += u' ' + suffix(rng, business);
+    return name;
+}
+
+QString FirmNamer::rootless(Rng& rng, int rubric, bool legal) {
+    const RubricDef& r = names::rubrics()[std::size_t(rubric)];
+    const Kind& k = kinds_[std::size_t(rubric)];
+    const bool homely = isHomely(rubric);
+    const auto firstName = [&] {
+        // "НАДЕЖДА" and "ВИКТОРИЯ" are roots too, and may be another trade's.
+        QString name;
+        for (int tries = 0; tries < 3 && (name.isEmpty() || roots_.isRoot(name)); ++tries)
+            name = names::person(rng.next(), rng.next(), rng.next(), true).firstName.toUpper();
+        return name;
+    };
+    // Another of the trade's firms by one of its roots, as a chain is called.
+    const auto chained = [&] {
+        QString root = roots_.taken(rng, rubric);
+        if (root.isEmpty())
+            return root;
+        return root + u'-' + (!k.trail.isEmpty() && rng.chance(0.4) ? any(rng, k.trail) : suffix(rng, false));
+    };
+    const double x = rng.uniform();
+    // The trade's own words give a few dozen names; after a few taken ones, a family's name,
+    // of which there are hundreds.
+    if (attempt_ < 6) {
+        if (homely && x < 0.15)
+            return firstName();
+        if (x < 0.5) {
+            if (QString name = chained(); !name.isEmpty())
+                return name;
+        }
+        if (!k.trail.isEmpty() && (x < 0.85 || k.lead.isEmpty()))
+            return QString::fromUtf8(rng.pick(kPlaces)) + any(rng, k.trail);
+        if (!k.lead.isEmpty())
+            return any(rng, k.lead) + tail(rng, names::Tails::Any);
+        if (names::profileOf(rubric).playful)
+            return names::phrase(rng.next(), rng.next());
     }
-    return any(rng, roots);
+    if (x < 0.5) {
+        if (QString name = chained(); !name.isEmpty())
+            return name;
+    }
+    if (homely && rng.chance(0.3))
+        return firstName();
+    // "Клиника доктора Иванова"; brothers keep a shop or a workshop, partners an office.
+    if (BrandRoots::fitsOf(rubric).contains(u'M'))
+        return QStringLiteral("ДОКТОР ") +
+               names::person(rng.next(), rng.next(), rng.next(), rng.chance(0.4)).surname.toUpper();
+    const names::Person who = names::person(rng.next(), rng.next(), rng.next(), false);
+    const QString plural = who.plural();
+    if (!plural.isEmpty() && (r.small || !legal || rng.chance(0.5)))
+        return QStringLiteral("БРАТЬЯ ") + plural;
+    return who.surname.toUpper() + (r.small ? QStringLiteral(" И СЫНОВЬЯ") : QStringLiteral(" И ПАРТНЁРЫ"));
 }
 
 } // namespace vg::makedata

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brandroots.h"
 #include "rng.h"
 
 #include <QString>
@@ -76,14 +77,24 @@ private:
     void compose(Rng& rng, int rubric, int attempt, Draft& d);
     FirmName wholeName(Rng& rng, int rubric, const QString& noun, int district = -1);
     QString brand(Rng& rng, int rubric, bool legal, bool compound);
+    // A brand without a root, for a kind whose roots are all taken: a woman's name for a shop
+    // or a salon, the region and the trade's stem, a family's name.
+    QString rootless(Rng& rng, int rubric, bool legal);
+    // Two roots of the trade, whoever has them: for a trade of thousands of firms.
+    QString joined(Rng& rng, int rubric, bool business);
     bool take(const QString& name);
+    // Whether the brand's roots are free or its own; a directory of millions has too few
+    // roots for that and shares them.
+    bool rootsFree(int rubric, const QString& brand) const;
 
     std::vector<Kind> kinds_;
+    BrandRoots roots_;
     DigestSet used_; // digests of the names given
     int allowedRepeats_ = 0;
     double single_ = 1; // share of single-word brands
     int repeats_ = 0;
     int given_ = 0; // new names given
+    int attempt_ = 0; // of the name being made: the more, the more room its brand needs
 };
 
 } // namespace vg::makedata

@@ -109,9 +109,15 @@ void linkEngine(const QString& dir) {
     const QFileInfo info(dll);
     if (info.exists() || info.isSymLink())
         return;
+#ifdef Q_OS_WIN
+    // A link there is a shortcut, which no loader follows: the engine is copied.
+    if (!QFile::copy(QStringLiteral(VG_SYSTEM_SQLITE), dll))
+        throw GenerateError(QStringLiteral("%1: cannot copy %2").arg(dll, QStringLiteral(VG_SYSTEM_SQLITE)));
+#else
     if (!QFile::link(QStringLiteral(VG_SYSTEM_SQLITE), dll))
         throw GenerateError(QStringLiteral("%1: cannot link to %2")
                                 .arg(dll, QStringLiteral(VG_SYSTEM_SQLITE)));
+#endif
 }
 
 } // namespace

@@ -8,8 +8,6 @@ namespace vg::makedata::names {
 // The word tables the sample directory is made of. Firm and rubric words are in capitals,
 // as the directory keeps them.
 
-const QStringList& brandRoots();    // "АМУР", "ВОСТОК", ...: brands on their own
-const QStringList& softRoots();     // the roots that suit a salon, a café or a clinic too
 // Joined to a root with a hyphen: "ПЛЮС", "СЕРВИС", ...; for a company also "ТРЕЙД", "ИНВЕСТ", ...
 const QStringList& brandSuffixes(bool business);
 // "МИР", "ЦЕНТР", ... joined to a trade's stem; a shop's also "ТОРГ", "МАРКЕТ"; a supplier's also

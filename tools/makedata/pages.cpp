@@ -1,6 +1,8 @@
 #include "pages.h"
 
+#include "adverts.h"
 #include "kinds.h"
+#include "rubrics.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -51,9 +53,36 @@ QList<Entry> fixed(std::initializer_list<std::array<const char*, 3>> rows) {
     return out;
 }
 
-// The firms of a rubric as the page lists them: the full name when there is one, the first
-// phone of the first address, and the address or the phone's remark.
-QList<Entry> firmsOf(const Directory& d, const QString& rubric, int limit, bool withAddress,
+// "X" -> «X», pair by pair: a page keeps to one kind of quotes.
+QString guillemets(QString s) {
+    bool open = true;
+    for (QChar& c : s) {
+        if (c == u'"') {
+            c = open ? u'«' : u'»';
+            open = !open;
+        }
+    }
+    return s;
+}
+
+// What the town calls a firm: a trade by its trade and brand (СЛУЖБА ТАКСИ «ЗВЕЗДА», never
+// its legal name), a person's business by its trade and the person, a body by its short name.
+QString publicName(const Directory& d, const Firm& f) {
+    if (names::rubrics()[std::size_t(f.rubric) - 1].sector != names::Sector::Commercial)
+        return guillemets(f.name);
+    const Headline h = headlineOf(f.name, d.rubric(f.rubric).name);
+    if (f.name.startsWith(QStringLiteral("ИП "))) // "ТАКСИ (ИП КУЛИКОВ Г.Д.)"
+        return h.title + QStringLiteral(" (") + f.name + u')';
+    return h.kicker.isEmpty() ? h.title : h.kicker + u' ' + h.title;
+}
+
+// How a page names the firms it lists: the state's bodies by their official names, the rest
+// as the town calls them.
+enum class Naming { Official, Public };
+
+// The firms of a rubric as the page lists them, the first phone of the first address, and
+// the address or the phone's remark.
+QList<Entry> firmsOf(const Directory& d, const QString& rubric, int limit, bool withAddress, Naming naming,
                      const std::function<bool(const Firm&)>& take = {}) {
     int id = 0;
     for (const Rubric& r : d.rubrics)
@@ -91,11 +120,19 @@ QList<Entry> firmsOf(const Directory& d, const QString& rubric, int limit, bool 
         QString where = d.addressLine(a);
         if (where.startsWith(d.cities.front() + QStringLiteral(", ")))
             where = where.mid(d.cities.front().size() + 2);
-        out.push_back({f.fullName.isEmpty() ? f.name : f.fullName, ph.name, withAddress ? where : remark});
+        const QString name = naming == Naming::Official && !f.fullName.isEmpty() ? f.fullName.toString() : publicName(d, f);
+        out.push_back({name, ph.name, withAddress ? where : remark});
         if (out.size() >= limit)
             break;
     }
     return out;
+}
+
+// "4 адреса", "11 адресов".
+QString addressesCount(int n) {
+    const int tens = n % 100, ones = n % 10;
+    const char* word = tens >= 11 && tens <= 14 ? "адресов" : ones == 1 ? "адрес" : ones >= 2 && ones <= 4 ? "адреса" : "адресов";
+    return QString::number(n) + u' ' + QString::fromUtf8(word);
 }
 
 QString inTown(const QString& town) {
@@ -107,6 +144,40 @@ QString inTown(const QString& town) {
     return QStringLiteral("в ") + town + u'е';
 }
 
+// The page's word on where the firm is and how to reach it: the address with its office and
+// its note, or the towns of its branches; the phone to call; an invitation in the firm's way.
+QString whereAndHow(const Directory& d, const Firm& f) {
+    const Address& first = d.addresses[std::size_t(f.firstAddress)];
+    QString text;
+    if (f.addressCount == 1) {
+        text = QStringLiteral("Ждём вас %1").arg(inTown(d.cities.value(first.cityId - 1)));
+        if (first.streetId > 0 && first.streetId <= int(d.streets.size())) {
+            text += QStringLiteral(" по адресу: ") + d.streets[std::size_t(first.streetId) - 1].name;
+            if (first.number > 0)
+                text += QStringLiteral(", ") + QString::number(first.number) + first.letter;
+            if (!first.office.isEmpty())
+                text += QStringLiteral(", офис ") + first.office;
+        }
+        text += u'.';
+        if (const QString note = first.note.toString().trimmed(); !note.isEmpty())
+            text += u' ' + note.left(1).toUpper() + note.mid(1) + (note.back().isPunct() ? QString() : QStringLiteral("."));
+    } else {
+        QStringList towns;
+        for (int k = 0; k < f.addressCount; ++k) {
+            const QString town = inTown(d.cities.value(d.addresses[std::size_t(f.firstAddress) + std::size_t(k)].cityId - 1));
+            if (!towns.contains(town))
+                towns << town;
+        }
+        text = QStringLiteral("У нас %1 %2: выберите ближайший к вам в списке ниже.")
+                   .arg(addressesCount(f.addressCount), towns.join(QStringLiteral(" и ")));
+    }
+    if (const QString phone = d.firstPhone(first); !phone.isEmpty())
+        text += QStringLiteral(" Телефон для справок: %1.").arg(phone);
+    const names::Profile& kind = names::profileOf(f.rubric - 1);
+    text += kind.office ? QStringLiteral(" Будем рады сотрудничеству!") : QStringLiteral(" До встречи!");
+    return text;
+}
+
 } // namespace
 
 QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
@@ -114,7 +185,7 @@ QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
     QString body;
     body += QStringLiteral("<table width=\"100%\" cellpadding=\"8\" cellspacing=\"0\" bgcolor=\"#FFF3C4\">"
                            "<tr><td><h1><font color=\"#7A3E00\">%1</font></h1>")
-                .arg(esc(f.name));
+                .arg(esc(guillemets(f.name)));
     if (!f.fullName.isEmpty())
         body += QStringLiteral("<p><i>%1</i></p>").arg(esc(f.fullName));
     body += QStringLiteral("</td></tr></table>\n");
@@ -127,7 +198,7 @@ QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
     about.replace(QStringLiteral("{rubric}"), rubrics.join(QStringLiteral(", ")))
         .replace(QStringLiteral("{year}"), QString::number(founded));
     body += QStringLiteral("<h3>О нас</h3>\n<p>%1</p>\n").arg(esc(about));
-    body += QStringLiteral("<p>Мы находимся %1.</p>\n").arg(esc(inTown(d.cities.value(first.cityId - 1))));
+    body += QStringLiteral("<p>%1</p>\n").arg(esc(whereAndHow(d, f)));
     if (f.noteId > 0 && f.noteId <= d.notes.size() && !d.notes[f.noteId - 1].trimmed().isEmpty())
         body += QStringLiteral("<p><b>%1.</b></p>\n").arg(esc(d.notes[f.noteId - 1]));
     if (!f.note.isEmpty())
@@ -148,7 +219,7 @@ QByteArray firmPage(const Directory& d, const Firm& f, int founded) {
         body += QStringLiteral("<p>и ещё %1 адресов в городе и крае.</p>\n").arg(f.addressCount - shown);
     body += QStringLiteral("<hr>\n<p><font size=\"2\" color=\"#777777\">Информация предоставлена "
                            "предприятием для справочника «Вестград 2008».</font></p>\n");
-    return page(f.name, body).toUtf8();
+    return page(guillemets(f.name), body).toUtf8();
 }
 
 QByteArray servicesPage(const Directory& d) {
@@ -162,29 +233,29 @@ QByteArray servicesPage(const Directory& d) {
                          {"Скорая медицинская помощь", "03", "круглосуточно"},
                          {"Аварийная газовая служба", "04", "круглосуточно"}}));
     body += table(QStringLiteral("Городское хозяйство"),
-                  firmsOf(d, QStringLiteral("ЖИЛИЩНО-КОММУНАЛЬНОЕ ХОЗЯЙСТВО"), 6, false));
+                  firmsOf(d, QStringLiteral("ЖИЛИЩНО-КОММУНАЛЬНОЕ ХОЗЯЙСТВО"), 6, false, Naming::Public));
     body += table(QStringLiteral("Справки"), fixed({{"Городская справочная служба", "09", "с 8:00 до 22:00"},
                                                     {"Точное время", "100", ""},
                                                     {"Заказ междугородных разговоров", "07", ""}}));
     body += table(QStringLiteral("Больницы и поликлиники"),
-                  firmsOf(d, QStringLiteral("БОЛЬНИЦЫ"), 4, true) + firmsOf(d, QStringLiteral("ПОЛИКЛИНИКИ"), 4, true));
-    body += table(QStringLiteral("Аптеки"), firmsOf(d, QStringLiteral("АПТЕКИ"), 5, true));
-    body += table(QStringLiteral("Такси"), firmsOf(d, QStringLiteral("ТАКСИ"), 5, false));
+                  firmsOf(d, QStringLiteral("БОЛЬНИЦЫ"), 4, true, Naming::Public) + firmsOf(d, QStringLiteral("ПОЛИКЛИНИКИ"), 4, true, Naming::Public));
+    body += table(QStringLiteral("Аптеки"), firmsOf(d, QStringLiteral("АПТЕКИ"), 5, true, Naming::Public));
+    body += table(QStringLiteral("Такси"), firmsOf(d, QStringLiteral("ТАКСИ"), 5, false, Naming::Public));
     return page(QStringLiteral("Справочные службы"), body).toUtf8();
 }
 
 QByteArray stateBodiesPage(const Directory& d) {
     QString body = QStringLiteral("<h2><font color=\"#7A3E00\">Государственные органы</font></h2>\n"
                                   "<p>Органы власти и государственные учреждения Вестграда.</p>\n");
-    body += table(QStringLiteral("Городская власть"), firmsOf(d, QStringLiteral("АДМИНИСТРАЦИЯ"), 20, true));
+    body += table(QStringLiteral("Городская власть"), firmsOf(d, QStringLiteral("АДМИНИСТРАЦИЯ"), 20, true, Naming::Official));
     body += table(QStringLiteral("Федеральные службы"),
-                  firmsOf(d, QStringLiteral("НАЛОГОВЫЕ ОРГАНЫ"), 20, true) +
-                      firmsOf(d, QStringLiteral("ПЕНСИОННЫЙ ФОНД"), 20, true));
-    body += table(QStringLiteral("Суды"), firmsOf(d, QStringLiteral("СУДЫ"), 30, true));
+                  firmsOf(d, QStringLiteral("НАЛОГОВЫЕ ОРГАНЫ"), 20, true, Naming::Official) +
+                      firmsOf(d, QStringLiteral("ПЕНСИОННЫЙ ФОНД"), 20, true, Naming::Official));
+    body += table(QStringLiteral("Суды"), firmsOf(d, QStringLiteral("СУДЫ"), 30, true, Naming::Official));
     body += table(QStringLiteral("Правоохранительные органы"),
-                  firmsOf(d, QStringLiteral("ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ"), 20, true));
+                  firmsOf(d, QStringLiteral("ПРАВООХРАНИТЕЛЬНЫЕ ОРГАНЫ"), 20, true, Naming::Official));
     body += table(QStringLiteral("Социальная защита и ЗАГС"),
-                  firmsOf(d, QStringLiteral("СОЦИАЛЬНАЯ ЗАЩИТА"), 20, true) + firmsOf(d, QStringLiteral("ЗАГСЫ"), 20, true));
+                  firmsOf(d, QStringLiteral("СОЦИАЛЬНАЯ ЗАЩИТА"), 20, true, Naming::Official) + firmsOf(d, QStringLiteral("ЗАГСЫ"), 20, true, Naming::Official));
     return page(QStringLiteral("Государственные органы"), body).toUtf8();
 }
 

@@ -45,7 +45,20 @@ const char* const kGenitive[] = {
     "Бажова",     "Добровольцев", "Десантников", "Танкистов",   "Лётчиков",    "Моряков",
     "Сталеваров", "Горняков",     "Металлургов", "Химиков",     "Механизаторов", "Хлеборобов",
     "Новосёлов",  "Юннатов",      "Комсомольцев", "Интернационалистов", "Мелиораторов", "Путейцев",
-    "Автомобилистов", "Физкультурников"};
+    "Автомобилистов", "Физкультурников",
+    // More of the names Russian cities of the Far East give their streets.
+    "Ползунова", "Кулибина", "Яблочкова", "Можайского", "Туполева", "Ильюшина", "Кибальчича", "Желябова",
+    "Щетинкина", "Сибирцева", "Уборевича", "Карла Либкнехта", "Кржижановского", "Пестеля", "Громова",
+    "Байдукова", "Белякова", "Леваневского", "Ляпидевского", "Каманина", "Молокова", "Слепнёва", "Доронина",
+    "Седова", "Шокальского", "Литке", "Головнина", "Крашенинникова", "Атласова", "Пришвина", "Паустовского",
+    "Твардовского", "Симонова", "Заболоцкого", "Рубцова", "Шукшина", "Грина", "Станюковича", "Успенского",
+    "Решетникова", "Помяловского", "Гладкова", "Серафимовича", "Хетагурова", "Руставели", "Навои", "Абая",
+    "Низами", "Райниса", "Янки Купалы", "Якуба Коласа", "Леси Украинки", "Шолом-Алейхема", "Беляева",
+    "Леонова", "Волкова", "Добровольского", "Пацаева", "Терешковой", "Николаева", "Поповича", "Быковского",
+    "Ким Ю Чена", "Коминтерна", "Профсоюзов", "Кооперации", "Рыбаков", "Лесников", "Садоводов", "Учителей",
+    "Медиков", "Связи", "Науки", "Культуры", "Просвещения", "Пожарных", "Милиции", "Чекистов", "Гвардейцев",
+    "Фронтовиков", "Курсантов", "Суворовцев", "Нахимовцев", "Артиллеристов", "Сапёров", "Зенитчиков",
+};
 
 // Street adjectives in their masculine form, as they are spelt: the ending is a matter of
 // the word (Лесной, Ключевой, Тверской), not of a rule.
@@ -97,7 +110,19 @@ const char* const kAdjectives[] = {
     "Торфяной",    "Туристский",   "Уютный",      "Хвойный",      "Целинный",     "Чукотский",
     "Широкий",     "Элеваторный",  "Юбилейный",   "Ясеневый",     "Кавказский",   "Крымский",
     "Донецкий",    "Белорусский",  "Грузинский",  "Армянский",    "Ульяновский",  "Пушкинский",
-    "Лермонтовский", "Гоголевский", "Суворовский", "Кутузовский", "Ломоносовский", "Тургеневский"};
+    "Лермонтовский", "Гоголевский", "Суворовский", "Кутузовский", "Ломоносовский", "Тургеневский",
+    // More of the names Russian cities of the Far East give their streets.
+    "Осиновый", "Калиновый", "Жасминовый", "Тюльпановый", "Клеверный", "Мраморный", "Известковый", "Рудный",
+    "Медный", "Кожевенный", "Швейный", "Мебельный", "Бумажный", "Соляной", "Рыбный", "Овощной", "Конный",
+    "Телеграфный", "Кольцевой", "Объездной", "Подлесный", "Приречный", "Прибрежный", "Корабельный", "Рижский",
+    "Бакинский", "Ереванский", "Ташкентский", "Кишинёвский", "Луганский", "Львовский", "Карельский",
+    "Липецкий", "Уфимский", "Челябинский", "Тюменский", "Кемеровский", "Барнаульский", "Бурятский",
+    "Находкинский", "Благовещенский", "Биробиджанский", "Николаевский", "Аянский", "Ванинский", "Бикинский",
+    "Вяземский", "Лазовский", "Арсеньевский", "Спасский", "Дальнереченский", "Кавалеровский",
+    "Ольгинский", "Тернейский", "Шкотовский", "Хасанский", "Ханкайский", "Нанайский", "Тугурский",
+    "Верхнебуреинский", "Облачный", "Лунный", "Тёплый", "Голубой", "Синий", "Красный", "Белый", "Жёлтый",
+    "Золотой", "Хрустальный", "Лазурный",
+};
 
 // What deserves an avenue or a boulevard: the leaders and victories a city of 2008 kept.
 const char* const kAvenueGenitive[] = {"Ленина",   "Карла Маркса", "Мира",       "Победы",
@@ -202,10 +227,21 @@ StreetName StreetNamer::make(StreetKind kind, const char* stem) {
     n.type = typeOf(kind);
     const Gender g = genderOf(kind);
     const bool grand = kind == StreetKind::Avenue || kind == StreetKind::Boulevard || kind == StreetKind::Square;
+    // Past the draws, the lists in turn: the draws miss the last free names of a large city.
+    const int persons = kind == StreetKind::Street ? int(std::size(kGenitive)) : 0;
+    const int scan = persons + int(std::size(kAdjectives));
+    int scanFrom = 0;
     for (int attempt = 0;; ++attempt) {
         bool genitive = false;
         QString root;
-        if (stem && attempt == 0) {
+        const bool scanning = attempt > 40 && attempt <= 40 + scan && !spent_[int(kind)];
+        if (scanning) {
+            if (attempt == 41)
+                scanFrom = rng_.range(0, scan - 1);
+            const int i = (scanFrom + attempt - 41) % scan;
+            genitive = i < persons;
+            root = QString::fromUtf8(genitive ? kGenitive[i] : kAdjectives[i - persons]);
+        } else if (stem && attempt == 0) {
             root = QString::fromUtf8(stem);
         } else if (kind == StreetKind::Highway) {
             root = QString::fromUtf8(attempt > 12 ? rng_.pick(kAdjectives) : rng_.pick(kHighwayAdjectives));
@@ -221,10 +257,12 @@ StreetName StreetNamer::make(StreetKind kind, const char* stem) {
             root = QString::fromUtf8(rng_.pick(kAdjectives));
         }
         // A person names one street; a word names one while others are free, two at most.
-        if (attempt <= 40 && (genitive ? genitives_.contains(root) : roots_.value(root) >= (attempt < 20 && !grand ? 1 : 2)))
+        if ((attempt <= 40 || scanning) &&
+            (genitive ? genitives_.contains(root) : roots_.value(root) >= (attempt < 20 && !grand ? 1 : 2)))
             continue;
         n.name = genitive ? root : adjective(root, g);
-        if (attempt > 40) {
+        if (attempt > 40 && !scanning) {
+            spent_[int(kind)] = true; // no name of the lists is free for this kind any more
             // Every plain name taken: the city numbers its streets, as cities do ("2-я
             // Садовая"), never a street named after a person.
             n.name = adjective(QString::fromUtf8(rng_.pick(kAdjectives)), g);

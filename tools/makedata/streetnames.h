@@ -35,6 +35,7 @@ private:
     QSet<QString> keys_;
     QHash<QString, int> roots_; // adjectives given out, in the masculine: streets of each
     QSet<QString> genitives_; // persons and the like given out: each names one street
+    bool spent_[kStreetKinds] = {}; // per kind: every name of the lists given out
     int serial_ = 1;
 };
 
