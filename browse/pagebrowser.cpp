@@ -15,12 +15,12 @@ QString PageBrowser::localFileOf(const QUrl& name) const {
         return {};
     const QUrl base = source().isValid() ? source() : document()->baseUrl();
     const QUrl url = name.isRelative() && base.isValid() ? base.resolved(name) : name;
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
     if (!path.isEmpty() && QFileInfo::exists(path))
         return path;
     if (name.isRelative()) {
         for (const QString& dir : searchPaths()) {
-            const QString candidate = dir + u'/' + name.path();
+            QString candidate = dir + u'/' + name.path();
             if (QFileInfo::exists(candidate))
                 return candidate;
         }
@@ -32,7 +32,7 @@ QVariant PageBrowser::loadResource(int type, const QUrl& name) {
     if (name.scheme() == QLatin1String("qrc"))
         return QTextBrowser::loadResource(type, name); // built into the program
     // An empty value, not a null one: for a null one the document reads the file itself.
-    const QVariant nothing = QByteArray("");
+    QVariant nothing = QByteArray("");
     const QString file = localFileOf(name);
     if (file.isEmpty())
         return nothing;
