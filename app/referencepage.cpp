@@ -1,5 +1,6 @@
 #include "referencepage.h"
 
+#include "browse/pagebrowser.h"
 #include "data/filenames.h"
 
 #include <QFileInfo>
@@ -11,7 +12,7 @@ namespace vg::app {
 
 ReferencePage::ReferencePage(const QString& viewerName, QString appDir, QString relativePath,
                              QWidget* parent)
-    : QWidget(parent), viewer_(new QTextBrowser(this)), appDir_(std::move(appDir)),
+    : QWidget(parent), viewer_(new browse::PageBrowser(this)), appDir_(std::move(appDir)),
       relativePath_(std::move(relativePath)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

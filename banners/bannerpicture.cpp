@@ -1,7 +1,8 @@
 #include "bannerpicture.h"
 
+#include "data/boundedfile.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 namespace vg::banners {
@@ -79,10 +80,9 @@ QImage decodeBannerPicture(const QByteArray& data) {
 QImage readBannerPicture(const QString& path) {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxPictureBytes)
-        return {};
-    return decodeBannerPicture(file.readAll());
+    // A link to a device passes a size check and never ends a whole read.
+    const std::optional<QByteArray> bytes = vg::data::readBoundedFile(path, maxPictureBytes);
+    return bytes ? decodeBannerPicture(*bytes) : QImage();
 }
 
 } // namespace vg::banners

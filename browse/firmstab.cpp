@@ -2,6 +2,7 @@
 
 #include "browse/cardtext.h"
 #include "browse/htmlpage.h"
+#include "browse/pagebrowser.h"
 #include "browse/listgrid.h"
 #include "browse/listmodel.h"
 #include "browse/overlay.h"
@@ -189,7 +190,7 @@ void FirmsTab::buildLayout() {
     noHtml_->setObjectName(QStringLiteral("No_HTML"));
     noHtml_->setAlignment(Qt::AlignCenter);
     extraLayout->addWidget(noHtml_);
-    browser_ = new QTextBrowser(extraPage_);
+    browser_ = new PageBrowser(extraPage_);
     browser_->setObjectName(QStringLiteral("Web_Browser"));
     browser_->setOpenLinks(false);
     browser_->hide();

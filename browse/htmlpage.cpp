@@ -1,8 +1,9 @@
 #include "browse/htmlpage.h"
 
+#include "browse/pagebrowser.h"
+#include "data/boundedfile.h"
 #include "data/cp1251.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextBrowser>
@@ -11,10 +12,8 @@
 namespace vg::browse {
 
 void loadHtmlPage(QTextBrowser& browser, const QString& file) {
-    QFile in(file);
-    QByteArray bytes;
-    if (in.open(QIODevice::ReadOnly))
-        bytes = in.readAll();
+    // A page that is not a regular file of a sane size shows as an empty page.
+    const QByteArray bytes = vg::data::readBoundedFile(file, PageBrowser::maxPageBytes).value_or(QByteArray());
     QString text;
     if (bytes.contains("charset=") || bytes.contains("CHARSET=")) {
         QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);

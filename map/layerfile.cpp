@@ -3,6 +3,7 @@
 #include "map/maplog.h"
 
 #include "data/cp1251.h"
+#include "data/boundedfile.h"
 #include "data/filenames.h"
 
 #include <QFile>
@@ -79,11 +80,19 @@ private:
     QString first_;
 };
 
+// Far above the map of any city; a file beyond it is refused, not read.
+constexpr qint64 maxLayerFileBytes = qint64(1) << 30;
+
 QByteArray readWhole(const QString& path, const QString& shownPath) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail(shownPath, tr("файл не открывается (%1)").arg(f.errorString()));
-    QByteArray bytes = f.readAll();
+    f.close();
+    // A link to a device or a pipe would be read for ever.
+    std::optional<QByteArray> read = vg::data::readBoundedFile(path, maxLayerFileBytes);
+    if (!read)
+        fail(shownPath, tr("не обычный файл или больше %1 МБ").arg(maxLayerFileBytes >> 20));
+    QByteArray bytes = std::move(*read);
     if (bytes.isEmpty())
         fail(shownPath, tr("файл пуст"));
     return bytes;

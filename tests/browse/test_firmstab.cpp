@@ -5,6 +5,7 @@
 #include "map/gisviewer.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -19,7 +20,10 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using namespace vg::browse;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -87,6 +91,8 @@ private slots:
     void bannerClickOpensFirm();
     void hoverTakesTheFocusBackFromTheMap();
     void emptyResultEmptiesTheWholeCardPane();
+    void hostilePageShowsWithoutHanging_data();
+    void hostilePageShowsWithoutHanging();
     void nothingLabelFollowsTheList();
     void failingSearchKeepsTheListConsistent();
     void advancedSearchResultStates();
@@ -464,6 +470,39 @@ void TestFirmsTab::emptyResultEmptiesTheWholeCardPane() {
     QVERIFY(browser->isHidden());
     QVERIFY(browser->toPlainText().isEmpty());
     QVERIFY(!noHtml->isHidden());
+}
+
+void TestFirmsTab::hostilePageShowsWithoutHanging_data() {
+    QTest::addColumn<QString>("page");    // what Html/alfa.html becomes: "device" or a page text
+    QTest::addColumn<QString>("shown");   // text the browser must show, empty: an empty page
+    QTest::newRow("a picture that is a device")
+        << "<p>до</p><img src=\"zero.png\"><p>после</p>" << "после";
+    QTest::newRow("a picture that is a pipe")
+        << "<p>до</p><img src=\"pipe.png\"><p>после</p>" << "после";
+    QTest::newRow("a picture by its absolute path")
+        << "<p>до</p><img src=\"/dev/zero\"><p>после</p>" << "после";
+    QTest::newRow("the page itself a device") << "device" << "";
+}
+
+// Read whole, any of these would never end or take all memory.
+void TestFirmsTab::hostilePageShowsWithoutHanging() {
+    QFETCH(QString, page);
+    QFETCH(QString, shown);
+    const QString html = f_->dir.dir() + u"/Html/"_s;
+    QVERIFY(QFile::link(u"/dev/zero"_s, html + u"zero.png"_s));
+    QCOMPARE(::mkfifo(QFile::encodeName(html + u"pipe.png"_s).constData(), 0600), 0);
+    QFile::remove(html + u"alfa.html"_s);
+    if (page == u"device"_s)
+        QVERIFY(QFile::link(u"/dev/zero"_s, html + u"alfa.html"_s));
+    else
+        f_->dir.writeFile(u"Html/alfa.html"_s, page.toUtf8().prepend("<meta charset=\"utf-8\">"));
+    f_->cardOf(2);
+    auto* browser = f_->tab->findChild<QTextBrowser*>(QStringLiteral("Web_Browser"));
+    QVERIFY(browser);
+    if (shown.isEmpty())
+        QVERIFY(browser->toPlainText().trimmed().isEmpty());
+    else
+        QVERIFY2(browser->toPlainText().contains(shown), qPrintable(browser->toPlainText()));
 }
 
 void TestFirmsTab::nothingLabelFollowsTheList() {

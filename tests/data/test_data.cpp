@@ -1,4 +1,5 @@
 #include "data/backgroundquery.h"
+#include "data/boundedfile.h"
 #include "data/connection.h"
 #include "data/cp1251.h"
 #include "data/dberror.h"
@@ -11,11 +12,13 @@
 #include "data/textmatch.h"
 #include "data/yesno.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace vg::data;
@@ -48,6 +51,8 @@ struct Db {
 class TestData : public QObject {
     Q_OBJECT
 private slots:
+    void boundedRead_data();
+    void boundedRead();
     void cp1251MatchesIcu();
     void cp1251Edges();
     void like_data();
@@ -828,4 +833,44 @@ void TestData::fileNamesIgnoreCase() {
 }
 
 QTEST_GUILESS_MAIN(TestData)
+void TestData::boundedRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a small file") << "file" << true;
+    QTest::newRow("exactly the bound") << "bound" << true;
+    QTest::newRow("one byte over") << "over" << false;
+    QTest::newRow("an empty file") << "empty" << true;
+    QTest::newRow("a link to a device") << "device" << false;
+    QTest::newRow("a pipe") << "pipe" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("missing") << "missing" << false;
+}
+
+// A file the data names may be anything; a whole read of a device or a pipe never ends.
+void TestData::boundedRead() {
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f"));
+    const QByteArray bytes = kind == QLatin1String("file") ? QByteArray("abc")
+                             : kind == QLatin1String("bound") ? QByteArray(64, 'x')
+                             : kind == QLatin1String("over")  ? QByteArray(65, 'x')
+                                                              : QByteArray();
+    if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("f")));
+    else if (kind != QLatin1String("missing")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const std::optional<QByteArray> got = vg::data::readBoundedFile(path, 64);
+    QCOMPARE(got.has_value(), read);
+    if (read)
+        QCOMPARE(*got, bytes);
+}
+
 #include "test_data.moc"
