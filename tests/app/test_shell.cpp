@@ -304,17 +304,18 @@ void TestShell::errorDialogEndsEitherWay() {
 
 void TestShell::aboutCreditsRestartFromTop() {
     app::AboutBox box;
-    auto run = [&] {
-        QTimer::singleShot(300, &box, [&] { box.close(); });
-        box.exec();
-        return box.credits()->position();
-    };
-    const int first = run();
-    QVERIFY(first < 180);
+    box.show();
+    QCOMPARE(box.credits()->position(), 180);
+    QTRY_VERIFY(box.credits()->position() < 175); // it scrolls
+    box.close();
     QVERIFY(!box.scrollTimer()->isActive());
-    const int second = run();
-    QVERIFY(second < 180);
-    QVERIFY(qAbs(first - second) < 8); // started again from 180, not from where it stopped
+    const int stopped = box.credits()->position();
+    QTest::qWait(50);
+    QCOMPARE(box.credits()->position(), stopped); // nothing moves while closed
+    box.show();
+    QCOMPARE(box.credits()->position(), 180); // from the top again, not from where it stopped
+    QTRY_VERIFY(box.credits()->position() < 180);
+    box.close();
     // The lowest position is one line height per credit line; past it the list starts over.
     auto* credits = box.credits();
     credits->start();
