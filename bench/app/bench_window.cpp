@@ -138,11 +138,7 @@ int main(int argc, char** argv) {
     vg::bench::reexecUnderXvfb(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    int runs = 7;
-    if ((args.size() == 3 && args[1] != QLatin1String("--firms")) || args.size() == 4) {
-        runs = std::max(1, args.last().toInt());
-        args.removeLast();
-    }
+    const int runs = vg::bench::takeRunCount(args, 7);
     QTemporaryDir work;
     const QString installation = vg::bench::installationFor(args, work, 200000);
     const QString program = qEnvironmentVariable("VG_PROGRAM", QStringLiteral(VG_PROGRAM));

@@ -99,11 +99,7 @@ int main(int argc, char** argv) {
     reexecUnderXvfb(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    int runs = 3;
-    if ((args.size() == 3 && args[1] != QLatin1String("--firms")) || args.size() == 4) {
-        runs = std::max(1, args.last().toInt());
-        args.removeLast();
-    }
+    const int runs = takeRunCount(args, 3);
     QTemporaryDir work;
     const QString installation = installationFor(args, work, 200000);
     const QString program = qEnvironmentVariable("VG_PROGRAM", QStringLiteral(VG_PROGRAM));

@@ -105,6 +105,14 @@ inline bool printGoal(const char* what, double value, const char* unit, double l
     return met;
 }
 
+// The number of runs given last on the command line ("DIR RUNS", "--firms N RUNS"), taken off
+// `args`; `fallback` without one.
+inline int takeRunCount(QStringList& args, int fallback) {
+    if ((args.size() == 3 && args[1] != QLatin1String("--firms")) || args.size() == 4)
+        return std::max(1, args.takeLast().toInt());
+    return fallback;
+}
+
 // The installation named on the command line ("DIR"), or one of "--firms N" (default
 // `firms`) generated into `work` without pictures.
 inline QString installationFor(const QStringList& args, const QTemporaryDir& work, int firms) {
